@@ -1,0 +1,23 @@
+# zrv_sources(VAR DIR): the C++ sources and headers of one folder (not recursive).
+function(zrv_sources var dir)
+  file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
+# zrv_add_tests(DIR LIBS...): one test program and one CTest entry per
+# DIR/test_*.cpp, named <folder>.<file>, with a pinned environment.
+function(zrv_add_tests dir)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/test_*.cpp)
+  get_filename_component(group ${dir} NAME)
+  foreach(src ${tests})
+    get_filename_component(stem ${src} NAME_WE)
+    string(REGEX REPLACE "^test_" "" short ${stem})
+    set(target test_${group}_${short})
+    add_executable(${target} ${src})
+    target_link_libraries(${target} PRIVATE ${ARGN} zrv_test_support GTest::gtest GTest::gtest_main)
+    add_test(NAME ${group}.${short} COMMAND ${target})
+    set_tests_properties(${group}.${short} PROPERTIES
+      ENVIRONMENT "LANG=C.UTF-8;LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;ZRV_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZRV_BINARY_DIR=${PROJECT_BINARY_DIR};ZRV_DEBUG="
+      TIMEOUT 600)
+  endforeach()
+endfunction()

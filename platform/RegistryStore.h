@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+namespace zrv {
+
+// Predefined root handles, with the platform's values.
+enum RootKey : std::uint32_t {
+    HKEY_CLASSES_ROOT = 0x80000000u,
+    HKEY_CURRENT_USER = 0x80000001u,
+    HKEY_LOCAL_MACHINE = 0x80000002u,
+    HKEY_USERS = 0x80000003u,
+};
+
+enum RegType : std::uint32_t {
+    REG_NONE = 0,
+    REG_SZ = 1,
+    REG_EXPAND_SZ = 2,
+    REG_BINARY = 3,
+    REG_DWORD = 4,
+    REG_MULTI_SZ = 7,
+    REG_QWORD = 11,
+};
+
+// Status codes of the registry calls, as the platform returns them.
+enum RegStatus : long {
+    ERROR_SUCCESS = 0,
+    ERROR_FILE_NOT_FOUND = 2,
+    ERROR_ACCESS_DENIED = 5,
+    ERROR_INVALID_HANDLE = 6,
+    ERROR_INVALID_PARAMETER = 87,
+    ERROR_BAD_PATHNAME = 161,
+    ERROR_MORE_DATA = 234,
+    ERROR_NO_MORE_ITEMS = 259,
+};
+
+// A value as the platform stores it: REG_SZ data are UTF-16LE text with its
+// terminating zero, REG_DWORD data 4 little-endian bytes, other types opaque bytes.
+struct RegValue
+{
+    QString name;
+    std::uint32_t type = REG_NONE;
+    QByteArray data;
+
+    static RegValue string(const QString& name, const QString& text); // adds the zero
+    static RegValue dword(const QString& name, std::uint32_t number);
+    QString text() const;          // REG_SZ/REG_EXPAND_SZ data up to the first zero
+    std::uint32_t number() const;  // REG_DWORD data
+};
+
+// The database could not be opened or is damaged; never silently recreated.
+class RegistryError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A key given by its full text, "HKCU\Software\Zorva" or "HKEY_CURRENT_USER\...".
+struct KeyPath
+{
+    std::uint32_t root = 0;
+    QString path;
+    static bool parse(const QString& fullPath, KeyPath& out);
+    QString fullName() const; // "HKEY_CURRENT_USER\Software\Zorva"
+};
+
+// The machine's registry: one SQLite database (WAL) shared by every process of the
+// machine. Names compare case-insensitively and keep their case; each write is one
+// transaction. Paths are relative to a root key and separated by "\".
+class RegistryStore
+{
+public:
+    explicit RegistryStore(const std::filesystem::path& databaseFile);
+    ~RegistryStore();
+    RegistryStore(const RegistryStore&) = delete;
+    RegistryStore& operator=(const RegistryStore&) = delete;
+
+    long createKey(std::uint32_t root, const QString& path);
+    long openKey(std::uint32_t root, const QString& path) const; // ERROR_SUCCESS when it exists
+    long setValue(std::uint32_t root, const QString& path, const RegValue& value);
+    // Creates the key when missing and writes the value, in one transaction.
+    long createKeyAndSetValue(std::uint32_t root, const QString& path, const RegValue& value);
+    long queryValue(std::uint32_t root, const QString& path, const QString& name,
+                    RegValue& out) const;
+    long deleteValue(std::uint32_t root, const QString& path, const QString& name);
+    long deleteTree(std::uint32_t root, const QString& path); // the key and all below it
+    long enumKeys(std::uint32_t root, const QString& path, QStringList& out) const;
+    long enumValues(std::uint32_t root, const QString& path, QList<RegValue>& out) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace zrv

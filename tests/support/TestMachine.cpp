@@ -1,0 +1,36 @@
+#include "TestMachine.h"
+
+#include <cstdlib>
+
+namespace zrv::test {
+
+TestMachine::TestMachine()
+{
+    Machine::setCurrentRoot(root());
+}
+
+TestMachine::~TestMachine() = default;
+
+std::filesystem::path TestMachine::root() const
+{
+    return std::filesystem::path(m_dir.path().toStdString()) / "machine";
+}
+
+Machine& TestMachine::machine()
+{
+    return Machine::current();
+}
+
+std::filesystem::path TestMachine::sourceDir()
+{
+    const char* dir = std::getenv("ZRV_SOURCE_DIR");
+    return dir ? std::filesystem::path(dir) : std::filesystem::current_path();
+}
+
+std::filesystem::path TestMachine::binaryDir()
+{
+    const char* dir = std::getenv("ZRV_BINARY_DIR");
+    return dir ? std::filesystem::path(dir) / "bin" : std::filesystem::current_path();
+}
+
+} // namespace zrv::test
