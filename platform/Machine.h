@@ -1,48 +1,52 @@
 #pragma once
 
+#include "PathMapping.h"
+
+#include <QList>
 #include <QString>
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
+#include <utility>
 
 namespace zrv {
 
 class RegistryStore;
 class MachineProfile;
 
-// A Windows path that cannot be mapped into the machine (escapes the root,
-// another drive, a host path, a malformed text).
-class PathError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // The modeled Windows machine: a folder holding drive C, the registry and the
 // profile. Every process of the machine finds it through ZRV_MACHINE.
 class Machine
 {
 public:
-    // ZRV_MACHINE, or ~/.local/share/zorva/machine.
+    // ZRV_MACHINE, or ~/.local/share/zorva/machine (below $XDG_DATA_HOME when set).
     static std::filesystem::path defaultRoot();
     // The machine of this process (at defaultRoot()), created on first use when missing.
     static Machine& current();
-    // Points this process and the programs it starts at another machine root.
+    // Points this process and the programs it starts (ZRV_MACHINE) at another machine
+    // root; the next current() opens it. References to the previous machine end here.
     static void setCurrentRoot(const std::filesystem::path& root);
+    // Forgets the process's machine; the next current() opens defaultRoot() again.
+    static void resetCurrent();
 
-    // Opens the machine at root, creating it when it does not exist yet.
+    // Opens the machine at root, creating it when it does not exist yet (no machine.ini).
     explicit Machine(std::filesystem::path root);
     ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
 
-    // Writes a fresh profile, folders and the standard registry keys where missing.
+    // Writes the profile's missing values, the standard folders and the standard
+    // registry keys where they are missing; what exists is left as it is.
     void init();
 
     const std::filesystem::path& root() const { return m_root; }
     std::filesystem::path driveC() const { return m_root / "drive_c"; }
-    MachineProfile& profile();
-    RegistryStore& registry();
+    // "drives/C:", a link to drive_c, so that host dialogs show the drive by its name.
+    std::filesystem::path driveLink() const { return m_root / "drives" / "C:"; }
+    MachineProfile& profile() { return *m_profile; }
+    const MachineProfile& profile() const { return *m_profile; }
+    RegistryStore& registry(); // opened on first use
 
     // "C:\Program Files\x", "%ProgramFiles%\x", "c:/windows" -> a file below drive_c/.
     // Existing folders and files are found whatever their letter case; throws PathError.
@@ -50,8 +54,11 @@ public:
     // The Windows form of a host path below drive_c/ ("C:\..."), empty when outside.
     QString windowsPath(const std::filesystem::path& hostPath) const;
 
-    QString environmentVariable(const QString& name) const; // empty when unset
-    QString expandEnvironment(const QString& text) const;   // %NAME% references
+    // The machine's environment, derived from the profile (windir, ProgramFiles, ...).
+    QList<std::pair<QString, QString>> environment() const;
+    QString environmentVariable(const QString& name) const; // any letter case; empty when unset
+    // %NAME% references; unknown ones stay as they are.
+    QString expandEnvironment(const QString& text) const;
     // Special folders 0, 2, 37, 38, 43 without trailing "\"; empty for others.
     QString specialFolder(int id) const;
 
@@ -61,7 +68,11 @@ public:
     std::uint16_t defaultLanguageId() const;
 
 private:
+    void createStandardFolders() const;
+    void createDriveLink() const;
+
     std::filesystem::path m_root;
+    PathMapping m_mapping;
     std::unique_ptr<MachineProfile> m_profile;
     std::unique_ptr<RegistryStore> m_registry;
 };

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -53,6 +54,7 @@ struct RegValue
     static RegValue string(const QString& name, const QString& text); // adds the zero
     static RegValue dword(const QString& name, std::uint32_t number);
     QString text() const;          // REG_SZ/REG_EXPAND_SZ data up to the first zero
+    QString characters() const;    // the data read as UTF-16LE characters, zeros included
     std::uint32_t number() const;  // REG_DWORD data
 };
 
@@ -68,13 +70,18 @@ struct KeyPath
 {
     std::uint32_t root = 0;
     QString path;
+    // Accepts HKLM, HKCU, HKCR, HKU and their long names, in any letter case.
     static bool parse(const QString& fullPath, KeyPath& out);
     QString fullName() const; // "HKEY_CURRENT_USER\Software\Zorva"
+    static QString rootName(std::uint32_t root); // long name, empty for an unknown root
 };
 
 // The machine's registry: one SQLite database (WAL) shared by every process of the
 // machine. Names compare case-insensitively and keep their case; each write is one
-// transaction. Paths are relative to a root key and separated by "\".
+// transaction. Paths are relative to a root key and separated by "\"; one trailing
+// "\" is ignored, a leading one gives ERROR_BAD_PATHNAME, the empty path is the root.
+// Statuses report what the platform would report; a database that cannot be used
+// throws RegistryError.
 class RegistryStore
 {
 public:
@@ -94,6 +101,10 @@ public:
     long deleteTree(std::uint32_t root, const QString& path); // the key and all below it
     long enumKeys(std::uint32_t root, const QString& path, QStringList& out) const;
     long enumValues(std::uint32_t root, const QString& path, QList<RegValue>& out) const;
+
+    // Runs work as one transaction: the calls it makes on this store are applied
+    // together, or not at all when it throws (the exception goes on to the caller).
+    void transaction(const std::function<void()>& work);
 
 private:
     struct Impl;

@@ -5,11 +5,19 @@
 namespace zrv::test {
 
 TestMachine::TestMachine()
+    : m_hadRoot(qEnvironmentVariableIsSet("ZRV_MACHINE")), m_previousRoot(qgetenv("ZRV_MACHINE"))
 {
     Machine::setCurrentRoot(root());
 }
 
-TestMachine::~TestMachine() = default;
+TestMachine::~TestMachine()
+{
+    if (m_hadRoot)
+        qputenv("ZRV_MACHINE", m_previousRoot);
+    else
+        qunsetenv("ZRV_MACHINE");
+    Machine::resetCurrent();
+}
 
 std::filesystem::path TestMachine::root() const
 {

@@ -2,6 +2,7 @@
 
 #include "platform/Machine.h"
 
+#include <QByteArray>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -9,7 +10,8 @@
 namespace zrv::test {
 
 // A fresh machine root in a temporary folder, made the process's current machine
-// (and ZRV_MACHINE, for the programs a test starts) for the test's lifetime.
+// (and ZRV_MACHINE, for the programs a test starts) for the test's lifetime. The
+// machine is created on the first call of machine().
 class TestMachine
 {
 public:
@@ -26,6 +28,8 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    bool m_hadRoot;
+    QByteArray m_previousRoot;
 };
 
 } // namespace zrv::test

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+
+namespace zrv {
+
+// One entry of a process snapshot.
+struct ProcessEntry
+{
+    qint64 pid = 0;
+    QString exeName; // the executable's file name, as the process was started
+};
+
+// Window styles of the platform's program start.
+namespace WindowStyle {
+enum { Hide = 0, NormalFocus = 1, MinimizedFocus = 2, MaximizedFocus = 3, NormalNoFocus = 4,
+       MinimizedNoFocus = 6 };
+}
+
+// The host's running processes (zombies left out), lowest identifier first.
+QList<ProcessEntry> processSnapshot();
+
+// Ends a process at once; true when the signal was delivered.
+bool terminateProcess(qint64 pid);
+
+// Splits a command line by the platform's rules (quotes, backslashes before quotes).
+QStringList splitCommandLine(const QString& commandLine);
+
+// The host file a program name of a command line runs: a Windows path maps into the
+// machine; a bare name ("regsvr32") is one of our tools, else a file of the machine's
+// system folder. Throws ComError 53 "File not found" when there is none.
+std::filesystem::path resolveProgram(const QString& program);
+
+// Starts a command line without waiting; returns the process identifier. The window
+// style reaches the program as ZRV_WINDOW_STYLE. Throws ComError 53 when the program
+// cannot be found or started.
+qint64 startProgram(const QString& commandLine, int windowStyle);
+
+// Starts a command line and waits for it, at most timeoutMs (then it is killed and the
+// result is -1). Returns the program's exit code. Throws like startProgram.
+int startProgramAndWait(const QString& commandLine, int windowStyle, int timeoutMs = 120000);
+
+} // namespace zrv

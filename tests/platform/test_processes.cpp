@@ -1,0 +1,169 @@
+#include "platform/ComError.h"
+#include "platform/Machine.h"
+#include "platform/Processes.h"
+#include "tests/support/TestMachine.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace zrv;
+
+namespace {
+
+bool listed(qint64 pid, const QString& name)
+{
+    for (const ProcessEntry& e : processSnapshot())
+        if (e.pid == pid)
+            return e.exeName == name;
+    return false;
+}
+
+template <typename Condition>
+bool waitFor(Condition condition)
+{
+    QDeadlineTimer deadline(10000);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+void writeScript(const std::filesystem::path& file, const std::string& body)
+{
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "#!/bin/sh\n" << body << "\n";
+    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+}
+
+} // namespace
+
+TEST(Processes, SnapshotNamesAProcessByItsExecutableAndTerminateEndsIt)
+{
+    test::TestMachine tm;
+    const auto link = tm.root().parent_path() / "OUTLOOK.EXE";
+    std::filesystem::create_symlink("/bin/sleep", link);
+    QProcess outlook;
+    outlook.start(QString::fromStdString(link.string()), {QStringLiteral("30")});
+    ASSERT_TRUE(outlook.waitForStarted());
+    const qint64 pid = outlook.processId();
+    EXPECT_TRUE(waitFor([&] { return listed(pid, QStringLiteral("OUTLOOK.EXE")); }));
+    EXPECT_TRUE(terminateProcess(pid));
+    EXPECT_TRUE(outlook.waitForFinished(10000));
+    EXPECT_FALSE(listed(pid, QStringLiteral("OUTLOOK.EXE")));
+    EXPECT_FALSE(terminateProcess(0));
+}
+
+TEST(Processes, ScriptsAreListedByTheirOwnName)
+{
+    test::TestMachine tm;
+    const auto script = tm.root().parent_path() / "Zrv_SysTray.exe";
+    writeScript(script, "exec sleep 30");
+    QProcess tray;
+    tray.start(QString::fromStdString(script.string()), {});
+    ASSERT_TRUE(tray.waitForStarted());
+    EXPECT_TRUE(waitFor([&] {
+        for (const ProcessEntry& e : processSnapshot())
+            if (e.pid == tray.processId())
+                return e.exeName == QStringLiteral("Zrv_SysTray.exe") ||
+                       e.exeName == QStringLiteral("sleep");
+        return false;
+    }));
+    terminateProcess(tray.processId());
+    tray.waitForFinished(10000);
+}
+
+TEST(Processes, SplitsCommandLinesAsThePlatformDoes)
+{
+    struct Case
+    {
+        QString line;
+        QStringList parts;
+    };
+    const Case cases[] = {
+        {QStringLiteral("regsvr32 /s  \"C:\\WINDOWS\\system32\\zrv_language.dll\""),
+         {QStringLiteral("regsvr32"), QStringLiteral("/s"),
+          QStringLiteral("C:\\WINDOWS\\system32\\zrv_language.dll")}},
+        {QStringLiteral("\"C:\\Program Files\\zorva\\Zrv_SysTray.exe\""),
+         {QStringLiteral("C:\\Program Files\\zorva\\Zrv_SysTray.exe")}},
+        {QStringLiteral("a \"b c\" d\\\\\"e f\" g\\\"h x\\y"),
+         {QStringLiteral("a"), QStringLiteral("b c"), QStringLiteral("d\\e f"),
+          QStringLiteral("g\"h"), QStringLiteral("x\\y")}},
+        {QStringLiteral("   "), {}},
+        {QStringLiteral("p \"\""), {QStringLiteral("p"), QString()}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(splitCommandLine(c.line), c.parts) << qPrintable(c.line);
+}
+
+TEST(Processes, StartsAProgramOfTheMachineWithItsWindowStyleAndWaits)
+{
+    test::TestMachine tm;
+    const auto dir = tm.machine().mapPath(QStringLiteral("C:\\Program Files\\zorva"));
+    const auto out = dir / "started.txt";
+    writeScript(dir / "Prog.exe", "echo \"$ZRV_WINDOW_STYLE $1\" > '" + out.string() + "'\nexit 3");
+    EXPECT_EQ(startProgramAndWait(QStringLiteral("\"c:\\program files\\ZORVA\\prog.exe\" \"a b\""),
+                                  WindowStyle::MinimizedFocus),
+              3);
+    std::ifstream in(out);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "2 a b");
+}
+
+TEST(Processes, StartWithoutWaitingReturnsAtOnce)
+{
+    test::TestMachine tm;
+    const auto dir = tm.machine().mapPath(QStringLiteral("C:\\Program Files\\zorva"));
+    const auto out = dir / "done.txt";
+    writeScript(dir / "Late.exe",
+                "sleep 0.2; echo \"$ZRV_WINDOW_STYLE $1\" > '" + out.string() + "'");
+    // Unquoted, with blanks in the folder name, as the install sequence starts programs.
+    const qint64 pid = startProgram(QStringLiteral("C:\\Program Files\\zorva\\Late.exe /x"),
+                                    WindowStyle::Hide);
+    EXPECT_GT(pid, 0);
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_TRUE(waitFor([&] {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(out, ec);
+        return !ec && size > 0;
+    }));
+    std::ifstream in(out);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "0 /x");
+}
+
+TEST(Processes, AProgramThatOverrunsItsTimeIsEnded)
+{
+    test::TestMachine tm;
+    const auto dir = tm.machine().mapPath(QStringLiteral("C:\\WINDOWS"));
+    writeScript(dir / "hang.exe", "exec sleep 60");
+    QDeadlineTimer deadline(20000);
+    EXPECT_EQ(startProgramAndWait(QStringLiteral("C:\\WINDOWS\\hang.exe"), WindowStyle::Hide, 300),
+              -1);
+    EXPECT_FALSE(deadline.hasExpired());
+}
+
+TEST(Processes, AMissingOrEscapingProgramIsFileNotFound)
+{
+    test::TestMachine tm;
+    const QString lines[] = {QStringLiteral("C:\\nothing\\here.exe"), QStringLiteral("/bin/true"),
+                             QStringLiteral("C:\\..\\..\\bin\\true"),
+                             QStringLiteral("no-such-tool /s"), QString()};
+    for (const QString& line : lines) {
+        try {
+            startProgram(line, WindowStyle::Hide);
+            ADD_FAILURE() << "started " << qPrintable(line);
+        } catch (const ComError& e) {
+            EXPECT_EQ(e.number(), 53) << qPrintable(line);
+        }
+    }
+}

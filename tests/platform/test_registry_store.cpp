@@ -1,0 +1,357 @@
+#include "platform/RegistryStore.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+using namespace zrv;
+
+namespace {
+
+class RegistryStoreTest : public ::testing::Test
+{
+protected:
+    std::filesystem::path file() const { return m_dir.filePath("registry.db").toStdString(); }
+    RegistryStore& store()
+    {
+        if (!m_store)
+            m_store = std::make_unique<RegistryStore>(file());
+        return *m_store;
+    }
+    QStringList keysOf(std::uint32_t root, const QString& path)
+    {
+        QStringList keys;
+        EXPECT_EQ(store().enumKeys(root, path, keys), ERROR_SUCCESS) << path.toStdString();
+        return keys;
+    }
+    QStringList valueNamesOf(std::uint32_t root, const QString& path)
+    {
+        QList<RegValue> values;
+        EXPECT_EQ(store().enumValues(root, path, values), ERROR_SUCCESS) << path.toStdString();
+        QStringList names;
+        for (const RegValue& value : values)
+            names.append(value.name);
+        return names;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<RegistryStore> m_store;
+};
+
+TEST_F(RegistryStoreTest, NamesMatchWhateverTheirCaseAndKeepTheCaseFirstWritten)
+{
+    ASSERT_EQ(store().createKeyAndSetValue(HKEY_CURRENT_USER, "Software\\Zorva",
+                                           RegValue::string("Path", "C:\\Zorva\\")),
+              ERROR_SUCCESS);
+
+    RegValue found;
+    ASSERT_EQ(store().queryValue(HKEY_CURRENT_USER, "software\\ZORVA", "PATH", found),
+              ERROR_SUCCESS);
+    EXPECT_EQ(found.text(), "C:\\Zorva\\");
+    EXPECT_EQ(found.name, "Path");
+
+    // Writing again under other letter cases updates the same key and value.
+    ASSERT_EQ(store().createKeyAndSetValue(HKEY_CURRENT_USER, "SOFTWARE\\zorva",
+                                           RegValue::dword("path", 7)),
+              ERROR_SUCCESS);
+    EXPECT_EQ(keysOf(HKEY_CURRENT_USER, "software"), QStringList{"Zorva"});
+    EXPECT_EQ(valueNamesOf(HKEY_CURRENT_USER, "Software\\Zorva"), QStringList{"Path"});
+    ASSERT_EQ(store().queryValue(HKEY_CURRENT_USER, "Software\\Zorva", "Path", found),
+              ERROR_SUCCESS);
+    EXPECT_EQ(found.type, REG_DWORD);
+    EXPECT_EQ(found.number(), 7u);
+}
+
+TEST_F(RegistryStoreTest, ClassesRootIsTheMachineClassesKey)
+{
+    ASSERT_EQ(store().createKeyAndSetValue(HKEY_CLASSES_ROOT, "CLSID\\{1}",
+                                           RegValue::string("", "one")),
+              ERROR_SUCCESS);
+    ASSERT_EQ(store().createKey(HKEY_LOCAL_MACHINE, "Software\\Classes\\Zorva.Engine"),
+              ERROR_SUCCESS);
+
+    RegValue found;
+    EXPECT_EQ(store().queryValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\clsid\\{1}", "", found),
+              ERROR_SUCCESS);
+    EXPECT_EQ(found.text(), "one");
+    EXPECT_EQ(keysOf(HKEY_CLASSES_ROOT, ""), (QStringList{"CLSID", "Zorva.Engine"}));
+
+    EXPECT_EQ(store().deleteTree(HKEY_LOCAL_MACHINE, "Software\\Classes\\CLSID"), ERROR_SUCCESS);
+    EXPECT_EQ(store().openKey(HKEY_CLASSES_ROOT, "CLSID"), ERROR_FILE_NOT_FOUND);
+    // The keys the view stands on cannot go.
+    EXPECT_EQ(store().deleteTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(store().deleteTree(HKEY_LOCAL_MACHINE, "Software"), ERROR_ACCESS_DENIED);
+}
+
+TEST_F(RegistryStoreTest, PathTextFollowsThePlatformRules)
+{
+    ASSERT_EQ(store().createKey(HKEY_CURRENT_USER, "Software\\Zorva"), ERROR_SUCCESS);
+    struct Case
+    {
+        std::uint32_t root;
+        const char* path;
+        long open;
+        long create;
+    };
+    const Case cases[] = {
+        {HKEY_CURRENT_USER, "Software\\Zorva", ERROR_SUCCESS, ERROR_SUCCESS},
+        {HKEY_CURRENT_USER, "Software\\Zorva\\", ERROR_SUCCESS, ERROR_SUCCESS},
+        {HKEY_CURRENT_USER, "", ERROR_SUCCESS, ERROR_SUCCESS},
+        {HKEY_CURRENT_USER, "\\Software\\Zorva", ERROR_BAD_PATHNAME, ERROR_BAD_PATHNAME},
+        {HKEY_CURRENT_USER, "\\", ERROR_BAD_PATHNAME, ERROR_BAD_PATHNAME},
+        {HKEY_CURRENT_USER, "Software\\\\Zorva", ERROR_BAD_PATHNAME, ERROR_BAD_PATHNAME},
+        {HKEY_CURRENT_USER, "Software\\Zorva\\\\", ERROR_BAD_PATHNAME, ERROR_BAD_PATHNAME},
+        {HKEY_CURRENT_USER, "Software\\Missing", ERROR_FILE_NOT_FOUND, ERROR_SUCCESS},
+        {0x80000005u, "Software", ERROR_INVALID_HANDLE, ERROR_INVALID_HANDLE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(store().openKey(c.root, c.path), c.open);
+        EXPECT_EQ(store().createKey(c.root, c.path), c.create);
+    }
+    // Nothing but the two good keys was created; a trailing "\" made no new name.
+    EXPECT_EQ(keysOf(HKEY_CURRENT_USER, "Software"), (QStringList{"Missing", "Zorva"}));
+    EXPECT_EQ(keysOf(HKEY_CURRENT_USER, "Software\\Zorva"), QStringList{});
+}
+
+TEST_F(RegistryStoreTest, DeleteTreeTakesTheKeyAndEverythingBelowButNoNeighbour)
+{
+    for (const char* path : {"A\\Zorva", "A\\Zorva\\Sub\\Deep", "A\\ZorvaX", "A\\Zorva]"})
+        ASSERT_EQ(store().createKeyAndSetValue(HKEY_CURRENT_USER, path,
+                                               RegValue::dword("v", 1)),
+                  ERROR_SUCCESS);
+
+    EXPECT_EQ(store().deleteTree(HKEY_CURRENT_USER, "a\\zorva\\"), ERROR_SUCCESS);
+    EXPECT_EQ(keysOf(HKEY_CURRENT_USER, "A"), (QStringList{"ZorvaX", "Zorva]"}));
+    EXPECT_EQ(store().deleteTree(HKEY_CURRENT_USER, "A\\Zorva"), ERROR_FILE_NOT_FOUND);
+    // A key created anew under the old name starts empty.
+    ASSERT_EQ(store().createKey(HKEY_CURRENT_USER, "A\\Zorva"), ERROR_SUCCESS);
+    EXPECT_EQ(valueNamesOf(HKEY_CURRENT_USER, "A\\Zorva"), QStringList{});
+
+    // The root itself stays; what it holds goes.
+    ASSERT_EQ(store().setValue(HKEY_CURRENT_USER, "", RegValue::dword("top", 1)), ERROR_SUCCESS);
+    EXPECT_EQ(store().deleteTree(HKEY_CURRENT_USER, ""), ERROR_SUCCESS);
+    EXPECT_EQ(keysOf(HKEY_CURRENT_USER, ""), QStringList{});
+    EXPECT_EQ(valueNamesOf(HKEY_CURRENT_USER, ""), QStringList{});
+    EXPECT_EQ(store().openKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes"), ERROR_SUCCESS);
+}
+
+TEST_F(RegistryStoreTest, ValuesKeepTheirBytesTypeAndOrder)
+{
+    const RegValue text = RegValue::string("Text", QString::fromUtf8("h\xC3\xA9"));
+    EXPECT_EQ(text.data, QByteArray("h\0\xE9\0\0\0", 6));
+    EXPECT_EQ(RegValue::dword("n", 0x2b).data, QByteArray("\x2b\0\0\0", 4));
+
+    const QList<RegValue> written = {
+        text,
+        RegValue{"Blob", REG_BINARY, QByteArray("\0\1\xFF", 3)},
+        RegValue{"Empty", REG_BINARY, QByteArray()},
+        RegValue{"Odd", 0x1234, QByteArray("xyz")},
+        RegValue::dword("", 0xFFFFFFFFu),
+    };
+    for (const RegValue& value : written)
+        ASSERT_EQ(store().createKeyAndSetValue(HKEY_USERS, ".DEFAULT\\Zorva", value),
+                  ERROR_SUCCESS);
+    // Rewriting a value keeps its place.
+    ASSERT_EQ(store().setValue(HKEY_USERS, ".DEFAULT\\Zorva", RegValue::dword("blob", 2)),
+              ERROR_SUCCESS);
+
+    QList<RegValue> read;
+    ASSERT_EQ(store().enumValues(HKEY_USERS, ".default\\zorva", read), ERROR_SUCCESS);
+    ASSERT_EQ(read.size(), written.size());
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(written[i].name.toStdString());
+        EXPECT_EQ(read[i].name, written[i].name);
+        if (i == 1)
+            continue;
+        EXPECT_EQ(read[i].type, written[i].type);
+        EXPECT_EQ(read[i].data, written[i].data);
+    }
+    EXPECT_EQ(read[1].number(), 2u);
+
+    EXPECT_EQ(store().setValue(HKEY_USERS, "Missing", RegValue::dword("n", 1)),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(store().deleteValue(HKEY_USERS, ".DEFAULT\\Zorva", "ODD"), ERROR_SUCCESS);
+    EXPECT_EQ(store().deleteValue(HKEY_USERS, ".DEFAULT\\Zorva", "Odd"), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegistryStoreTest, AFailedTransactionLeavesNothingBehind)
+{
+    EXPECT_THROW(store().transaction([&] {
+        store().createKeyAndSetValue(HKEY_CURRENT_USER, "Software\\Half", RegValue::dword("a", 1));
+        throw std::runtime_error("stop");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(store().openKey(HKEY_CURRENT_USER, "Software\\Half"), ERROR_FILE_NOT_FOUND);
+
+    // The store stays usable, and a second connection sees the committed work.
+    ASSERT_EQ(store().createKey(HKEY_CURRENT_USER, "Software\\Whole"), ERROR_SUCCESS);
+    EXPECT_EQ(RegistryStore(file()).openKey(HKEY_CURRENT_USER, "Software\\Whole"), ERROR_SUCCESS);
+}
+
+// A valid SQLite database marked as some other program's (header offset 68), or not
+// marked at all while holding tables: never ours to take over.
+QByteArray foreignDatabase(const std::filesystem::path& file, const QByteArray& mark)
+{
+    RegistryStore{file}.createKey(HKEY_CURRENT_USER, "Software");
+    QFile in(QString::fromStdString(file.string()));
+    in.open(QIODevice::ReadOnly);
+    return in.readAll().replace(68, 4, mark);
+}
+
+TEST_F(RegistryStoreTest, ADamagedOrForeignFileIsRefusedAndLeftAsItWas)
+{
+    QTemporaryDir other;
+    const QByteArray contents[] = {
+        QByteArray("this is not a database, just some text that happens to be here\n").repeated(200),
+        QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\x7f'),
+        foreignDatabase(other.filePath("a.db").toStdString(), "\x12\x34\x56\x78"),
+        foreignDatabase(other.filePath("b.db").toStdString(), QByteArray(4, '\0')),
+    };
+    for (const QByteArray& content : contents) {
+        QFile out(QString::fromStdString(file().string()));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(content);
+        out.close();
+
+        EXPECT_THROW(RegistryStore{file()}, RegistryError);
+
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        EXPECT_EQ(out.readAll(), content);
+        EXPECT_FALSE(std::filesystem::exists(file().string() + "-wal"));
+    }
+}
+
+TEST_F(RegistryStoreTest, DamageFoundLaterIsAnErrorTooAndRepairsNothing)
+{
+    store().createKeyAndSetValue(HKEY_CURRENT_USER, "Software\\Zorva", RegValue::dword("a", 1));
+    m_store.reset();
+    QFile db(QString::fromStdString(file().string()));
+    ASSERT_TRUE(db.open(QIODevice::ReadWrite));
+    QByteArray bytes = db.readAll();
+    ASSERT_GE(bytes.size(), 4 * 4096);
+    bytes.replace(4096, bytes.size() - 4096, QByteArray(bytes.size() - 4096, '\xA5'));
+    db.seek(0);
+    db.write(bytes);
+    db.close();
+
+    EXPECT_THROW(
+        {
+            RegistryStore damaged(file());
+            damaged.createKeyAndSetValue(HKEY_CURRENT_USER, "Software\\Zorva",
+                                         RegValue::dword("b", 2));
+        },
+        RegistryError);
+    ASSERT_TRUE(db.open(QIODevice::ReadOnly));
+    EXPECT_EQ(db.readAll(), bytes);
+}
+
+TEST_F(RegistryStoreTest, TheErrorNamesTheFile)
+{
+    QFile out(QString::fromStdString(file().string()));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray(8192, 'x'));
+    out.close();
+    try {
+        RegistryStore store(file());
+        FAIL() << "no error";
+    } catch (const RegistryError& error) {
+        EXPECT_NE(std::string(error.what()).find(file().string()), std::string::npos)
+            << error.what();
+    }
+}
+
+TEST_F(RegistryStoreTest, TwoProcessesWritingAtOnceLoseNothing)
+{
+    store().createKey(HKEY_CURRENT_USER, "Software"); // the database exists before the race
+    m_store.reset();
+
+    constexpr int kPerChild = 5000;
+    pid_t children[2];
+    for (int child = 0; child < 2; ++child) {
+        children[child] = fork();
+        ASSERT_GE(children[child], 0);
+        if (children[child] == 0) {
+            int status = 0;
+            try {
+                RegistryStore mine(file());
+                for (int i = 0; i < kPerChild; ++i) {
+                    // Both create the same ten keys, racing for each of them.
+                    const QString key = QStringLiteral("Software\\Race\\Group%1").arg(i % 10);
+                    const QString name = QStringLiteral("child%1-%2").arg(child).arg(i);
+                    if (mine.createKeyAndSetValue(HKEY_CURRENT_USER, key,
+                                                  RegValue::dword(name, i)) != ERROR_SUCCESS)
+                        status = 1;
+                }
+            } catch (...) {
+                status = 2;
+            }
+            _exit(status);
+        }
+    }
+    for (pid_t pid : children) {
+        int status = -1;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+
+    qsizetype total = 0;
+    for (int group = 0; group < 10; ++group)
+        total += valueNamesOf(HKEY_CURRENT_USER, QStringLiteral("Software\\Race\\Group%1").arg(group))
+                     .size();
+    EXPECT_EQ(total, 2 * kPerChild);
+    RegValue last;
+    ASSERT_EQ(store().queryValue(HKEY_CURRENT_USER, "Software\\Race\\Group9", "child1-4999", last),
+              ERROR_SUCCESS);
+    EXPECT_EQ(last.number(), 4999u);
+}
+
+TEST(KeyPathTest, ParsesRootNamesInEveryForm)
+{
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        std::uint32_t root;
+        const char* path;
+        const char* fullName;
+    };
+    const Case cases[] = {
+        {"HKCU\\Software\\Zorva", true, HKEY_CURRENT_USER, "Software\\Zorva",
+         "HKEY_CURRENT_USER\\Software\\Zorva"},
+        {"hkey_local_machine\\SOFTWARE\\", true, HKEY_LOCAL_MACHINE, "SOFTWARE\\",
+         "HKEY_LOCAL_MACHINE\\SOFTWARE"},
+        {"hkcr", true, HKEY_CLASSES_ROOT, "", "HKEY_CLASSES_ROOT"},
+        {"HKU\\.DEFAULT", true, HKEY_USERS, ".DEFAULT", "HKEY_USERS\\.DEFAULT"},
+        {"HKEY_USERS", true, HKEY_USERS, "", "HKEY_USERS"},
+        {"HKCC\\Software", false, 0, "", ""},
+        {"HKCUX", false, 0, "", ""},
+        {"\\HKCU", false, 0, "", ""},
+        {"", false, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        KeyPath key;
+        ASSERT_EQ(KeyPath::parse(c.text, key), c.ok);
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(key.root, c.root);
+        EXPECT_EQ(key.path, c.path);
+        EXPECT_EQ(key.fullName(), c.fullName);
+    }
+}
+
+} // namespace

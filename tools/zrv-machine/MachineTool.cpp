@@ -1,0 +1,99 @@
+#include "MachineTool.h"
+
+#include "RegCommand.h"
+#include "ToolError.h"
+
+#include "platform/Machine.h"
+
+#include <QFile>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace zrv::tools {
+namespace {
+
+void setMachineRoot(const QString& folder)
+{
+    if (folder.isEmpty())
+        throw ToolError(QStringLiteral("Invalid syntax. --machine needs a folder."));
+    Machine::setCurrentRoot(std::filesystem::path(QFile::encodeName(folder).toStdString()));
+}
+
+void requireArgumentCount(const QStringList& arguments, qsizetype count)
+{
+    if (arguments.size() != count)
+        throw ToolError(QStringLiteral("Invalid syntax. Wrong number of arguments."));
+}
+
+} // namespace
+
+MachineTool::MachineTool() : m_out(stdout), m_err(stderr) {}
+
+int MachineTool::run(QStringList arguments)
+{
+    try {
+        return dispatch(std::move(arguments));
+    } catch (const std::exception& error) {
+        m_out.flush();
+        m_err << "ERROR: " << QString::fromUtf8(error.what()) << '\n';
+        return 1;
+    }
+}
+
+int MachineTool::dispatch(QStringList arguments)
+{
+    while (!arguments.isEmpty() && arguments.first().startsWith(QStringLiteral("--"))) {
+        const QString option = arguments.takeFirst();
+        if (option == u"--help") {
+            printUsage(m_out);
+            return 0;
+        }
+        if (option == u"--machine")
+            setMachineRoot(arguments.isEmpty() ? QString() : arguments.takeFirst());
+        else if (option.startsWith(QStringLiteral("--machine=")))
+            setMachineRoot(option.mid(10));
+        else
+            throw ToolError(QStringLiteral("Invalid syntax. Unknown option %1.").arg(option));
+    }
+    if (arguments.isEmpty()) {
+        printUsage(m_err);
+        return 1;
+    }
+    const QString command = arguments.takeFirst();
+    if (command == u"init") {
+        requireArgumentCount(arguments, 0);
+        Machine& machine = Machine::current();
+        machine.init();
+        m_out << "The machine at " << QFile::decodeName(machine.root().c_str())
+              << " is ready.\n";
+        return 0;
+    }
+    if (command == u"path") {
+        requireArgumentCount(arguments, 1);
+        m_out << QFile::decodeName(Machine::current().mapPath(arguments.first()).c_str()) << '\n';
+        return 0;
+    }
+    if (command.compare(QStringLiteral("reg"), Qt::CaseInsensitive) == 0)
+        return RegCommand(Machine::current().registry(), m_out).run(arguments);
+    throw ToolError(QStringLiteral("Invalid syntax. Unknown command %1.").arg(command));
+}
+
+void MachineTool::printUsage(QTextStream& stream)
+{
+    stream << "Usage: zrv-machine [--machine DIR] COMMAND\n"
+              "\n"
+              "  init                                create the machine, or complete it\n"
+              "  reg query KEY [/v NAME | /ve] [/s]\n"
+              "  reg add KEY [/v NAME | /ve] [/t TYPE] [/s SEPARATOR] [/d DATA] [/f]\n"
+              "  reg delete KEY [/v NAME | /ve | /va] /f\n"
+              "  reg export KEY FILE [/y] [/utf8]    UTF-16 unless /utf8\n"
+              "  reg import FILE\n"
+              "  path WINDOWS-PATH                   the file a Windows path maps to\n"
+              "\n"
+              "KEY starts with HKLM, HKCU, HKCR, HKU or their long names. Without /f an\n"
+              "existing value is not replaced and nothing is deleted: the tool never asks.\n"
+              "The machine is DIR, else $ZRV_MACHINE, else ~/.local/share/zorva/machine.\n";
+}
+
+} // namespace zrv::tools
