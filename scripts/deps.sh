@@ -6,6 +6,8 @@ packages=(
   qt6-base-dev libgl-dev
   libsqlite3-dev nettle-dev libxml2-dev libcurl4-openssl-dev libmicrohttpd-dev
   libgtest-dev libgmock-dev
+  curl libxml2-utils
+  gettext # msgfmt, for bench-dictionary
 )
 missing=()
 for p in "${packages[@]}"; do

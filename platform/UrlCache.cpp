@@ -1,0 +1,159 @@
+#include "UrlCache.h"
+
+#include "Machine.h"
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+namespace zrv {
+namespace {
+
+constexpr int kBusyTimeoutMs = 10000;
+
+constexpr const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS entries (
+    url TEXT NOT NULL PRIMARY KEY,
+    local_file TEXT NOT NULL DEFAULT '',
+    type INTEGER NOT NULL,
+    accessed INTEGER NOT NULL
+))";
+
+bool isInside(const std::filesystem::path& file, const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    const auto relative = std::filesystem::weakly_canonical(file, ec).lexically_relative(
+        std::filesystem::weakly_canonical(folder, ec));
+    return !ec && !relative.empty() && *relative.begin() != ".." && relative != ".";
+}
+
+} // namespace
+
+struct UrlCache::Impl
+{
+    std::filesystem::path file;
+    sqlite3* db = nullptr;
+
+    ~Impl() { sqlite3_close(db); }
+
+    [[noreturn]] void fail(const char* what) const
+    {
+        throw std::runtime_error("URL cache " + file.string() + ": " + what + ": " +
+                                 (db ? sqlite3_errmsg(db) : "out of memory"));
+    }
+
+    void exec(const char* sql)
+    {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(sql);
+    }
+
+    // One prepared statement, finalized when it goes out of scope.
+    class Statement
+    {
+    public:
+        Statement(Impl& d, const char* sql) : m_d(d)
+        {
+            if (sqlite3_prepare_v2(d.db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+                d.fail("prepare");
+        }
+        ~Statement() { sqlite3_finalize(m_stmt); }
+        Statement(const Statement&) = delete;
+        Statement& operator=(const Statement&) = delete;
+
+        void bind(int index, const QString& text)
+        {
+            const QByteArray utf8 = text.toUtf8();
+            sqlite3_bind_text(m_stmt, index, utf8.constData(), static_cast<int>(utf8.size()),
+                              SQLITE_TRANSIENT);
+        }
+        void bind(int index, qint64 number) { sqlite3_bind_int64(m_stmt, index, number); }
+
+        bool step()
+        {
+            const int rc = sqlite3_step(m_stmt);
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                m_d.fail("step");
+            return rc == SQLITE_ROW;
+        }
+        QString text(int column) const
+        {
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column)));
+        }
+        qint64 number(int column) const { return sqlite3_column_int64(m_stmt, column); }
+
+    private:
+        Impl& m_d;
+        sqlite3_stmt* m_stmt = nullptr;
+    };
+};
+
+UrlCache::UrlCache(const Machine& machine) : UrlCache(machine.root() / "urlcache.db") {}
+
+UrlCache::UrlCache(const std::filesystem::path& databaseFile) : d(std::make_unique<Impl>())
+{
+    d->file = databaseFile;
+    std::error_code ec;
+    std::filesystem::create_directories(databaseFile.parent_path(), ec);
+    if (sqlite3_open_v2(databaseFile.c_str(), &d->db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
+        d->fail("open");
+    sqlite3_busy_timeout(d->db, kBusyTimeoutMs);
+    // Each request opens the index briefly; a checkpoint (and its fsync) at every close
+    // would cost more than the request. SQLite checkpoints as the log grows instead.
+    sqlite3_db_config(d->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    d->exec("PRAGMA journal_mode = WAL");
+    // An index of a cache: losing the last entries to a power cut costs nothing.
+    d->exec("PRAGMA synchronous = NORMAL");
+    d->exec(kSchema);
+}
+
+UrlCache::~UrlCache() = default;
+
+void UrlCache::record(const UrlCacheEntry& entry)
+{
+    Impl::Statement insert(*d, "INSERT INTO entries (url, local_file, type, accessed) VALUES (?1, ?2, ?3, ?4) "
+                               "ON CONFLICT (url) DO UPDATE SET local_file = ?2, type = ?3, accessed = ?4");
+    insert.bind(1, entry.url);
+    insert.bind(2, QString::fromStdString(entry.localFile.string()));
+    insert.bind(3, static_cast<qint64>(entry.type));
+    const QDateTime accessed = entry.accessed.isValid() ? entry.accessed : QDateTime::currentDateTimeUtc();
+    insert.bind(4, accessed.toMSecsSinceEpoch());
+    insert.step();
+}
+
+QList<UrlCacheEntry> UrlCache::entries() const
+{
+    Impl::Statement select(*d, "SELECT url, local_file, type, accessed FROM entries ORDER BY rowid");
+    QList<UrlCacheEntry> result;
+    while (select.step()) {
+        result.append({select.text(0), select.text(1).toStdString(),
+                       static_cast<std::uint32_t>(select.number(2)),
+                       QDateTime::fromMSecsSinceEpoch(select.number(3), Qt::UTC)});
+    }
+    return result;
+}
+
+bool UrlCache::deleteEntry(const QString& url)
+{
+    Impl::Statement remove(*d, "DELETE FROM entries WHERE url = ?1 RETURNING local_file");
+    remove.bind(1, url);
+    if (!remove.step())
+        return false;
+    const std::filesystem::path localFile = remove.text(0).toStdString();
+    if (!localFile.empty() && isInside(localFile, folder())) {
+        std::error_code ec;
+        std::filesystem::remove(localFile, ec);
+    }
+    return true;
+}
+
+std::filesystem::path UrlCache::folder() const
+{
+    return d->file.parent_path() / "urlcache";
+}
+
+} // namespace zrv

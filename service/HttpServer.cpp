@@ -1,0 +1,180 @@
+#include "service/HttpServer.h"
+
+#include <microhttpd.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace zrv::service {
+
+namespace {
+
+// Everything one request needs across the library's calls; created from the raw
+// URI (which keeps the query string as sent) and freed when the request ends.
+struct Exchange
+{
+    QByteArray uri;
+    bool started = false;
+    bool bodyTooLarge = false;
+    QByteArray body;
+    HttpResponse response; // keeps the body alive while a cut-short reply is sent
+};
+
+MHD_Result collectHeader(void* target, MHD_ValueKind, const char* key, const char* value)
+{
+    auto* headers = static_cast<QMap<QByteArray, QByteArray>*>(target);
+    headers->insert(QByteArray(key).toLower(), QByteArray(value ? value : ""));
+    return MHD_YES;
+}
+
+void* onUri(void*, const char* uri, MHD_Connection*)
+{
+    auto* exchange = new Exchange;
+    exchange->uri = uri;
+    return exchange;
+}
+
+void onCompleted(void*, MHD_Connection*, void** context, MHD_RequestTerminationCode)
+{
+    delete static_cast<Exchange*>(*context);
+    *context = nullptr;
+}
+
+ssize_t readCutBody(void* context, uint64_t position, char* buffer, size_t max)
+{
+    const auto* exchange = static_cast<const Exchange*>(context);
+    const qint64 limit = qMin<qint64>(exchange->response.cutAfter, exchange->response.body.size());
+    if (qint64(position) >= limit)
+        return MHD_CONTENT_READER_END_WITH_ERROR;
+    const size_t count = qMin<size_t>(max, size_t(limit - qint64(position)));
+    std::memcpy(buffer, exchange->response.body.constData() + position, count);
+    return ssize_t(count);
+}
+
+HttpRequest makeRequest(MHD_Connection* connection, const char* method, Exchange& exchange)
+{
+    HttpRequest request;
+    request.method = method;
+    request.target = exchange.uri;
+    const qsizetype mark = exchange.uri.indexOf('?');
+    request.path = QByteArray::fromPercentEncoding(mark < 0 ? exchange.uri : exchange.uri.left(mark));
+    if (mark >= 0)
+        request.query = exchange.uri.mid(mark + 1);
+    MHD_get_connection_values(connection, MHD_HEADER_KIND, collectHeader, &request.headers);
+    request.host = request.headers.value("host");
+    request.body = exchange.body;
+    return request;
+}
+
+MHD_Result queue(MHD_Connection* connection, Exchange& exchange)
+{
+    const HttpResponse& reply = exchange.response;
+    MHD_Response* response =
+        reply.cutAfter >= 0
+            ? MHD_create_response_from_callback(uint64_t(reply.body.size()), 4096, readCutBody,
+                                                &exchange, nullptr)
+            : MHD_create_response_from_buffer(size_t(reply.body.size()),
+                                              const_cast<char*>(reply.body.constData()),
+                                              MHD_RESPMEM_MUST_COPY);
+    if (!response)
+        return MHD_NO;
+    if (!reply.contentType.isEmpty())
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType.constData());
+    for (const auto& [name, value] : reply.headers)
+        MHD_add_response_header(response, name.constData(), value.constData());
+    const MHD_Result result = MHD_queue_response(connection, unsigned(reply.status), response);
+    MHD_destroy_response(response);
+    return result;
+}
+
+MHD_Result onRequest(void* handlerPointer, MHD_Connection* connection, const char*,
+                     const char* method, const char*, const char* uploadData,
+                     size_t* uploadSize, void** context)
+{
+    auto& exchange = *static_cast<Exchange*>(*context);
+    if (!exchange.started) {
+        exchange.started = true;
+        return MHD_YES;
+    }
+    if (*uploadSize > 0) {
+        // Keep reading past the limit so that the client gets a clean answer.
+        if (exchange.body.size() + qsizetype(*uploadSize) > HttpServer::MaxBodyBytes)
+            exchange.bodyTooLarge = true;
+        else
+            exchange.body.append(uploadData, qsizetype(*uploadSize));
+        *uploadSize = 0;
+        return MHD_YES;
+    }
+    if (exchange.bodyTooLarge) {
+        exchange.response = HttpResponse::text(413, "Request body too large");
+    } else {
+        const HttpRequest request = makeRequest(connection, method, exchange);
+        exchange.response = static_cast<HttpHandler*>(handlerPointer)->handle(request);
+    }
+    return queue(connection, exchange);
+}
+
+} // namespace
+
+HttpServer::~HttpServer()
+{
+    stop();
+}
+
+bool HttpServer::bind(quint16 port, QString* error)
+{
+    m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    ::setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(m_socket, 511) != 0 ||
+        ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        *error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(qt_error_string(errno));
+        stop();
+        return false;
+    }
+    m_port = ntohs(address.sin_port);
+    return true;
+}
+
+bool HttpServer::start(HttpHandler& handler, QString* error)
+{
+    m_daemon = MHD_start_daemon(
+        MHD_USE_THREAD_PER_CONNECTION | MHD_USE_POLL_INTERNAL_THREAD, 0, nullptr, nullptr,
+        onRequest, &handler, MHD_OPTION_LISTEN_SOCKET, m_socket, MHD_OPTION_URI_LOG_CALLBACK, onUri,
+        nullptr, MHD_OPTION_NOTIFY_COMPLETED, onCompleted, nullptr, MHD_OPTION_CONNECTION_LIMIT,
+        unsigned(MaxConnections), MHD_OPTION_CONNECTION_TIMEOUT, IdleTimeoutSeconds,
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, MaxHeaderBytes, MHD_OPTION_THREAD_STACK_SIZE,
+        size_t(1024 * 1024), MHD_OPTION_END);
+    if (!m_daemon) {
+        *error = QStringLiteral("cannot start the HTTP server on port %1").arg(m_port);
+        return false;
+    }
+    return true;
+}
+
+void HttpServer::stop()
+{
+    if (m_daemon) {
+        // The daemon closes the socket it was given.
+        MHD_stop_daemon(m_daemon);
+        m_daemon = nullptr;
+        m_socket = -1;
+    }
+    if (m_socket >= 0) {
+        ::close(m_socket);
+        m_socket = -1;
+    }
+}
+
+} // namespace zrv::service

@@ -1,0 +1,110 @@
+#include "service/PublishedFiles.h"
+
+#include "service/DescriptorDigests.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace zrv::service {
+
+namespace {
+
+const QString DescriptorName = QStringLiteral("oi_setup.xml");
+
+bool isText(const QString& path)
+{
+    static const QStringList suffixes = {"xml", "html", "htm", "txt"};
+    return suffixes.contains(QFileInfo(path).suffix().toLower());
+}
+
+// XML types carry the encoding that the file declares, so that a client decoding
+// by the header and one decoding by the declaration agree.
+QByteArray contentType(const QString& path, const QByteArray& bytes)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("xml")) {
+        static const QRegularExpression declared(
+            QStringLiteral("^<\\?xml[^>]*encoding=[\"']([A-Za-z0-9._-]+)[\"']"));
+        const QRegularExpressionMatch match = declared.match(QString::fromLatin1(bytes.left(200)));
+        return "text/xml; charset=" + (match.hasMatch() ? match.captured(1).toLatin1() : "UTF-8");
+    }
+    if (suffix == QLatin1String("html") || suffix == QLatin1String("htm"))
+        return "text/html; charset=utf-8";
+    if (suffix == QLatin1String("txt"))
+        return "text/plain; charset=utf-8";
+    if (suffix == QLatin1String("gif"))
+        return "image/gif";
+    if (suffix == QLatin1String("ico"))
+        return "image/x-icon";
+    return "application/octet-stream";
+}
+
+} // namespace
+
+PublishedFiles::PublishedFiles(const QString& root, const QByteArray& urlPrefix,
+                               const QString& baseUrl, const Placeholders& placeholders)
+    : m_root(QDir(root).absolutePath()), m_urlPrefix(urlPrefix), m_baseUrl(baseUrl),
+      m_placeholders(placeholders)
+{
+}
+
+std::optional<QString> PublishedFiles::filePath(const QString& relativePath) const
+{
+    if (relativePath.isEmpty() || relativePath.startsWith(QLatin1Char('/')) ||
+        relativePath.contains(QLatin1Char('\\')) || relativePath.contains(QChar(0)) ||
+        relativePath.split(QLatin1Char('/')).contains(QLatin1String("..")))
+        return std::nullopt;
+    const QFileInfo file(m_root + QLatin1Char('/') + relativePath);
+    // A link may not lead out of the published folder.
+    const QString root = QFileInfo(m_root).canonicalFilePath();
+    const QString canonical = file.canonicalFilePath();
+    if (!file.isFile() || root.isEmpty() || !canonical.startsWith(root + QLatin1Char('/')))
+        return std::nullopt;
+    return canonical;
+}
+
+std::optional<QByteArray> PublishedFiles::content(const QString& relativePath) const
+{
+    const std::optional<QString> path = filePath(relativePath);
+    if (!path)
+        return std::nullopt;
+    QFile file(*path);
+    if (file.size() > MaxFileBytes || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (isText(relativePath))
+        bytes = m_placeholders.fill(bytes);
+    if (relativePath == DescriptorName && !m_baseUrl.isEmpty()) {
+        bytes = DescriptorDigests::apply(bytes, [this](const QString& url) -> std::optional<QByteArray> {
+            if (!url.startsWith(m_baseUrl, Qt::CaseInsensitive))
+                return std::nullopt;
+            const QString name = url.mid(m_baseUrl.size());
+            return name == DescriptorName ? std::nullopt : content(name);
+        });
+    }
+    return bytes;
+}
+
+HttpResponse PublishedFiles::serve(const HttpRequest& request) const
+{
+    if (request.method != "GET" && request.method != "HEAD") {
+        HttpResponse response = HttpResponse::text(405, "Method not allowed");
+        response.addHeader("Allow", "GET, HEAD");
+        return response;
+    }
+    if (!request.path.startsWith(m_urlPrefix))
+        return HttpResponse::text(404, "Not found");
+    const QString relative = QString::fromUtf8(request.path.mid(m_urlPrefix.size()));
+    const std::optional<QByteArray> bytes = content(relative);
+    if (!bytes)
+        return HttpResponse::text(404, "Not found");
+    HttpResponse response;
+    response.contentType = contentType(relative, *bytes);
+    response.body = *bytes;
+    response.addHeader("Cache-Control", "no-cache");
+    return response;
+}
+
+} // namespace zrv::service

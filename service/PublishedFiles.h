@@ -1,0 +1,41 @@
+#pragma once
+
+#include "service/HttpMessage.h"
+#include "service/Placeholders.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace zrv::service {
+
+// A folder of files served as they are at each request, so that an edit takes
+// effect without a restart. Text files (.xml, .html, .txt) get the profile's host
+// names filled in; the release descriptor "oi_setup.xml" at the top of the folder
+// also gets the digest of every file it lists.
+class PublishedFiles
+{
+public:
+    static constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
+
+    // `urlPrefix`: the URL path that maps to `root` ("/app/zorvainside/").
+    // `baseUrl`: the full URL of that prefix, by which descriptor entries name
+    // the files; empty for a folder without a descriptor.
+    PublishedFiles(const QString& root, const QByteArray& urlPrefix, const QString& baseUrl,
+                   const Placeholders& placeholders);
+
+    HttpResponse serve(const HttpRequest& request) const;
+    // The bytes a file below the root is served with; nothing when there is none.
+    std::optional<QByteArray> content(const QString& relativePath) const;
+
+private:
+    std::optional<QString> filePath(const QString& relativePath) const;
+
+    QString m_root;
+    QByteArray m_urlPrefix;
+    QString m_baseUrl;
+    const Placeholders& m_placeholders;
+};
+
+} // namespace zrv::service

@@ -1,0 +1,232 @@
+#include "service/ServiceCommand.h"
+
+#include "common/ServiceProfile.h"
+#include "service/AccountStore.h"
+#include "service/DataFolder.h"
+#include "service/FaultInjector.h"
+#include "service/HttpServer.h"
+#include "service/ServiceRouter.h"
+
+#include <QCommandLineParser>
+#include <QTextStream>
+
+#include <optional>
+
+#include <libxml/parser.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <pthread.h>
+
+namespace zrv::service {
+
+namespace {
+
+const QString Usage = QStringLiteral(
+    "usage: zrv-service [--port N] [--data DIR] [--profile FILE] [--fault PATH:RULES]...\n"
+    "       zrv-service profile [--profile FILE]\n"
+    "       zrv-service account add ADDRESS PASSWORD [--country CODE] [--paying N] [--base64] "
+    "[--data DIR]\n"
+    "       zrv-service account list [--data DIR]\n"
+    "A PASSWORD of \"-\" is read from the standard input.\n"
+    "Fault rules (tests only): status=CODE, delay=MS, cut (half the body) or cut=BYTES.\n");
+
+int fail(const QString& message, int code = 1)
+{
+    std::fprintf(stderr, "zrv-service: %s\n", qPrintable(message));
+    return code;
+}
+
+struct Options
+{
+    QCommandLineParser parser;
+    QCommandLineOption port{QStringLiteral("port"), {}, QStringLiteral("N")};
+    QCommandLineOption data{QStringLiteral("data"), {}, QStringLiteral("DIR")};
+    QCommandLineOption profile{QStringLiteral("profile"), {}, QStringLiteral("FILE")};
+    QCommandLineOption fault{QStringLiteral("fault"), {}, QStringLiteral("PATH:RULES")};
+    QCommandLineOption country{QStringLiteral("country"), {}, QStringLiteral("CODE")};
+    QCommandLineOption paying{QStringLiteral("paying"), {}, QStringLiteral("N")};
+    QCommandLineOption base64{QStringLiteral("base64")};
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}};
+
+    Options() { parser.addOptions({port, data, profile, fault, country, paying, base64, help}); }
+
+    QString dataDir() const
+    {
+        return parser.isSet(data) ? parser.value(data) : DataFolder::defaultPath();
+    }
+    // Only the options of the command may be given.
+    bool onlyAllows(const QList<const QCommandLineOption*>& allowed, QString* error) const
+    {
+        const QList<const QCommandLineOption*> all = {&port, &data, &profile, &fault,
+                                                      &country, &paying, &base64};
+        for (const QCommandLineOption* option : all) {
+            if (parser.isSet(*option) && !allowed.contains(option)) {
+                *error = QStringLiteral("--%1 does not belong to this command").arg(option->names().first());
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+std::optional<ServiceProfile> loadProfile(const Options& options, QString* error)
+{
+    if (options.parser.isSet(options.profile))
+        return ServiceProfile::load(options.parser.value(options.profile), error);
+    return ServiceProfile::fromEnvironment(error);
+}
+
+// The country of an address's domain, by its last label.
+QString countryOfDomain(const QString& address)
+{
+    const QString tld = address.section(QLatin1Char('.'), -1).toLower();
+    if (tld == QLatin1String("fr"))
+        return QStringLiteral("quilmail");
+    if (ServiceProfile::countries().contains(tld))
+        return tld;
+    return QStringLiteral("uk");
+}
+
+int listAccounts(const Options& options)
+{
+    AccountStore accounts;
+    QString error;
+    if (!DataFolder::prepare(options.dataDir(), accounts, &error))
+        return fail(error);
+    QTextStream out(stdout);
+    for (const Account& account : accounts.list())
+        out << account.address << "\tcountry=" << account.country << "\tpaying="
+            << account.payingOption << "\ttoken=" << (account.base64Token ? "base64" : "plain")
+            << '\n';
+    return 0;
+}
+
+int addAccount(const Options& options, const QStringList& arguments)
+{
+    Account account;
+    account.address = arguments.at(2).trimmed().toLower();
+    QByteArray password = arguments.at(3).toUtf8();
+    if (password == "-") {
+        char line[256] = {};
+        password = std::fgets(line, sizeof line, stdin) ? QByteArray(line) : QByteArray();
+        std::memset(line, 0, sizeof line);
+        while (password.endsWith('\n') || password.endsWith('\r'))
+            password.chop(1);
+    }
+    account.country = options.parser.isSet(options.country)
+                          ? options.parser.value(options.country).toLower()
+                          : countryOfDomain(account.address);
+    if (account.country == QLatin1String("fr"))
+        account.country = QStringLiteral("quilmail");
+    bool ok = true;
+    if (options.parser.isSet(options.paying))
+        account.payingOption = options.parser.value(options.paying).toInt(&ok);
+    if (!ok)
+        return fail(QStringLiteral("--paying needs a number"), 2);
+    account.base64Token = options.parser.isSet(options.base64);
+    AccountStore accounts;
+    QString error;
+    const bool added = DataFolder::prepare(options.dataDir(), accounts, &error) &&
+                       accounts.add(account, password, &error);
+    password.fill('\0');
+    if (!added)
+        return fail(error);
+    std::printf("added %s\n", qPrintable(account.address));
+    return 0;
+}
+
+int serve(const Options& options)
+{
+    QString error;
+    std::optional<ServiceProfile> profile = loadProfile(options, &error);
+    if (!profile)
+        return fail(error, 2);
+    bool ok = true;
+    const uint port = options.parser.isSet(options.port)
+                          ? options.parser.value(options.port).toUInt(&ok)
+                          : profile->port();
+    if (!ok || port > 65535)
+        return fail(QStringLiteral("--port needs a number from 0 to 65535"), 2);
+    FaultInjector faults;
+    for (const QString& rules : options.parser.values(options.fault)) {
+        const std::optional<Fault> fault = Fault::parse(rules, &error);
+        if (!fault)
+            return fail(error, 2);
+        faults.add(*fault);
+    }
+    // The signals are taken by sigwait below; every thread started later inherits the mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    xmlInitParser();
+
+    const QString dataDir = options.dataDir();
+    AccountStore accounts;
+    HttpServer server;
+    if (!DataFolder::prepare(dataDir, accounts, &error) || !server.bind(quint16(port), &error))
+        return fail(error);
+    profile->setPort(server.port());
+    ServiceRouter router(*profile, dataDir, accounts, faults);
+    if (!server.start(router, &error) ||
+        !DataFolder::writeFile(dataDir + QStringLiteral("/effective-profile.ini"), profile->toIni(),
+                               &error))
+        return fail(error);
+    std::printf("listening on 127.0.0.1:%u\n", unsigned(server.port()));
+    std::fflush(stdout);
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    faults.interrupt();
+    server.stop();
+    std::fprintf(stderr, "zrv-service: stopped on %s\n", strsignal(signal));
+    return 0;
+}
+
+} // namespace
+
+int runServiceCommand(const QStringList& arguments)
+{
+    Options options;
+    if (!options.parser.parse(arguments))
+        return fail(options.parser.errorText() + QLatin1Char('\n') + Usage, 2);
+    if (options.parser.isSet(options.help)) {
+        std::fputs(qPrintable(Usage), stdout);
+        return 0;
+    }
+    const QStringList words = options.parser.positionalArguments();
+    QString error;
+    const QString command = words.value(0) + QLatin1Char(' ') + words.value(1);
+    if (words.isEmpty()) {
+        if (!options.onlyAllows({&options.port, &options.data, &options.profile, &options.fault}, &error))
+            return fail(error, 2);
+        return serve(options);
+    }
+    if (words == QStringList{QStringLiteral("profile")}) {
+        if (!options.onlyAllows({&options.profile}, &error))
+            return fail(error, 2);
+        const std::optional<ServiceProfile> profile = loadProfile(options, &error);
+        if (!profile)
+            return fail(error, 2);
+        std::fputs(profile->toIni().constData(), stdout);
+        return 0;
+    }
+    if (command == QLatin1String("account list") && words.size() == 2) {
+        if (!options.onlyAllows({&options.data}, &error))
+            return fail(error, 2);
+        return listAccounts(options);
+    }
+    if (command == QLatin1String("account add") && words.size() == 4) {
+        if (!options.onlyAllows({&options.data, &options.country, &options.paying, &options.base64},
+                                &error))
+            return fail(error, 2);
+        return addAccount(options, words);
+    }
+    return fail(QStringLiteral("unknown command \"%1\"\n").arg(words.join(QLatin1Char(' '))) + Usage, 2);
+}
+
+} // namespace zrv::service

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "common/ServiceProfile.h"
+#include "service/AccountStore.h"
+#include "service/FaultInjector.h"
+#include "service/HostRouter.h"
+#include "service/HttpMessage.h"
+#include "service/Placeholders.h"
+#include "service/PublishedFiles.h"
+#include "service/SignupHandler.h"
+#include "service/SignupSessions.h"
+#include "service/WebDavHandler.h"
+
+namespace zrv::service {
+
+// Every request of the service: faults first (when asked for), then the part of
+// the service that the Host header names. Logs one line per request to stderr,
+// never a query, a body or a credential.
+class ServiceRouter : public HttpHandler
+{
+public:
+    ServiceRouter(const ServiceProfile& profile, const QString& dataDir, AccountStore& accounts,
+                  const FaultInjector& faults);
+
+    HttpResponse handle(const HttpRequest& request) override;
+
+private:
+    HttpResponse route(const HttpRequest& request);
+
+    HostRouter m_hosts;
+    Placeholders m_placeholders;
+    PublishedFiles m_setupFiles;
+    PublishedFiles m_images;
+    SignupSessions m_sessions;
+    SignupHandler m_signup;
+    WebDavHandler m_webDav;
+    const FaultInjector& m_faults;
+};
+
+} // namespace zrv::service

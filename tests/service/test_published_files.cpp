@@ -1,0 +1,129 @@
+#include "service/DescriptorDigests.h"
+#include "service/Placeholders.h"
+#include "service/PublishedFiles.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace zrv::service;
+using zrv::ServiceProfile;
+
+namespace {
+
+ServiceProfile profileOnPort(quint16 port)
+{
+    ServiceProfile profile = ServiceProfile::defaults();
+    profile.setPort(port);
+    return profile;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+HttpRequest get(const QByteArray& path)
+{
+    HttpRequest request;
+    request.method = "GET";
+    request.path = path;
+    return request;
+}
+
+} // namespace
+
+TEST(Placeholders, FillHostsAndPortOfTheProfile)
+{
+    const ServiceProfile profile = profileOnPort(4321);
+    const Placeholders placeholders(profile);
+    const struct
+    {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"http://{{setup}}/app/", "http://mail.zorva.co.uk.localhost:4321/app/"},
+        {"<zorvade>{{domain:german}}</zorvade>", "<zorvade>zorva.de.localhost:4321</zorvade>"},
+        {"{{premium:quilmail}}", "premiummail.quilmail.fr.localhost:4321"},
+        {"{{image}} {{port}}", "images.zorva.co.uk.localhost:4321 4321"},
+        {"{{domain:klingon}} {{nothing}} {{setup", "{{domain:klingon}} {{nothing}} {{setup"},
+        {"caf\xe9 {{port}} \xe9t\xe9", "caf\xe9 4321 \xe9t\xe9"}, // ISO-8859-1 bytes stay
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(placeholders.fill(c.in), QByteArray(c.out)) << c.in;
+}
+
+TEST(DescriptorDigests, EntriesGetTheDigestOfWhatIsServed)
+{
+    const QByteArray descriptor = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!-- kept -->
+<setup>
+  <english>
+    <FREE number="1">
+      <zorvaDlls><a.dll location="http://host/files/" version="1"/></zorvaDlls>
+      <othersFiles><gone.exe location="http://host/files/" sha256="stale"/></othersFiles>
+    </FREE>
+  </english>
+</setup>
+)";
+    const QByteArray out = DescriptorDigests::apply(descriptor, [](const QString& url) {
+        return url == "http://host/files/a.dll" ? std::optional<QByteArray>("abc") : std::nullopt;
+    });
+    const QByteArray digest = QCryptographicHash::hash("abc", QCryptographicHash::Sha256).toHex();
+    EXPECT_TRUE(out.contains("<a.dll location=\"http://host/files/\" version=\"1\" sha256=\"" + digest))
+        << out.constData();
+    EXPECT_FALSE(out.contains("stale"));
+    EXPECT_TRUE(out.contains("<!-- kept -->"));
+    EXPECT_TRUE(out.contains("    <FREE number=\"1\">\n"));
+
+    const QByteArray broken = "<setup><english></setup>";
+    EXPECT_EQ(DescriptorDigests::apply(broken, [](const QString&) { return std::nullopt; }), broken);
+}
+
+TEST(PublishedFiles, ServesFreshContentAndNothingOutsideItsFolder)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/setup";
+    writeFile(root + "/oi_setup.xml",
+              "<setup><english><FREE><zorvaDlls><x.bin location=\"http://{{setup}}/app/zorvainside/files/\"/>"
+              "</zorvaDlls></FREE></english></setup>");
+    writeFile(root + "/files/x.bin", "one {{port}}");
+    writeFile(root + "/page.html", "<p>{{setup}}</p>");
+    writeFile(dir.path() + "/secret.txt", "secret");
+    ASSERT_EQ(::symlink(qPrintable(dir.path() + "/secret.txt"), qPrintable(root + "/link.txt")), 0);
+
+    const ServiceProfile profile = profileOnPort(8000);
+    const Placeholders placeholders(profile);
+    const PublishedFiles files(root, "/app/zorvainside/", profile.setupBaseUrl(), placeholders);
+
+    // Binary files are served as stored, text files with the hosts filled in.
+    EXPECT_EQ(files.serve(get("/app/zorvainside/files/x.bin")).body, "one {{port}}");
+    const HttpResponse page = files.serve(get("/app/zorvainside/page.html"));
+    EXPECT_EQ(page.body, "<p>mail.zorva.co.uk.localhost:8000</p>");
+    EXPECT_EQ(page.contentType, "text/html; charset=utf-8");
+
+    const auto digestOf = [&](const QByteArray& bytes) {
+        return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    };
+    EXPECT_TRUE(files.serve(get("/app/zorvainside/oi_setup.xml")).body.contains(digestOf("one {{port}}")));
+    writeFile(root + "/files/x.bin", "two");
+    EXPECT_TRUE(files.serve(get("/app/zorvainside/oi_setup.xml")).body.contains(digestOf("two")));
+    EXPECT_EQ(files.serve(get("/app/zorvainside/files/x.bin")).body, "two");
+
+    for (const char* path : {"/app/zorvainside/../secret.txt", "/app/zorvainside/files/../../secret.txt",
+                             "/app/zorvainside/link.txt", "/app/zorvainside//etc/passwd",
+                             "/app/zorvainside/files", "/app/zorvainside/", "/secret.txt",
+                             "/app/zorvainside/missing.xml"})
+        EXPECT_EQ(files.serve(get(path)).status, 404) << path;
+    HttpRequest post = get("/app/zorvainside/page.html");
+    post.method = "POST";
+    EXPECT_EQ(files.serve(post).status, 405);
+}

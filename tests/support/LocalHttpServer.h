@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace zrv::test {
+
+// A request as the server received it.
+struct HttpExchange
+{
+    QByteArray method;
+    QString path;  // without the query
+    QString query; // without the "?"
+    QList<std::pair<QByteArray, QByteArray>> headers; // in the order received
+    QByteArray body;
+    QString user; // the user who passed the challenge of the route, if it has one
+
+    QByteArray header(const QByteArray& name) const; // case-insensitive; first one; empty when absent
+};
+
+// What the server answers.
+struct HttpReply
+{
+    int status = 200;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    int delayMs = 0; // wait before answering (ends early when the server stops)
+    // Send this many bytes of the body, then close the connection although the
+    // Content-Length promised the whole body. -1: the whole body.
+    qint64 cutAfter = -1;
+    // Send this many bytes of the body, then send nothing until the server stops.
+    qint64 stallAfter = -1;
+
+    static HttpReply text(QByteArray body, QByteArray contentType = "text/plain; charset=utf-8",
+                          int status = 200);
+    HttpReply& addHeader(const QByteArray& name, const QByteArray& value);
+};
+
+using HttpHandler = std::function<HttpReply(const HttpExchange&)>;
+
+// A small HTTP server on 127.0.0.1 and a free port, one thread per connection, for the
+// duration of a test. Routes are exact paths, or prefixes when they end with "*";
+// every method reaches the route's handler; an unknown path gets 404.
+class LocalHttpServer
+{
+public:
+    enum class Auth { Basic, Digest };
+
+    LocalHttpServer();  // starts at once; throws std::runtime_error when it cannot
+    ~LocalHttpServer(); // stops, ending any delay or stall
+    LocalHttpServer(const LocalHttpServer&) = delete;
+    LocalHttpServer& operator=(const LocalHttpServer&) = delete;
+
+    quint16 port() const;
+    QString baseUrl() const; // "http://127.0.0.1:PORT/"
+    QString url(const QString& path) const; // path with or without a leading "/"
+
+    void route(const QString& path, HttpHandler handler);
+    void route(const QString& path, HttpReply reply);
+    // The route registered for exactly this path (register it first) answers only a
+    // user that passes this challenge (realm "zorva"); others get 401 with the challenge.
+    void requireAuth(const QString& path, Auth scheme, const QString& user,
+                     const QString& password);
+
+    // Every request received so far, in order of arrival.
+    QList<HttpExchange> requests() const;
+    int requestCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace zrv::test

@@ -1,0 +1,37 @@
+// regsvr32 [--machine DIR] [/s] [/u] PATH
+
+#include "ServerRegistration.h"
+
+#include "platform/Machine.h"
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <memory>
+
+int main(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const zrv::ServerRegistration registration = zrv::ServerRegistration::parse(arguments);
+
+    // Boxes need a display; without one they go to stderr.
+    const bool display = !registration.silent()
+                         && (qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY"));
+    std::unique_ptr<QCoreApplication> application;
+    if (display)
+        application = std::make_unique<QApplication>(argc, argv);
+    else
+        application = std::make_unique<QCoreApplication>(argc, argv);
+
+    if (!registration.isValid()) {
+        if (!registration.silent())
+            zrv::msgBox(zrv::ServerRegistration::usage(), zrv::MsgBox::Critical, QStringLiteral("RegSvr32"));
+        return zrv::ServerRegistration::BadArguments;
+    }
+    if (!registration.machineRoot().isEmpty())
+        zrv::Machine::setCurrentRoot(registration.machineRoot().toStdString());
+    return registration.run();
+}

@@ -1,0 +1,38 @@
+// zrv-lang: the dictionary service from the command line.
+
+#include "LangTool.h"
+
+#include "platform/Machine.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <memory>
+
+int main(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QString error;
+    const zrv::LangArguments parsed = zrv::LangArguments::parse(arguments, error);
+    if (!error.isEmpty()) {
+        err << "zrv-lang: " << error << "\n" << zrv::LangArguments::usage();
+        return 2;
+    }
+
+    // Message boxes need a display; without one they go to stderr.
+    std::unique_ptr<QCoreApplication> application;
+    if (qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        application = std::make_unique<QApplication>(argc, argv);
+    else
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zrv-lang"));
+
+    if (!parsed.machineRoot.isEmpty())
+        zrv::Machine::setCurrentRoot(parsed.machineRoot.toStdString());
+    return zrv::LangTool(out, err).run(parsed);
+}
