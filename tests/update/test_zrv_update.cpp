@@ -1,0 +1,189 @@
+// zrv-update run as a separate program on a machine of the test's own, without a display.
+
+#include "InstalledUpdateEngine.h"
+
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+
+using namespace zrv;
+
+namespace {
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+const QString AddIn = QStringLiteral("zrv_outlook.dll");
+const QString Dictionary = QStringLiteral("outlookIntegration.xml");
+
+class ZrvUpdateTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_server.putFile(AddIn, "add-in 1");
+        m_server.putFile(Dictionary, "<dictionary/>");
+        m_server.publish(release(QStringLiteral("12"), QStringLiteral("2.1.0.4")));
+    }
+
+    QByteArray release(const QString& number, const QString& addInVersion) const
+    {
+        return test::releaseDescriptor(number,
+                                       {{QStringLiteral("zorvaDlls"), AddIn, addInVersion, QStringLiteral("Mail add-in")},
+                                        {QStringLiteral("languageFile"), Dictionary, QStringLiteral("7"),
+                                         QStringLiteral("Dictionary")}},
+                                       m_server.filesUrl());
+    }
+
+    std::filesystem::path installed(const QString& name)
+    {
+        return m_machine.machine().mapPath(test::AppPath + name);
+    }
+
+    // Runs the tool on the test machine, given by --machine, with no display.
+    ToolRun run(const QStringList& arguments)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "ZRV_MACHINE", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        process.setProcessEnvironment(environment);
+        process.start(QString::fromStdString((test::TestMachine::binaryDir() / "zrv-update").string()),
+                      QStringList{QStringLiteral("--machine"), QString::fromStdString(m_machine.root().string())}
+                          + arguments);
+        EXPECT_TRUE(process.waitForFinished(60000)) << arguments.join(' ').toStdString();
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    // command LOCATION FREE english, then the extra operands.
+    ToolRun command(const QString& name, const QStringList& extra = {})
+    {
+        return run(QStringList{name, m_server.location(), QStringLiteral("FREE"), QStringLiteral("english")} + extra);
+    }
+
+    test::TestMachine m_machine;
+    test::ReleaseServer m_server;
+};
+
+} // namespace
+
+TEST_F(ZrvUpdateTest, SetupThenCheckThenUpdateOneChangedFile)
+{
+    ASSERT_NO_FATAL_FAILURE(test::installUpdateEngine(m_machine.machine()));
+    const ToolRun setup = command(QStringLiteral("setup"));
+    ASSERT_EQ(setup.exitCode, 0) << setup.err.toStdString();
+    EXPECT_EQ(setup.out, QString());
+    EXPECT_TRUE(setup.err.contains(QStringLiteral("[####################] 1/1\n"))) << setup.err.toStdString();
+    EXPECT_EQ(test::readFile(installed(AddIn)), "add-in 1");
+    EXPECT_EQ(test::readFile(installed(Dictionary)), "<dictionary/>");
+
+    // The local copy as the setup program writes it.
+    test::writeFile(installed(QStringLiteral("oi_setup.xml")), release(QStringLiteral("12"), QStringLiteral("2.1.0.4")));
+    EXPECT_EQ(command(QStringLiteral("check")).out, QString());
+    EXPECT_EQ(command(QStringLiteral("check-update")).out, QString());
+
+    m_server.putFile(AddIn, "add-in 2");
+    m_server.publish(release(QStringLiteral("13"), QStringLiteral("2.1.0.5")));
+    struct Case
+    {
+        QString command;
+        QStringList extra;
+        QString out;
+    };
+    const Case checks[] = {
+        {QStringLiteral("check"), {}, QStringLiteral("New address book [Major Release]\n")},
+        {QStringLiteral("msg-check"), {}, QString()},
+        {QStringLiteral("check-update"), {}, QStringLiteral("Mail add-in\r\n")},
+        {QStringLiteral("check-section"), {QStringLiteral("zorvaDlls")}, QStringLiteral("Mail add-in\r\n")},
+        {QStringLiteral("check-section"), {QStringLiteral("languageFile")}, QString()},
+    };
+    for (const Case& c : checks) {
+        const ToolRun result = command(c.command, c.extra);
+        EXPECT_EQ(result.exitCode, 0) << c.command.toStdString() << result.err.toStdString();
+        EXPECT_EQ(result.out, c.out) << c.command.toStdString();
+    }
+
+    const ToolRun update = command(QStringLiteral("update"));
+    ASSERT_EQ(update.exitCode, 0) << update.err.toStdString();
+    EXPECT_EQ(test::readFile(installed(AddIn)), "add-in 2");
+    EXPECT_EQ(m_server.fileRequests(Dictionary), 1); // by setup only
+    EXPECT_EQ(command(QStringLiteral("check")).out, QString());
+    EXPECT_EQ(command(QStringLiteral("msg-check")).out, QStringLiteral("New address book[Release Major]\n"));
+}
+
+TEST_F(ZrvUpdateTest, ProgressOfALongSectionStaysShortInALog)
+{
+    ASSERT_NO_FATAL_FAILURE(test::installUpdateEngine(m_machine.machine()));
+    QList<test::ReleaseFile> files;
+    for (int i = 0; i < 40; ++i)
+        files.append({QStringLiteral("zorvaDlls"), QStringLiteral("f%1.dll").arg(i), QStringLiteral("1"), QString()});
+    m_server.publish(test::releaseDescriptor(QStringLiteral("12"), files, m_server.filesUrl()));
+    const ToolRun setup = command(QStringLiteral("setup"));
+    ASSERT_EQ(setup.exitCode, 0) << setup.err.toStdString();
+    // One line when the bar starts and one each time it grows by a cell.
+    const QStringList lines = setup.err.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^\\[")));
+    ASSERT_EQ(lines.size(), 21) << setup.err.toStdString();
+    EXPECT_EQ(lines.first(), QStringLiteral("[....................] 0/40"));
+    EXPECT_EQ(lines.at(1), QStringLiteral("[#...................] 2/40"));
+    EXPECT_EQ(lines.last(), QStringLiteral("[####################] 40/40"));
+}
+
+TEST_F(ZrvUpdateTest, ViewCommandsPrintTheWindowWithoutADisplay)
+{
+    ASSERT_NO_FATAL_FAILURE(test::installUpdateEngine(m_machine.machine()));
+    test::writeFile(installed(QStringLiteral("oi_setup.xml")), release(QStringLiteral("12"), QStringLiteral("2.1.0.4")));
+    const QString captions = QStringLiteral("Version :12\nAuthor :author@zorva.test\nDate :03/09/2004\nTime :10:00\n"
+                                            "Type :update\nDescription :New address book\nLanguage :english\n");
+
+    const ToolRun last = run({QStringLiteral("view-last"), QStringLiteral("HTTP"), m_server.location(),
+                              QStringLiteral("FREE"), QStringLiteral("english")});
+    ASSERT_EQ(last.exitCode, 0) << last.err.toStdString();
+    EXPECT_EQ(last.out, captions + QStringLiteral("zrv_outlook.dll\t2.1.0.4\tMail add-in\t%1\n"
+                                                  "outlookIntegration.xml\t7\tDictionary\t%1\n")
+                                       .arg(m_server.filesUrl()));
+    EXPECT_FALSE(std::filesystem::exists(installed(AddIn))); // nothing installed
+
+    // Nothing changed: the window shows the release and no file.
+    const ToolRun view = command(QStringLiteral("view"));
+    ASSERT_EQ(view.exitCode, 0) << view.err.toStdString();
+    EXPECT_EQ(view.out, captions);
+}
+
+TEST_F(ZrvUpdateTest, FailingCallPrintsItsNumberAndDescription)
+{
+    const ToolRun unregistered = command(QStringLiteral("check"));
+    EXPECT_EQ(unregistered.exitCode, 1);
+    EXPECT_TRUE(unregistered.err.endsWith(QStringLiteral("zrv-update: error 0x80040154: Class not registered\n")))
+        << unregistered.err.toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(test::installUpdateEngine(m_machine.machine()));
+    // A fresh engine holds no remote descriptor to list from.
+    const ToolRun noDescriptor = run({QStringLiteral("view-last"), QStringLiteral("LOCAL"), m_server.location(),
+                                      QStringLiteral("FREE"), QStringLiteral("english")});
+    EXPECT_EQ(noDescriptor.exitCode, 1);
+    EXPECT_TRUE(noDescriptor.err.endsWith(
+        QStringLiteral("zrv-update: error 91: Object variable or With block variable not set\n")))
+        << noDescriptor.err.toStdString();
+}
+
+TEST_F(ZrvUpdateTest, BadLinesShowTheUsage)
+{
+    const QStringList badLines[] = {
+        {},
+        {QStringLiteral("check"), QStringLiteral("a"), QStringLiteral("b")},
+        {QStringLiteral("check-section"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+        {QStringLiteral("view-last"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+        {QStringLiteral("install"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+        {QStringLiteral("--verbose"), QStringLiteral("check")},
+    };
+    for (const QStringList& line : badLines) {
+        const ToolRun result = run(line);
+        EXPECT_EQ(result.exitCode, 2) << line.join(' ').toStdString();
+        EXPECT_TRUE(result.err.contains(QStringLiteral("usage:"))) << line.join(' ').toStdString();
+    }
+}

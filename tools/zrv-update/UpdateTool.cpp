@@ -1,0 +1,123 @@
+#include "UpdateTool.h"
+
+#include "TextProgressBar.h"
+
+#include "platform/Automation.h"
+#include "platform/ComError.h"
+#include "platform/ComRuntime.h"
+#include "platform/MessageBox.h"
+#include "platform/QObjectDispatch.h"
+#include "update/VersionEngineInterface.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace zrv {
+namespace {
+
+// Automation errors by their small number, statuses in the platform's hexadecimal form.
+QString numberText(std::int32_t number)
+{
+    if (number >= 0)
+        return QString::number(number);
+    return QStringLiteral("0x")
+           + QString::number(static_cast<std::uint32_t>(number), 16).toUpper().rightJustified(8, QLatin1Char('0'));
+}
+
+QWidget* informationWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("frmInformations"))
+            return widget;
+    }
+    return nullptr;
+}
+
+QString callText(IDispatch* engine, const char* name, const QVariantList& args)
+{
+    return callByName(engine, QString::fromLatin1(name), args, DISPATCH_METHOD).toString();
+}
+
+} // namespace
+
+int UpdateTool::run(const UpdateArguments& arguments)
+{
+    try {
+        const ComPtr<IDispatch> engine = ComRuntime::createObject(VersionEngineClass::CLSID.toString());
+        execute(engine.get(), arguments);
+        m_out.flush();
+        return 0;
+    } catch (const ComError& error) {
+        m_out.flush();
+        m_err << "zrv-update: error " << numberText(error.number()) << ": " << error.description() << "\n";
+    } catch (const std::exception& error) {
+        m_out.flush();
+        m_err << "zrv-update: " << error.what() << "\n";
+    }
+    m_err.flush();
+    return 1;
+}
+
+void UpdateTool::execute(IDispatch* engine, const UpdateArguments& a)
+{
+    using Command = UpdateArguments::Command;
+    const QVariantList check{a.location, a.version, a.language};
+    const QVariant bar = QObjectDispatch::toVariant(&m_progress);
+    const QVariantList action{a.version, a.location, bar, a.language};
+    switch (a.command) {
+    case Command::Check:
+        printResult(callText(engine, "checkVersion", check));
+        break;
+    case Command::MsgCheck:
+        printResult(callText(engine, "msgCheckVersion", check));
+        break;
+    case Command::CheckUpdate:
+        printResult(callText(engine, "checkUpdate", check));
+        break;
+    case Command::CheckSection:
+        // A section check reads the descriptors an earlier check loaded; load them first.
+        callText(engine, "checkUpdate", check);
+        printResult(callText(engine, "checkUpdatesSection", check + QVariantList{a.section}));
+        break;
+    case Command::Setup:
+        callByName(engine, QStringLiteral("setup"), action, DISPATCH_METHOD);
+        break;
+    case Command::Update:
+        callByName(engine, QStringLiteral("updateMe"), action, DISPATCH_METHOD);
+        break;
+    case Command::View:
+        callByName(engine, QStringLiteral("viewUpdate"), action, DISPATCH_METHOD);
+        break;
+    case Command::ViewLast:
+        callByName(engine, QStringLiteral("viewLastRelease"), QVariantList{a.source} + action,
+                   DISPATCH_METHOD);
+        break;
+    }
+    if (a.showsWindow())
+        presentWindow();
+}
+
+void UpdateTool::printResult(const QString& result)
+{
+    m_out << result;
+    if (!result.isEmpty() && !result.endsWith(QLatin1Char('\n')))
+        m_out << '\n';
+}
+
+void UpdateTool::presentWindow()
+{
+    QWidget* window = informationWindow();
+    if (!window)
+        return;
+    if (!hasDisplay()) {
+        QString text;
+        if (QMetaObject::invokeMethod(window, "text", Q_RETURN_ARG(QString, text)))
+            m_out << text;
+        return;
+    }
+    m_out.flush();
+    if (window->isVisible())
+        QApplication::exec();
+}
+
+} // namespace zrv

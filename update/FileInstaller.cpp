@@ -1,0 +1,176 @@
+#include "FileInstaller.h"
+
+#include "FileDigest.h"
+#include "platform/ComError.h"
+#include "platform/Debug.h"
+#include "platform/HttpRequest.h"
+#include "platform/Machine.h"
+#include "platform/Processes.h"
+
+#include <QStringList>
+
+#include <system_error>
+
+namespace zrv {
+namespace {
+
+namespace fs = std::filesystem;
+
+QString quoted(const QString& path)
+{
+    return u'"' + path + u'"';
+}
+
+QString hostText(const fs::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+bool createFolder(const QString& windowsPath)
+{
+    try {
+        const fs::path folder = Machine::current().mapPath(windowsPath);
+        std::error_code error;
+        if (fs::is_directory(folder, error))
+            return true;
+        fs::create_directory(folder, error);
+        return fs::is_directory(folder, error);
+    } catch (const std::exception& error) {
+        trace(QStringLiteral("folder %1 not created: %2").arg(windowsPath, QString::fromUtf8(error.what())));
+        return false;
+    }
+}
+
+// Beside the target, hidden, so that a pass never leaves a part file under the target's name.
+fs::path freshFileFor(const fs::path& target)
+{
+    return target.parent_path() / ("." + target.filename().string() + ".zrv-new");
+}
+
+// A program file is runnable by its name on the platform; here it needs the execute bits.
+void markProgram(const fs::path& file, const QString& name)
+{
+    if (!name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        return;
+    std::error_code error;
+    fs::permissions(file, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                    fs::perm_options::add, error);
+}
+
+} // namespace
+
+QString FileInstaller::replacePlaceholders(const QString& destination) const
+{
+    QString result = destination;
+    if (result.contains(QLatin1String("[OS_SYSTEM]"))) {
+        const Machine& machine = Machine::current();
+        result.replace(QLatin1String("[OS_SYSTEM]"),
+                       systemFolder(machine.environmentVariable(QStringLiteral("windir")),
+                                    machine.environmentVariable(QStringLiteral("OS"))),
+                       Qt::CaseSensitive);
+    }
+    result.replace(QLatin1String("[APP_PATH]"), m_appPath, Qt::CaseSensitive);
+    return result;
+}
+
+QString FileInstaller::systemFolder(const QString& windir, const QString& os)
+{
+    return windir + (os.isEmpty() ? QStringLiteral("\\SYSTEM") : QStringLiteral("\\SYSTEM32"));
+}
+
+bool FileInstaller::makePath(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QStringList parts = path.split(u'\\');
+    QString prefix;
+    bool complete = true;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        prefix += parts[i] + u'\\';
+        if (!parts[i].contains(u':'))
+            complete = createFolder(prefix.chopped(1)) && complete;
+    }
+    if (!parts.last().isEmpty())
+        complete = createFolder(path) && complete;
+    return complete;
+}
+
+bool FileInstaller::downloadFile(const QString& url, const fs::path& target)
+{
+    try {
+        return HttpRequest::downloadToFile(url, target);
+    } catch (const std::exception& error) {
+        trace(QStringLiteral("download of %1 failed: %2").arg(url, QString::fromUtf8(error.what())));
+        return false;
+    }
+}
+
+FileInstaller::Fetch FileInstaller::fetchChecked(const FileInfo& entry, const fs::path& fresh)
+{
+    if (!downloadFile(entry.location + entry.Name, fresh))
+        return Fetch::Failed;
+    if (entry.sha256.isEmpty() || sha256OfFile(fresh) == entry.sha256)
+        return Fetch::Ready;
+    trace(QStringLiteral("%1 not installed: its content does not match its sha256").arg(entry.Name));
+    std::error_code ignored;
+    fs::remove(fresh, ignored);
+    return Fetch::Rejected;
+}
+
+void FileInstaller::unregisterFile(const QString& target)
+{
+    try {
+        startProgramAndWait(QStringLiteral("regsvr32 /s /u ") + quoted(target), WindowStyle::MinimizedFocus,
+                            UnregisterTimeoutMs);
+    } catch (const ComError& error) {
+        trace(QStringLiteral("unregistration of %1 not started: %2").arg(target, error.description()));
+    }
+}
+
+void FileInstaller::registerFile(const QString& target)
+{
+    try {
+        startProgram(QStringLiteral("regsvr32  /s ") + quoted(target), WindowStyle::MinimizedFocus);
+    } catch (const ComError& error) {
+        trace(QStringLiteral("registration of %1 not started: %2").arg(target, error.description()));
+    }
+}
+
+bool FileInstaller::installFile(const FileInfo& entry) const
+{
+    const QString destination = replacePlaceholders(entry.destination);
+    const QString target = destination + entry.Name;
+    fs::path hostTarget;
+    try {
+        Machine::current().mapPath(target); // refuses what lies outside the machine
+        makePath(destination);
+        hostTarget = Machine::current().mapPath(target);
+    } catch (const std::exception& error) {
+        trace(QStringLiteral("%1 skipped: %2").arg(target, QString::fromUtf8(error.what())));
+        return false;
+    }
+
+    std::error_code error;
+    const fs::path fresh = freshFileFor(hostTarget);
+    const Fetch fetch = fetchChecked(entry, fresh);
+    if (fetch == Fetch::Rejected)
+        return false; // neither installed nor registered again: the old file stays as it was
+    bool placed = false;
+    if (fetch == Fetch::Ready) {
+        if (fs::exists(hostTarget, error))
+            unregisterFile(target);
+        markProgram(fresh, entry.Name);
+        fs::rename(fresh, hostTarget, error);
+        placed = !error;
+        if (error) {
+            trace(QStringLiteral("%1 not replaced: %2").arg(hostText(hostTarget),
+                                                            QString::fromStdString(error.message())));
+            fs::remove(fresh, error);
+        }
+    }
+    if (fs::exists(hostTarget, error))
+        registerFile(target);
+    return placed;
+}
+
+} // namespace zrv

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "FileInfo.h"
+
+#include <QString>
+
+#include <filesystem>
+
+namespace zrv {
+
+// Places the file of one descriptor entry on the machine: downloaded beside its
+// target, checked against the entry's "sha256" when it carries one, the old file
+// unregistered (waited for) and replaced by a rename, the new one registered (not
+// waited for). Never throws; what went wrong goes to the trace. Destinations resolve
+// inside the machine only.
+class FileInstaller
+{
+public:
+    explicit FileInstaller(QString appPath) : m_appPath(std::move(appPath)) {}
+
+    // True when the entry's new file is in place.
+    bool installFile(const FileInfo& entry) const;
+
+    // "[OS_SYSTEM]" then "[APP_PATH]", every occurrence, letter case counting.
+    QString replacePlaceholders(const QString& destination) const;
+    // What "[OS_SYSTEM]" stands for, from the variables windir and OS.
+    static QString systemFolder(const QString& windir, const QString& os);
+    // Creates every missing folder of a Windows path, left to right; true when all exist.
+    static bool makePath(const QString& path);
+    static bool downloadFile(const QString& url, const std::filesystem::path& target);
+
+    // How long the unregistration of a file being replaced may take.
+    static constexpr int UnregisterTimeoutMs = 60000;
+
+private:
+    enum class Fetch { Ready, Failed, Rejected };
+    // The new file's content at fresh, checked against the entry's digest.
+    static Fetch fetchChecked(const FileInfo& entry, const std::filesystem::path& fresh);
+    static void unregisterFile(const QString& target);
+    static void registerFile(const QString& target);
+
+    QString m_appPath;
+};
+
+} // namespace zrv

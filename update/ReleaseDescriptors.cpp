@@ -1,0 +1,196 @@
+#include "ReleaseDescriptors.h"
+
+#include "AppPath.h"
+#include "DescriptorPaths.h"
+#include "UpdateErrors.h"
+#include "platform/Debug.h"
+#include "platform/HttpRequest.h"
+#include "platform/Machine.h"
+#include "platform/XmlDocument.h"
+
+namespace zrv {
+namespace {
+
+const QString DescriptorName = QStringLiteral("oi_setup.xml");
+
+std::unique_ptr<XmlDocument> newDocument()
+{
+    auto document = std::make_unique<XmlDocument>();
+    document->setPreserveWhiteSpace(true);
+    return document;
+}
+
+const XmlDocument& loaded(const std::unique_ptr<XmlDocument>& document)
+{
+    if (!document)
+        throw UpdateError::objectNotSet();
+    return *document;
+}
+
+QString attributeOf(const std::unique_ptr<XmlDocument>& document, const QString& path,
+                    const QString& name)
+{
+    if (!document)
+        return {};
+    return document->selectSingleNode(path).attribute(name);
+}
+
+} // namespace
+
+ReleaseDescriptors::ReleaseDescriptors() = default;
+ReleaseDescriptors::~ReleaseDescriptors() = default;
+
+QString ReleaseDescriptors::getDescriptorText(const QString& location)
+{
+    try {
+        HttpRequest request;
+        request.open(QStringLiteral("GET"), location + DescriptorName, false);
+        request.setRequestHeader(QStringLiteral("Cache-control"), QStringLiteral("no-cache"));
+        request.setRequestHeader(QStringLiteral("Pragma"), QStringLiteral("no-cache"));
+        request.setRequestHeader(QStringLiteral("Expires"), QStringLiteral("-1"));
+        request.send();
+        if (request.status() == 200)
+            return request.responseText();
+        trace(QStringLiteral("no release descriptor: status %1").arg(request.status()));
+    } catch (const std::exception& error) {
+        trace(QStringLiteral("no release descriptor: %1").arg(QString::fromUtf8(error.what())));
+    }
+    return {};
+}
+
+std::filesystem::path ReleaseDescriptors::localFile()
+{
+    try {
+        return Machine::current().mapPath(appPath() + DescriptorName);
+    } catch (const std::exception& error) {
+        throw ComError(76, UpdateError::source(),
+                       QStringLiteral("Path not found: %1").arg(QString::fromUtf8(error.what())));
+    }
+}
+
+void ReleaseDescriptors::loadDescriptor(const QString& source, const QString& location)
+{
+    if (source == QLatin1String("HTTP")) {
+        m_remote = newDocument();
+        const QString text = getDescriptorText(location);
+        if (!text.isEmpty())
+            m_remote->loadXML(text);
+    } else if (source == QLatin1String("LOCAL")) {
+        reloadLocal();
+    }
+}
+
+bool ReleaseDescriptors::reloadLocal()
+{
+    m_local = newDocument();
+    try {
+        return m_local->load(localFile());
+    } catch (const std::exception& error) {
+        trace(QStringLiteral("no local release descriptor: %1").arg(QString::fromUtf8(error.what())));
+        return false;
+    }
+}
+
+QString ReleaseDescriptors::getRemoteReleaseNumber(const QString& type, const QString& language) const
+{
+    return attributeOf(m_remote, DescriptorPaths::releasePath(language, type), QStringLiteral("number"));
+}
+
+QString ReleaseDescriptors::getReleaseAttribute(const QString& type, const QString& name,
+                                                const QString& language) const
+{
+    return attributeOf(m_remote, DescriptorPaths::releasePath(language, type), name);
+}
+
+QString ReleaseDescriptors::getLocalReleaseNumber(const QString& type, const QString& language) const
+{
+    const XmlNode release = loaded(m_local).selectSingleNode(DescriptorPaths::releasePath(language, type));
+    if (!release.hasAttribute(QStringLiteral("number")))
+        throw UpdateError::objectNotSet();
+    return release.attribute(QStringLiteral("number"));
+}
+
+void ReleaseDescriptors::setLocalReleaseNumber(const QString& type, const QString& number,
+                                               const QString& language)
+{
+    XmlNode release = loaded(m_local).selectSingleNode(DescriptorPaths::releasePath(language, type));
+    if (!release.hasAttribute(QStringLiteral("number")))
+        throw UpdateError::objectNotSet();
+    release.setAttribute(QStringLiteral("number"), number);
+    saveLocal();
+}
+
+XmlNodeList ReleaseDescriptors::remoteEntries(const QString& type, const QString& section,
+                                              const QString& language) const
+{
+    return loaded(m_remote).selectNodes(DescriptorPaths::sectionPattern(language, type, section));
+}
+
+FileInfoList ReleaseDescriptors::getSectionEntries(const QString& type, const QString& section,
+                                                   const QString& language) const
+{
+    FileInfoList entries;
+    for (const XmlNode& element : remoteEntries(type, section, language))
+        entries.append(FileInfo::readEntry(element));
+    return entries;
+}
+
+QHash<QString, XmlNode> ReleaseDescriptors::localEntries(const QString& type, const QString& section,
+                                                         const QString& language) const
+{
+    const XmlNodeList nodes =
+        loaded(m_local).selectNodes(DescriptorPaths::sectionPattern(language, type, section));
+    QHash<QString, XmlNode> byName;
+    byName.reserve(nodes.size());
+    for (const XmlNode& node : nodes) {
+        // A path step names an element without a namespace.
+        if (node.namespaceURI().isEmpty() && !byName.contains(node.nodeName()))
+            byName.insert(node.nodeName(), node);
+    }
+    return byName;
+}
+
+XmlNode ReleaseDescriptors::childElement(XmlNode parent, const QString& name)
+{
+    const XmlNode existing = parent.selectSingleNode(name);
+    if (existing)
+        return existing;
+    return parent.appendChild(m_local->createElement(name));
+}
+
+XmlNode ReleaseDescriptors::recordLocalEntry(const XmlNode& remoteEntry, const QString& type,
+                                             const QString& section, const QString& language)
+{
+    const XmlNode setupElement = loaded(m_local).selectSingleNode(QStringLiteral("//setup"));
+    if (!setupElement)
+        throw UpdateError::objectNotSet();
+    XmlNode sectionElement = m_local->selectSingleNode(
+        DescriptorPaths::releasePath(language, type) + u'/' + section);
+    if (!sectionElement) {
+        // The setup program leaves no element where the server's copy had none.
+        XmlNode release = m_local->selectSingleNode(DescriptorPaths::releasePath(language, type));
+        if (!release)
+            release = childElement(childElement(setupElement, language), type);
+        sectionElement = childElement(release, section);
+    }
+    const XmlNode recorded = sectionElement.appendChild(remoteEntry);
+    saveLocal();
+    return recorded;
+}
+
+void ReleaseDescriptors::saveLocal() const
+{
+    loaded(m_local).save(localFile());
+}
+
+const XmlDocument& ReleaseDescriptors::remote() const
+{
+    return loaded(m_remote);
+}
+
+const XmlDocument& ReleaseDescriptors::local() const
+{
+    return loaded(m_local);
+}
+
+} // namespace zrv

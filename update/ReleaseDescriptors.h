@@ -1,0 +1,66 @@
+#pragma once
+
+#include "FileInfo.h"
+#include "platform/XmlNode.h"
+
+#include <QHash>
+#include <QString>
+
+#include <filesystem>
+#include <memory>
+
+namespace zrv {
+
+class XmlDocument;
+
+// The two copies of the release descriptor "oi_setup.xml": the setup server's
+// (remote, fetched from location) and the installation folder's (local, below
+// appPath). Lookups on a copy never loaded fail with an object error, except those
+// that answer empty texts.
+class ReleaseDescriptors
+{
+public:
+    ReleaseDescriptors();
+    ~ReleaseDescriptors();
+
+    // The remote copy's text; empty for any status but 200 or a failed request.
+    static QString getDescriptorText(const QString& location);
+    // Where the local copy lives: appPath followed by "oi_setup.xml", inside the machine.
+    static std::filesystem::path localFile();
+
+    // "HTTP" or "LOCAL"; any other word loads nothing. Never fails.
+    void loadDescriptor(const QString& source, const QString& location);
+    // Reloads the local copy; false (and an empty copy) when it cannot be read.
+    bool reloadLocal();
+
+    QString getRemoteReleaseNumber(const QString& type, const QString& language) const;
+    QString getReleaseAttribute(const QString& type, const QString& name, const QString& language) const;
+    QString getLocalReleaseNumber(const QString& type, const QString& language) const;
+    void setLocalReleaseNumber(const QString& type, const QString& number, const QString& language);
+
+    // Every remote entry of a section, in document order.
+    XmlNodeList remoteEntries(const QString& type, const QString& section, const QString& language) const;
+    FileInfoList getSectionEntries(const QString& type, const QString& section,
+                                   const QString& language) const;
+    // The local entries of a section by file name, the first of a name winning, as a
+    // lookup of the entry's path would find it.
+    QHash<QString, XmlNode> localEntries(const QString& type, const QString& section,
+                                         const QString& language) const;
+
+    // Records a remote entry in the local copy's section, creating the section and its
+    // parents when missing; returns the new local node. The copy is saved.
+    XmlNode recordLocalEntry(const XmlNode& remoteEntry, const QString& type, const QString& section,
+                             const QString& language);
+    void saveLocal() const;
+
+    const XmlDocument& remote() const;
+    const XmlDocument& local() const;
+
+private:
+    XmlNode childElement(XmlNode parent, const QString& name);
+
+    std::unique_ptr<XmlDocument> m_remote;
+    std::unique_ptr<XmlDocument> m_local;
+};
+
+} // namespace zrv

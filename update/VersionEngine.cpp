@@ -1,0 +1,384 @@
+#include "VersionEngine.h"
+
+#include "AppPath.h"
+#include "FileInstaller.h"
+#include "ProgressCalls.h"
+#include "ReleaseDescriptors.h"
+#include "ReleaseView.h"
+#include "UpdateErrors.h"
+#include "UrlCacheClearing.h"
+#include "platform/MessageBox.h"
+#include "platform/Variant.h"
+#include "platform/XmlDocument.h"
+
+#include <QCoreApplication>
+
+#include <array>
+
+namespace zrv {
+namespace {
+
+const QString DescriptorName = QStringLiteral("oi_setup.xml");
+const QString Http = QStringLiteral("HTTP");
+const QString Local = QStringLiteral("LOCAL");
+
+// The order in which the installing and viewing passes take the sections.
+const std::array<QString, 5> InstallOrder = {
+    QStringLiteral("zorvaDlls"), QStringLiteral("winDlls"), QStringLiteral("languageFile"),
+    QStringLiteral("othersFiles"), QStringLiteral("scripts")};
+// The order of checkUpdate's listing.
+const std::array<QString, 5> CheckOrder = {
+    QStringLiteral("zorvaDlls"), QStringLiteral("languageFile"), QStringLiteral("winDlls"),
+    QStringLiteral("othersFiles"), QStringLiteral("scripts")};
+
+const QString CrLf = QStringLiteral("\r\n");
+
+// Lets the caller's windows stay responsive during long passes.
+void runMessageLoopOnce()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+QString trimmedOfSpaces(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first] == u' ')
+        ++first;
+    while (last > first && text[last - 1] == u' ')
+        --last;
+    return text.mid(first, last - first);
+}
+
+void showFailure(const QString& description, const QString& title)
+{
+    msgBox(description, MsgBox::OkOnly, title);
+}
+
+} // namespace
+
+struct VersionEngine::Impl
+{
+    ViewProvider view;
+    ReleaseDescriptors descriptors;
+    QString location;
+    ComPtr<IDispatch> pgrbar;
+
+    ReleaseView& window() const { return view ? view() : releaseView(); }
+    ProgressCalls progress() const { return ProgressCalls(pgrbar); }
+    FileInstaller installer() const { return FileInstaller(appPath()); }
+
+    // The common preamble of the check methods, after the cache was cleared.
+    void prepareChecks(const QString& newLocation)
+    {
+        readAppPath();
+        location = newLocation;
+        descriptors.loadDescriptor(Http, location);
+        descriptors.loadDescriptor(Local, location);
+    }
+    void store(const ComPtr<IDispatch>& bar, const QString& newLocation)
+    {
+        readAppPath();
+        pgrbar = bar;
+        location = newLocation;
+    }
+    void startSection(qsizetype count, bool resetWhenEmpty) const
+    {
+        if (count > 0)
+            progress().init(static_cast<int>(count));
+        else if (resetWhenEmpty)
+            progress().Reset();
+    }
+    void fillLabels(const QString& version, const QString& language) const
+    {
+        const auto attribute = [&](const char* name) {
+            return descriptors.getReleaseAttribute(version, QString::fromLatin1(name), language);
+        };
+        window().appendToCaption(QStringLiteral("lbl_version"),
+                                 descriptors.getRemoteReleaseNumber(version, language));
+        window().appendToCaption(QStringLiteral("lbl_date"), attribute("date"));
+        window().appendToCaption(QStringLiteral("lbm_author"), attribute("emailAuthor"));
+        window().appendToCaption(QStringLiteral("lbl_language"), attribute("language"));
+        window().appendToCaption(QStringLiteral("lbm_time"), attribute("time"));
+        window().appendToCaption(QStringLiteral("lbl_type"), attribute("type"));
+        window().appendToCaption(QStringLiteral("lbl_description"), attribute("description"));
+        window().showModeless();
+    }
+    void finishGrid() const
+    {
+        window().autoSizeColumns();
+        if (window().rowCount() > 2)
+            window().removeRow(1);
+    }
+    void addRow(const FileInfo& entry, const QString& location = {}) const
+    {
+        window().addInfoRow(entry.Name, entry.version, entry.description, location);
+    }
+    void recordRelease(const QString& version, const QString& language)
+    {
+        descriptors.setLocalReleaseNumber(version, descriptors.getRemoteReleaseNumber(version, language),
+                                          language);
+    }
+
+    void installSection(const QString& type, const QString& section, const QString& language);
+    void updateSection(const QString& type, const QString& section, const QString& language);
+};
+
+VersionEngine::VersionEngine(ViewProvider view) : d(std::make_unique<Impl>())
+{
+    d->view = std::move(view);
+}
+
+VersionEngine::~VersionEngine() = default;
+
+QString VersionEngine::location() const
+{
+    return d->location;
+}
+
+void VersionEngine::Impl::installSection(const QString& type, const QString& section,
+                                         const QString& language)
+{
+    const XmlNodeList entries = descriptors.remoteEntries(type, section, language);
+    startSection(entries.size(), false);
+    const FileInstaller files = installer();
+    for (const XmlNode& element : entries) {
+        const FileInfo entry = FileInfo::readEntry(element);
+        clearUrlCache(entry.Name);
+        addRow(entry);
+        files.installFile(entry);
+        progress().NextStep();
+        runMessageLoopOnce();
+    }
+}
+
+void VersionEngine::Impl::updateSection(const QString& type, const QString& section,
+                                        const QString& language)
+{
+    if (!descriptors.reloadLocal())
+        return;
+    const XmlNodeList entries = descriptors.remoteEntries(type, section, language);
+    startSection(entries.size(), true);
+    QHash<QString, XmlNode> local = descriptors.localEntries(type, section, language);
+    const FileInstaller files = installer();
+    for (const XmlNode& element : entries) {
+        const FileInfo entry = FileInfo::readEntry(element);
+        const auto found = local.constFind(entry.Name);
+        const bool isNew = found == local.constEnd();
+        if (isNew || found->attribute(QStringLiteral("version")) != entry.version) {
+            addRow(entry);
+            clearUrlCache(entry.Name);
+            // A file that did not arrive keeps counting as new or changed, so that the
+            // next pass tries it again.
+            if (files.installFile(entry)) {
+                if (isNew) {
+                    local.insert(entry.Name, descriptors.recordLocalEntry(element, type, section, language));
+                } else {
+                    XmlNode(*found).setAttribute(QStringLiteral("version"), entry.version);
+                    descriptors.saveLocal();
+                }
+            }
+        }
+        runMessageLoopOnce();
+        progress().NextStep();
+    }
+}
+
+void VersionEngine::FillGridNewRelease(const QString& aType, const QString& atype2,
+                                       const QString& language)
+{
+    if (!d->descriptors.reloadLocal())
+        return;
+    const XmlNodeList entries = d->descriptors.remoteEntries(aType, atype2, language);
+    d->startSection(entries.size(), true);
+    const QHash<QString, XmlNode> local = d->descriptors.localEntries(aType, atype2, language);
+    const FileInstaller files = d->installer();
+    for (const XmlNode& element : entries) {
+        const FileInfo entry = FileInfo::readEntry(element);
+        const auto found = local.constFind(entry.Name);
+        if (found == local.constEnd()) {
+            clearUrlCache(entry.Name);
+            files.installFile(entry);
+        } else if (found->attribute(QStringLiteral("version")) != entry.version) {
+            d->addRow(entry);
+        }
+        runMessageLoopOnce();
+        d->progress().NextStep();
+    }
+}
+
+XmlNodeList VersionEngine::getListNodebyPath(const QString& path) const
+{
+    return d->descriptors.local().selectNodes(path);
+}
+
+XmlNode VersionEngine::getNodebyPath(const QString& path) const
+{
+    return d->descriptors.local().selectSingleNode(path);
+}
+
+QString VersionEngine::msgCheckVersion(const QString& location, const QString& version,
+                                       const QString& language)
+{
+    clearUrlCache(DescriptorName);
+    QString result;
+    try {
+        d->prepareChecks(location);
+        const QString remote = d->descriptors.getRemoteReleaseNumber(version, language);
+        const QString local = d->descriptors.getLocalReleaseNumber(version, language);
+        if (remote != local)
+            return result;
+        result = d->descriptors.getReleaseAttribute(version, QStringLiteral("description"), language);
+        QVariant major;
+        if (FAILED(coerceVariant(d->descriptors.getReleaseAttribute(version, QStringLiteral("major"), language),
+                                 QMetaType::fromType<int>(), major)))
+            throw UpdateError::typeMismatch();
+        if (major.toInt() == 1)
+            result += QStringLiteral("[Release Major]");
+    } catch (const ComError& error) {
+        showFailure(error.description(), QStringLiteral("Zorva Update"));
+    } catch (const std::exception& error) {
+        showFailure(QString::fromUtf8(error.what()), QStringLiteral("Zorva Update"));
+    }
+    return result;
+}
+
+QString VersionEngine::checkVersion(const QString& location, const QString& version,
+                                    const QString& language)
+{
+    clearUrlCache(DescriptorName);
+    QString result;
+    try {
+        d->prepareChecks(location);
+        const QString remote = d->descriptors.getRemoteReleaseNumber(version, language);
+        const QString local = d->descriptors.getLocalReleaseNumber(version, language);
+        if (remote.isEmpty() || local.isEmpty() || remote == local)
+            return result;
+        result = d->descriptors.getReleaseAttribute(version, QStringLiteral("description"), language);
+        if (d->descriptors.getReleaseAttribute(version, QStringLiteral("major"), language) == u"1")
+            result += QStringLiteral(" [Major Release]");
+    } catch (const ComError& error) {
+        showFailure(error.description(), QStringLiteral("Zorva Inside"));
+    } catch (const std::exception& error) {
+        showFailure(QString::fromUtf8(error.what()), QStringLiteral("Zorva Inside"));
+    }
+    return result;
+}
+
+void VersionEngine::setup(const QString& version, const QString& location,
+                          const ComPtr<IDispatch>& pgrbar, const QString& language)
+{
+    clearUrlCache(DescriptorName);
+    d->store(pgrbar, location);
+    d->descriptors.loadDescriptor(Http, location);
+    for (const QString& section : InstallOrder)
+        d->installSection(version, section, language);
+}
+
+void VersionEngine::updateMe(const QString& version, const QString& location,
+                             const ComPtr<IDispatch>& pgrbar, const QString& language)
+{
+    d->store(pgrbar, location);
+    d->descriptors.loadDescriptor(Http, location);
+    for (const QString& section : InstallOrder)
+        d->updateSection(version, section, language);
+    d->recordRelease(version, language);
+}
+
+void VersionEngine::viewUpdate(const QString& version, const QString& location,
+                               const ComPtr<IDispatch>& pgrbar, const QString& language)
+{
+    clearUrlCache(DescriptorName);
+    d->store(pgrbar, location);
+    d->descriptors.loadDescriptor(Http, location);
+    d->fillLabels(version, language);
+    for (const QString& section : InstallOrder)
+        FillGridNewRelease(version, section, language);
+    d->finishGrid();
+    d->recordRelease(version, language);
+}
+
+void VersionEngine::viewLastRelease(const QString& aType, const QString& version,
+                                    const QString& location, const ComPtr<IDispatch>& pgrbar,
+                                    const QString& language)
+{
+    d->store(pgrbar, location);
+    d->descriptors.loadDescriptor(aType, location);
+    d->fillLabels(version, language);
+    for (const QString& section : InstallOrder) {
+        for (const FileInfo& entry : d->descriptors.getSectionEntries(version, section, language))
+            d->addRow(entry, entry.location);
+    }
+    d->finishGrid();
+}
+
+QString VersionEngine::checkUpdate(const QString& location, const QString& version,
+                                   const QString& language)
+{
+    clearUrlCache(DescriptorName);
+    d->prepareChecks(location);
+    QString text;
+    for (const QString& section : CheckOrder)
+        text += checkUpdatesSection(location, version, language, section);
+    if (trimmedOfSpaces(QString(text).remove(CrLf)).isEmpty())
+        return {};
+    return text;
+}
+
+QString VersionEngine::checkUpdatesSection(const QString&, const QString& version,
+                                           const QString& language, const QString& section)
+{
+    const XmlNodeList entries = d->descriptors.remoteEntries(version, section, language);
+    const QHash<QString, XmlNode> local = d->descriptors.localEntries(version, section, language);
+    QString text;
+    for (const XmlNode& element : entries) {
+        const FileInfo entry = FileInfo::readEntry(element);
+        const auto found = local.constFind(entry.Name);
+        if (found == local.constEnd()) {
+            text += entry.description + CrLf;
+        } else if (found->attribute(QStringLiteral("version")) != entry.version) {
+            text += entry.description;
+            if (entry.major == 1)
+                text += QStringLiteral(" [Update Major]");
+            text += CrLf;
+        }
+        runMessageLoopOnce();
+    }
+    return text;
+}
+
+void VersionEngine::loadDescriptor(const QString& source)
+{
+    d->descriptors.loadDescriptor(source, d->location);
+}
+
+QString VersionEngine::getRemoteReleaseNumber(const QString& type, const QString& language) const
+{
+    return d->descriptors.getRemoteReleaseNumber(type, language);
+}
+
+QString VersionEngine::getLocalReleaseNumber(const QString& type, const QString& language) const
+{
+    return d->descriptors.getLocalReleaseNumber(type, language);
+}
+
+void VersionEngine::setLocalReleaseNumber(const QString& type, const QString& number,
+                                          const QString& language)
+{
+    d->descriptors.setLocalReleaseNumber(type, number, language);
+}
+
+QString VersionEngine::getReleaseAttribute(const QString& type, const QString& name,
+                                           const QString& language) const
+{
+    return d->descriptors.getReleaseAttribute(type, name, language);
+}
+
+FileInfoList VersionEngine::getSectionEntries(const QString& type, const QString& section,
+                                              const QString& language) const
+{
+    return d->descriptors.getSectionEntries(type, section, language);
+}
+
+} // namespace zrv
