@@ -27,7 +27,7 @@ private:
     QString m_description;
 };
 
-// Run-time errors of the automation language that the Parts rely on.
+// Run-time errors of the automation language that callers rely on.
 namespace VbError {
 constexpr std::int32_t Overflow = 6;
 constexpr std::int32_t TypeMismatch = 13;
