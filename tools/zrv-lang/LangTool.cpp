@@ -2,20 +2,11 @@
 
 #include "language/LanguageEngineInterface.h"
 #include "platform/Automation.h"
-#include "platform/ComError.h"
 #include "platform/ComRuntime.h"
+#include "tools/ToolFailure.h"
 
 namespace zrv {
 namespace {
-
-// Automation errors by their small number, statuses in the platform's hexadecimal form.
-QString numberText(std::int32_t number)
-{
-    if (number >= 0)
-        return QString::number(number);
-    return QStringLiteral("0x")
-           + QString::number(static_cast<std::uint32_t>(number), 16).toUpper().rightJustified(8, QLatin1Char('0'));
-}
 
 void loadDictionary(IDispatch* engine, const LangArguments& arguments)
 {
@@ -29,19 +20,7 @@ void loadDictionary(IDispatch* engine, const LangArguments& arguments)
 
 int LangTool::run(const LangArguments& arguments)
 {
-    try {
-        execute(arguments);
-        m_out.flush();
-        return 0;
-    } catch (const ComError& error) {
-        m_out.flush();
-        m_err << "zrv-lang: error " << numberText(error.number()) << ": " << error.description() << "\n";
-    } catch (const std::exception& error) {
-        m_out.flush();
-        m_err << "zrv-lang: " << error.what() << "\n";
-    }
-    m_err.flush();
-    return 1;
+    return runReportingFailure("zrv-lang", m_out, m_err, [&] { execute(arguments); });
 }
 
 void LangTool::execute(const LangArguments& arguments)

@@ -3,10 +3,10 @@
 #include "TextProgressBar.h"
 
 #include "platform/Automation.h"
-#include "platform/ComError.h"
 #include "platform/ComRuntime.h"
 #include "platform/MessageBox.h"
 #include "platform/QObjectDispatch.h"
+#include "tools/ToolFailure.h"
 #include "update/VersionEngineInterface.h"
 
 #include <QApplication>
@@ -14,15 +14,6 @@
 
 namespace zrv {
 namespace {
-
-// Automation errors by their small number, statuses in the platform's hexadecimal form.
-QString numberText(std::int32_t number)
-{
-    if (number >= 0)
-        return QString::number(number);
-    return QStringLiteral("0x")
-           + QString::number(static_cast<std::uint32_t>(number), 16).toUpper().rightJustified(8, QLatin1Char('0'));
-}
 
 QWidget* informationWindow()
 {
@@ -42,20 +33,10 @@ QString callText(IDispatch* engine, const char* name, const QVariantList& args)
 
 int UpdateTool::run(const UpdateArguments& arguments)
 {
-    try {
+    return runReportingFailure("zrv-update", m_out, m_err, [&] {
         const ComPtr<IDispatch> engine = ComRuntime::createObject(VersionEngineClass::CLSID.toString());
         execute(engine.get(), arguments);
-        m_out.flush();
-        return 0;
-    } catch (const ComError& error) {
-        m_out.flush();
-        m_err << "zrv-update: error " << numberText(error.number()) << ": " << error.description() << "\n";
-    } catch (const std::exception& error) {
-        m_out.flush();
-        m_err << "zrv-update: " << error.what() << "\n";
-    }
-    m_err.flush();
-    return 1;
+    });
 }
 
 void UpdateTool::execute(IDispatch* engine, const UpdateArguments& a)
