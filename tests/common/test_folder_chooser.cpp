@@ -1,5 +1,6 @@
 #include "common/FolderChooser.h"
 #include "common/SpecialFolders.h"
+#include "tests/support/TestApplication.h"
 #include "tests/support/TestMachine.h"
 
 #include <QAbstractItemModel>
@@ -16,15 +17,6 @@ namespace fs = std::filesystem;
 using namespace zrv;
 
 namespace {
-
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "test_folder_chooser";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
 
 TEST(FolderChooser, TheRecorderAnswersAsTheDialogWould)
 {
@@ -59,7 +51,7 @@ TEST(FolderChooser, TheRecorderAnswersAsTheDialogWould)
 TEST(FolderChooser, WithoutADisplayTheDialogIsCancelled)
 {
     test::TestMachine test;
-    application();
+    test::application();
     EXPECT_EQ(browseForFolder(nullptr, "choose setup path ..."), QString());
 }
 
@@ -67,7 +59,7 @@ TEST(FolderChooser, WithoutADisplayTheDialogIsCancelled)
 // after the time-out is rejected, so a fault fails the test instead of hanging it.
 QString runDialog(const std::function<void(QFileDialog&)>& act)
 {
-    application();
+    test::application();
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {

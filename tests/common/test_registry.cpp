@@ -2,6 +2,7 @@
 
 #include "platform/ComError.h"
 #include "platform/RegistryStore.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestMachine.h"
 
 #include <QFile>
@@ -11,10 +12,6 @@
 #include <filesystem>
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 inline void PrintTo(const QVariant& value, std::ostream* out)
 {
     *out << value.typeName() << ' ' << value.toString().toStdString();

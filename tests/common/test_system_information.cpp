@@ -2,9 +2,10 @@
 
 #include "platform/MachineProfile.h"
 #include "platform/MessageBox.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/TestApplication.h"
 #include "tests/support/TestMachine.h"
 
-#include <QApplication>
 #include <QPushButton>
 #include <QSet>
 #include <QWidget>
@@ -15,11 +16,6 @@
 #include <filesystem>
 
 using namespace zrv;
-
-void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
@@ -153,10 +149,7 @@ TEST_F(SystemInformationTest, ConnectionStateOfTheMachine)
 
 TEST_F(SystemInformationTest, CountWindowsCountsTopLevelWidgetsAndTheirChildren)
 {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    test::application();
 
     double count = -1, sum = -1;
     countWindows(count, sum);

@@ -4,9 +4,9 @@
 #include "platform/ComError.h"
 #include "platform/MessageBox.h"
 #include "platform/QObjectDispatch.h"
+#include "tests/support/TestApplication.h"
 #include "tests/support/TestMachine.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
@@ -124,13 +124,7 @@ std::int32_t errorNumberOf(const std::function<void()>& call)
 class FormTranslationTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
-    }
+    static void SetUpTestSuite() { test::application(); }
 
     void loadDictionary()
     {

@@ -8,8 +8,8 @@
 #include "platform/RegFile.h"
 #include "platform/RegistryStore.h"
 #include "platform/Variant.h"
+#include "tests/support/TestApplication.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -126,13 +126,7 @@ Outcome callEarly(_LanguageEngine& engine, const QString& name, QVariantList arg
 class EngineClientTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
-    }
+    static void SetUpTestSuite() { test::application(); }
 
     void SetUp() override
     {
@@ -171,8 +165,9 @@ TEST_F(EngineClientTest, RegisteringAndUnregisteringLeavesTheRegistryAsItWas)
     EXPECT_EQ(ComRuntime::classIdFromText(QStringLiteral("zrv_language.LanguageEngine")),
               LanguageEngineClass::CLSID);
 
-    EXPECT_EQ(test::runRegsvr32({QStringLiteral("/s"), QStringLiteral("/u"),
-                                 test::systemLibraryPath(m_machine.machine())}),
+    EXPECT_EQ(test::runBuilt("regsvr32", {QStringLiteral("/s"), QStringLiteral("/u"),
+                                          test::systemLibraryPath(m_machine.machine())})
+                  .exitCode,
               0);
     EXPECT_EQ(exportedClasses(), before);
 }

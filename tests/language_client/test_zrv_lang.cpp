@@ -3,18 +3,10 @@
 #include "tests/support/LocalHttpServer.h"
 
 #include <QFile>
-#include <QProcessEnvironment>
 
 using namespace zrv;
 
 namespace {
-
-struct ToolRun
-{
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
 
 const char Dictionary[] = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
                           "<Dictionnary><setting><languages><french/><english/></languages></setting>"
@@ -36,20 +28,9 @@ protected:
     }
 
     // Runs the tool on the test machine, given by --machine, with no display.
-    ToolRun run(const QStringList& arguments)
+    test::ProgramResult run(const QStringList& arguments)
     {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("DISPLAY"));
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        environment.remove(QStringLiteral("ZRV_MACHINE"));
-        process.setProcessEnvironment(environment);
-        process.start(QString::fromStdString((test::TestMachine::binaryDir() / "zrv-lang").string()),
-                      QStringList{QStringLiteral("--machine"), QString::fromStdString(m_machine.root().string())}
-                          + arguments);
-        EXPECT_TRUE(process.waitForFinished(30000)) << arguments.join(' ').toStdString();
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+        return test::runOnMachine("zrv-lang", m_machine, arguments);
     }
 
     test::TestMachine m_machine;
@@ -75,10 +56,10 @@ TEST_F(ZrvLangTest, AnswersFromAFolderThroughTheRegisteredEngine)
         {{QStringLiteral("id"), QStringLiteral("042b")}, "\n"},
     };
     for (const Case& c : cases) {
-        const ToolRun result = run(c.arguments);
-        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        const test::ProgramResult result = run(c.arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.errText().toStdString();
         EXPECT_EQ(result.out, c.out) << c.arguments.join(' ').toStdString();
-        EXPECT_EQ(result.err, QString());
+        EXPECT_EQ(result.errText(), QString());
     }
 
     m_machine.machine().profile().setValue(QString::fromLatin1(MachineProfile::LanguageId),
@@ -91,9 +72,10 @@ TEST_F(ZrvLangTest, AnswersOverHttp)
     test::installEngine(m_machine.machine());
     test::LocalHttpServer server;
     server.route(QStringLiteral("/lang/outlookIntegration.xml"), test::HttpReply::text(Dictionary, "text/xml"));
-    const ToolRun result = run({QStringLiteral("--http"), server.url(QStringLiteral("lang/")),
-                                QStringLiteral("word"), QStringLiteral("appname")});
-    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const test::ProgramResult result =
+        run({QStringLiteral("--http"), server.url(QStringLiteral("lang/")), QStringLiteral("word"),
+             QStringLiteral("appname")});
+    EXPECT_EQ(result.exitCode, 0) << result.errText().toStdString();
     EXPECT_EQ(result.out, QByteArray("Zorva Caf\xc3\xa9\n"));
 }
 
@@ -101,36 +83,43 @@ TEST_F(ZrvLangTest, FailingCallPrintsItsNumberAndDescription)
 {
     test::installEngine(m_machine.machine());
     test::LocalHttpServer server;
-    const ToolRun bad = run({QStringLiteral("--folder"), QStringLiteral("C:\\dict\\"), QStringLiteral("word"),
-                             QStringLiteral("appname"), QStringLiteral("bad")});
+    const test::ProgramResult bad =
+        run({QStringLiteral("--folder"), QStringLiteral("C:\\dict\\"), QStringLiteral("word"),
+             QStringLiteral("appname"), QStringLiteral("bad")});
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_EQ(bad.out, QByteArray("Zorva Caf\xc3\xa9\n"));
-    EXPECT_EQ(bad.err, QStringLiteral("zrv-lang: error 13: Type mismatch\n"));
+    EXPECT_EQ(bad.errText(), QStringLiteral("zrv-lang: error 13: Type mismatch\n"));
 
-    const ToolRun missing = run({QStringLiteral("--http"), server.url(QStringLiteral("lang/")),
-                                 QStringLiteral("languages")});
+    const test::ProgramResult missing =
+        run({QStringLiteral("--http"), server.url(QStringLiteral("lang/")),
+             QStringLiteral("languages")});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_TRUE(missing.err.startsWith(QStringLiteral("message: Zorva Integration: page introuvable\n"
-                                                      "message: zrv_language: Probleme de connexion\n"
-                                                      "zrv-lang: error 0x800C0008: ")))
-        << missing.err.toStdString();
+    EXPECT_TRUE(
+        missing.errText().startsWith(QStringLiteral("message: Zorva Integration: page introuvable\n"
+                                                    "message: zrv_language: Probleme de connexion\n"
+                                                    "zrv-lang: error 0x800C0008: ")))
+        << missing.errText().toStdString();
 }
 
 TEST_F(ZrvLangTest, UnreadableFolderIsAMessageNotAFailure)
 {
     test::installEngine(m_machine.machine());
-    const ToolRun result = run({QStringLiteral("--folder"), QStringLiteral("C:\\nowhere\\"), QStringLiteral("word"),
-                                QStringLiteral("appname")});
+    const test::ProgramResult result =
+        run({QStringLiteral("--folder"), QStringLiteral("C:\\nowhere\\"), QStringLiteral("word"),
+             QStringLiteral("appname")});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, QByteArray("\n"));
-    EXPECT_EQ(result.err, QStringLiteral("message: zrv_language: Failed to load language file. >-< C:\\nowhere\\\n"));
+    EXPECT_EQ(
+        result.errText(),
+        QStringLiteral("message: zrv_language: Failed to load language file. >-< C:\\nowhere\\\n"));
 }
 
 TEST_F(ZrvLangTest, WithoutRegistrationOrWithABadLineItFails)
 {
-    const ToolRun unregistered = run({QStringLiteral("default-language")});
+    const test::ProgramResult unregistered = run({QStringLiteral("default-language")});
     EXPECT_EQ(unregistered.exitCode, 1);
-    EXPECT_EQ(unregistered.err, QStringLiteral("zrv-lang: error 0x80040154: Class not registered\n"));
+    EXPECT_EQ(unregistered.errText(),
+              QStringLiteral("zrv-lang: error 0x80040154: Class not registered\n"));
 
     const QStringList badLines[] = {
         {QStringLiteral("word"), QStringLiteral("appname")},
@@ -143,8 +132,9 @@ TEST_F(ZrvLangTest, WithoutRegistrationOrWithABadLineItFails)
         {},
     };
     for (const QStringList& line : badLines) {
-        const ToolRun result = run(line);
+        const test::ProgramResult result = run(line);
         EXPECT_EQ(result.exitCode, 2) << line.join(' ').toStdString();
-        EXPECT_TRUE(result.err.contains(QStringLiteral("usage:"))) << line.join(' ').toStdString();
+        EXPECT_TRUE(result.errText().contains(QStringLiteral("usage:")))
+            << line.join(' ').toStdString();
     }
 }

@@ -1,7 +1,7 @@
 #include "platform/Automation.h"
 #include "platform/QObjectDispatch.h"
+#include "tests/support/TestApplication.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -64,14 +64,7 @@ public:
 class QObjectDispatchTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { test::application(); }
 
     QObjectDispatchTest()
     {

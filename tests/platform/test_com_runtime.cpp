@@ -7,10 +7,10 @@
 #include "platform/ComRuntime.h"
 #include "platform/ErrorInfo.h"
 #include "platform/RegistryStore.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TestMachine.h"
 
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -24,23 +24,9 @@ namespace {
 
 const QString SystemLibrary = QStringLiteral("C:\\WINDOWS\\system32\\zrv_test.dll");
 
-struct ToolRun
+ProgramResult regsvr32(const QStringList& arguments)
 {
-    int status = -1;
-    QString errors;
-};
-
-ToolRun regsvr32(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QString::fromStdString((TestMachine::binaryDir() / "regsvr32").string()), arguments);
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAllStandardError())};
+    return runBuilt("regsvr32", arguments);
 }
 
 // Every key and value of the machine's registry, one line each.
@@ -102,7 +88,7 @@ protected:
 TEST_F(ComRuntimeTest, RegisterThenUnregisterLeavesTheRegistryAsItWas)
 {
     const QStringList before = registrySnapshot();
-    ASSERT_EQ(regsvr32({QStringLiteral("/s"), SystemLibrary}).status, 0);
+    ASSERT_EQ(regsvr32({QStringLiteral("/s"), SystemLibrary}).exitCode, 0);
     const QString clsid = QStringLiteral("CLSID\\") + CLSID_Calculator.toString();
     EXPECT_EQ(classesDefault(clsid), QString::fromLatin1(ProgId_Calculator));
     EXPECT_EQ(classesDefault(clsid + QStringLiteral("\\InprocServer32")), SystemLibrary);
@@ -113,8 +99,8 @@ TEST_F(ComRuntimeTest, RegisterThenUnregisterLeavesTheRegistryAsItWas)
               SystemLibrary);
 
     // Registering twice writes the same keys once; unregistering removes them all.
-    ASSERT_EQ(regsvr32({QStringLiteral("-S"), SystemLibrary}).status, 0);
-    ASSERT_EQ(regsvr32({QStringLiteral("/U"), QStringLiteral("/s"), SystemLibrary}).status, 0);
+    ASSERT_EQ(regsvr32({QStringLiteral("-S"), SystemLibrary}).exitCode, 0);
+    ASSERT_EQ(regsvr32({QStringLiteral("/U"), QStringLiteral("/s"), SystemLibrary}).exitCode, 0);
     EXPECT_EQ(registrySnapshot(), before);
 }
 
@@ -124,14 +110,14 @@ TEST_F(ComRuntimeTest, UnregisterKeepsWhatOthersHold)
     registry.createKeyAndSetValue(HKEY_CLASSES_ROOT, QStringLiteral("CLSID\\{11111111-2222-3333-4444-555555555555}"),
                                   RegValue::string(QString(), QStringLiteral("other.Class")));
     const QStringList before = registrySnapshot();
-    ASSERT_EQ(regsvr32({QStringLiteral("/s"), SystemLibrary}).status, 0);
-    ASSERT_EQ(regsvr32({QStringLiteral("/s"), QStringLiteral("/u"), SystemLibrary}).status, 0);
+    ASSERT_EQ(regsvr32({QStringLiteral("/s"), SystemLibrary}).exitCode, 0);
+    ASSERT_EQ(regsvr32({QStringLiteral("/s"), QStringLiteral("/u"), SystemLibrary}).exitCode, 0);
     EXPECT_EQ(registrySnapshot(), before);
 }
 
 TEST_F(ComRuntimeTest, EarlyAndLateBindingGiveTheSameAnswers)
 {
-    ASSERT_EQ(regsvr32({QStringLiteral("/s"), SystemLibrary}).status, 0);
+    ASSERT_EQ(regsvr32({QStringLiteral("/s"), SystemLibrary}).exitCode, 0);
 
     const ComPtr<_Calculator> early = ComRuntime::createInstance<_Calculator>(CLSID_Calculator);
     ASSERT_TRUE(early);
@@ -164,7 +150,7 @@ TEST_F(ComRuntimeTest, EarlyAndLateBindingGiveTheSameAnswers)
 
 TEST_F(ComRuntimeTest, ErrorsArriveAlikeBothWays)
 {
-    ASSERT_EQ(regsvr32({QStringLiteral("/s"), SystemLibrary}).status, 0);
+    ASSERT_EQ(regsvr32({QStringLiteral("/s"), SystemLibrary}).exitCode, 0);
     const ComPtr<_Calculator> early = ComRuntime::createInstance<_Calculator>(CLSID_Calculator);
     const ComPtr<IDispatch> late = early.query<IDispatch>();
     for (int number : {13, 91, 1001}) {
@@ -193,7 +179,7 @@ TEST_F(ComRuntimeTest, HostPathRegistersAsTheHostPath)
     const QString hostPath = QString::fromStdString(m_built.string());
     ASSERT_EQ(regsvr32({QStringLiteral("/s"), QStringLiteral("--machine"),
                         QString::fromStdString(m_machine.root().string()), hostPath})
-                  .status,
+                  .exitCode,
               0);
     EXPECT_EQ(classesDefault(QStringLiteral("CLSID\\%1\\InprocServer32").arg(CLSID_Calculator.toString())), hostPath);
     const ComPtr<IDispatch> late = ComRuntime::createObject(QString::fromLatin1(ProgId_Calculator));
@@ -202,14 +188,15 @@ TEST_F(ComRuntimeTest, HostPathRegistersAsTheHostPath)
 
 TEST_F(ComRuntimeTest, MessagesWithoutSilentOption)
 {
-    const ToolRun registered = regsvr32({SystemLibrary});
-    EXPECT_EQ(registered.status, 0);
-    EXPECT_TRUE(registered.errors.contains(
+    const ProgramResult registered = regsvr32({SystemLibrary});
+    EXPECT_EQ(registered.exitCode, 0);
+    EXPECT_TRUE(registered.errText().contains(
         QStringLiteral("message: RegSvr32: DllRegisterServer in %1 succeeded.").arg(SystemLibrary)))
-        << registered.errors.toStdString();
-    const ToolRun usage = regsvr32({});
-    EXPECT_EQ(usage.status, 1);
-    EXPECT_TRUE(usage.errors.contains(QStringLiteral("Usage: regsvr32"))) << usage.errors.toStdString();
+        << registered.errText().toStdString();
+    const ProgramResult usage = regsvr32({});
+    EXPECT_EQ(usage.exitCode, 1);
+    EXPECT_TRUE(usage.errText().contains(QStringLiteral("Usage: regsvr32")))
+        << usage.errText().toStdString();
 }
 
 struct BadLibrary
@@ -238,9 +225,10 @@ TEST_P(RegistrationFailures, FailCleanlyAndWriteNothing)
         file.write(c.content);
     }
     const QStringList before = registrySnapshot();
-    const ToolRun run = regsvr32(c.options + QStringList{path});
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_TRUE(run.errors.contains(QString::fromLatin1(c.message))) << run.errors.toStdString();
+    const ProgramResult result = regsvr32(c.options + QStringList{path});
+    EXPECT_EQ(result.exitCode, c.status);
+    EXPECT_TRUE(result.errText().contains(QString::fromLatin1(c.message)))
+        << result.errText().toStdString();
     EXPECT_EQ(registrySnapshot(), before);
 }
 

@@ -1,6 +1,5 @@
 #include "platform/MessageBox.h"
-
-#include <QApplication>
+#include "tests/support/TestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -45,10 +44,7 @@ TEST(MessageBox, EmptyTitleShowsTheApplicationName)
 
 TEST(MessageBox, WithoutADisplayTheBoxGoesToStderrAndNeverBlocks)
 {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv); // offscreen: no display to show a modal box on
+    test::application(); // offscreen: no display to show a modal box on
     testing::internal::CaptureStderr();
     const int answer = msgBox(QStringLiteral("Release File  failure"),
                               MsgBox::OkCancel | MsgBox::DefaultButton2, QStringLiteral("Zorva Inside"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/ProgramRun.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
@@ -42,7 +44,7 @@ public:
     }
     ~ServiceProcess() { stop(); }
 
-    static QString program() { return qEnvironmentVariable("ZRV_BINARY_DIR") + "/bin/zrv-service"; }
+    static QString program() { return builtProgram("zrv-service"); }
 
     bool running() const { return m_port != 0 && m_process.state() == QProcess::Running; }
     quint16 port() const { return m_port; }
@@ -84,35 +86,6 @@ private:
     qint64 m_startMs = 0;
     QByteArray m_firstLine;
 };
-
-struct ProgramResult
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// Runs a program that nobody here wrote (curl, xmllint) or zrv-service itself.
-inline ProgramResult run(const QString& program, const QStringList& arguments,
-                         const QByteArray& input = {}, int timeoutMs = 30000)
-{
-    QProcess process;
-    process.start(program, arguments);
-    ProgramResult result;
-    if (!process.waitForStarted(5000))
-        return result;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
-}
 
 // curl with a time limit, silent, failing on nothing (the tests read the status).
 inline ProgramResult curl(const QStringList& arguments)

@@ -1,5 +1,6 @@
 #include "service/MailBrands.h"
 #include "service/Placeholders.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QFile>
 #include <QMap>
@@ -11,11 +12,6 @@
 
 using namespace zrv::service;
 using zrv::ServiceProfile;
-
-void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << text.toStdString();
-}
 
 namespace {
 

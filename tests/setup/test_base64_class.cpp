@@ -1,13 +1,9 @@
 #include "setup/crypto/Base64Class.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 using zrv::Base64Class;
-
-void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

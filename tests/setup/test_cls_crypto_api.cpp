@@ -3,6 +3,7 @@
 #include "platform/ComError.h"
 #include "platform/MachineProfile.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,6 @@
 
 using zrv::clsCryptoAPI;
 using zrv::ComError;
-
-void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

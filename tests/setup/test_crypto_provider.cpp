@@ -2,6 +2,7 @@
 // tests/data/cryptoapi of the source tree, one vector a line, read when the test runs.
 
 #include "platform/CryptoProvider.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,11 +16,6 @@
 #include <optional>
 
 using namespace zrv::crypt;
-
-void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

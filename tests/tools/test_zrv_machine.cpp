@@ -1,29 +1,16 @@
 #include "platform/Machine.h"
 #include "platform/RegistryStore.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TestMachine.h"
 
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 using namespace zrv;
 
 namespace {
-
-struct ToolRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 class ZrvMachineTest : public ::testing::Test
 {
@@ -31,25 +18,19 @@ protected:
     QString root() const { return QString::fromStdString(m_machine.root().string()); }
 
     // Runs the built tool on the test's machine (--machine unless told otherwise).
-    ToolRun run(QStringList arguments, bool withMachineOption = true)
+    test::ProgramResult run(QStringList arguments, bool withMachineOption = true)
     {
         if (withMachineOption)
             arguments = QStringList{"--machine", root()} + arguments;
-        QProcess process;
-        process.start(QString::fromStdString((test::TestMachine::binaryDir() / "zrv-machine").string()),
-                      arguments);
-        EXPECT_TRUE(process.waitForFinished(30000)) << arguments.join(' ').toStdString();
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        return test::runBuilt("zrv-machine", arguments);
     }
 
     void ok(const QStringList& arguments)
     {
-        const ToolRun result = run(arguments);
-        ASSERT_EQ(result.exitCode, 0) << arguments.join(' ').toStdString() << ": "
-                                      << result.err.toStdString();
-        EXPECT_TRUE(result.err.isEmpty());
+        const test::ProgramResult result = run(arguments);
+        ASSERT_EQ(result.exitCode, 0)
+            << arguments.join(' ').toStdString() << ": " << result.errText().toStdString();
+        EXPECT_TRUE(result.errText().isEmpty());
     }
 
     void addSample()
@@ -77,33 +58,33 @@ TEST_F(ZrvMachineTest, QueryPrintsAsTheRegCommandDoes)
 {
     addSample();
 
-    ToolRun result = run({"reg", "query", "HKCU\\Software\\Zorva"});
+    test::ProgramResult result = run({"reg", "query", "HKCU\\Software\\Zorva"});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.out, "\nHKEY_CURRENT_USER\\Software\\Zorva\n" + kSampleValues +
-                              "\n"
-                              "HKEY_CURRENT_USER\\Software\\Zorva\\Empty\n"
-                              "HKEY_CURRENT_USER\\Software\\Zorva\\Sub\n"
-                              "\n");
+    EXPECT_EQ(result.outText(), "\nHKEY_CURRENT_USER\\Software\\Zorva\n" + kSampleValues +
+                                    "\n"
+                                    "HKEY_CURRENT_USER\\Software\\Zorva\\Empty\n"
+                                    "HKEY_CURRENT_USER\\Software\\Zorva\\Sub\n"
+                                    "\n");
 
     result = run({"reg", "query", "hkey_current_user\\Software\\Zorva\\", "/s"});
-    EXPECT_EQ(result.out, "\nHKEY_CURRENT_USER\\Software\\Zorva\n" + kSampleValues +
-                              "\n"
-                              "HKEY_CURRENT_USER\\Software\\Zorva\\Empty\n"
-                              "\n"
-                              "HKEY_CURRENT_USER\\Software\\Zorva\\Sub\n"
-                              "    Mask    REG_DWORD    0xffffffff\n"
-                              "\n");
+    EXPECT_EQ(result.outText(), "\nHKEY_CURRENT_USER\\Software\\Zorva\n" + kSampleValues +
+                                    "\n"
+                                    "HKEY_CURRENT_USER\\Software\\Zorva\\Empty\n"
+                                    "\n"
+                                    "HKEY_CURRENT_USER\\Software\\Zorva\\Sub\n"
+                                    "    Mask    REG_DWORD    0xffffffff\n"
+                                    "\n");
 
     result = run({"reg", "query", "HKCU\\Software\\Zorva", "/v", "version"});
-    EXPECT_EQ(result.out, "\nHKEY_CURRENT_USER\\Software\\Zorva\n"
-                          "    Version    REG_DWORD    0x2b\n\n");
+    EXPECT_EQ(result.outText(), "\nHKEY_CURRENT_USER\\Software\\Zorva\n"
+                                "    Version    REG_DWORD    0x2b\n\n");
     result = run({"reg", "query", "HKCU\\Software\\Zorva\\Empty", "/ve"});
-    EXPECT_EQ(result.out, "\nHKEY_CURRENT_USER\\Software\\Zorva\\Empty\n"
-                          "    (Default)    REG_SZ    (value not set)\n\n");
+    EXPECT_EQ(result.outText(), "\nHKEY_CURRENT_USER\\Software\\Zorva\\Empty\n"
+                                "    (Default)    REG_SZ    (value not set)\n\n");
     result = run({"reg", "query", "HKCU\\Software", "/v", "Mask", "/s"});
-    EXPECT_EQ(result.out, "\nHKEY_CURRENT_USER\\Software\\Zorva\\Sub\n"
-                          "    Mask    REG_DWORD    0xffffffff\n"
-                          "End of search: 1 match(es) found.\n");
+    EXPECT_EQ(result.outText(), "\nHKEY_CURRENT_USER\\Software\\Zorva\\Sub\n"
+                                "    Mask    REG_DWORD    0xffffffff\n"
+                                "End of search: 1 match(es) found.\n");
 }
 
 TEST_F(ZrvMachineTest, FailuresExitWithOneAndOneErrorLine)
@@ -141,20 +122,20 @@ TEST_F(ZrvMachineTest, FailuresExitWithOneAndOneErrorLine)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        const ToolRun result = run(c.arguments);
+        const test::ProgramResult result = run(c.arguments);
         EXPECT_EQ(result.exitCode, 1);
         if (c.arguments.isEmpty()) {
-            EXPECT_TRUE(result.err.startsWith("Usage:"));
+            EXPECT_TRUE(result.errText().startsWith("Usage:"));
             continue;
         }
-        EXPECT_TRUE(result.err.startsWith("ERROR: ")) << result.err.toStdString();
-        EXPECT_EQ(result.err.count(u'\n'), 1);
+        EXPECT_TRUE(result.errText().startsWith("ERROR: ")) << result.errText().toStdString();
+        EXPECT_EQ(result.errText().count(u'\n'), 1);
         if (!c.error.isEmpty()) {
-            EXPECT_EQ(result.err, c.error);
+            EXPECT_EQ(result.errText(), c.error);
         }
     }
     // Nothing was changed by the refused commands.
-    EXPECT_EQ(run({"reg", "query", "HKCU\\Software\\Zorva", "/v", "Path"}).out,
+    EXPECT_EQ(run({"reg", "query", "HKCU\\Software\\Zorva", "/v", "Path"}).outText(),
               "\nHKEY_CURRENT_USER\\Software\\Zorva\n"
               "    Path    REG_SZ    C:\\Program Files\\Zorva\\\n\n");
 }
@@ -163,19 +144,19 @@ TEST_F(ZrvMachineTest, AddWithForceReplacesAndDeleteRemoves)
 {
     addSample();
     ok({"reg", "add", "HKCU\\Software\\Zorva", "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", "%ProgramFiles%", "/f"});
-    EXPECT_EQ(run({"reg", "query", "HKCU\\Software\\Zorva", "/v", "Path"}).out,
+    EXPECT_EQ(run({"reg", "query", "HKCU\\Software\\Zorva", "/v", "Path"}).outText(),
               "\nHKEY_CURRENT_USER\\Software\\Zorva\n"
               "    Path    REG_EXPAND_SZ    %ProgramFiles%\n\n");
 
     ok({"reg", "delete", "HKCU\\Software\\Zorva", "/v", "PATH", "/f"});
     ok({"reg", "delete", "HKCU\\Software\\Zorva", "/ve", "/f"});
     EXPECT_EQ(run({"reg", "query", "HKCU\\Software\\Zorva", "/v", "Path"}).exitCode, 1);
-    EXPECT_EQ(run({"reg", "query", "HKCU\\Software\\Zorva", "/ve"}).out,
+    EXPECT_EQ(run({"reg", "query", "HKCU\\Software\\Zorva", "/ve"}).outText(),
               "\nHKEY_CURRENT_USER\\Software\\Zorva\n"
               "    (Default)    REG_SZ    (value not set)\n\n");
 
     ok({"reg", "delete", "HKCU\\Software\\Zorva", "/va", "/f"});
-    EXPECT_EQ(run({"reg", "query", "HKCU\\Software\\Zorva"}).out,
+    EXPECT_EQ(run({"reg", "query", "HKCU\\Software\\Zorva"}).outText(),
               "\nHKEY_CURRENT_USER\\Software\\Zorva\\Empty\n"
               "HKEY_CURRENT_USER\\Software\\Zorva\\Sub\n\n");
 
@@ -201,11 +182,11 @@ TEST_F(ZrvMachineTest, ExportAndImportRoundTrip)
     EXPECT_TRUE(text.readAll().startsWith("Windows Registry Editor Version 5.00\r\n\r\n"
                                           "[HKEY_CURRENT_USER\\Software\\Zorva]\r\n"));
 
-    const QString before = run({"reg", "query", "HKCU\\Software\\Zorva", "/s"}).out;
+    const QString before = run({"reg", "query", "HKCU\\Software\\Zorva", "/s"}).outText();
     for (const QString& exported : {utf16, utf8}) {
         ok({"reg", "delete", "HKCU\\Software\\Zorva", "/f"});
         ok({"reg", "import", exported});
-        EXPECT_EQ(run({"reg", "query", "HKCU\\Software\\Zorva", "/s"}).out, before);
+        EXPECT_EQ(run({"reg", "query", "HKCU\\Software\\Zorva", "/s"}).outText(), before);
     }
 }
 
@@ -213,9 +194,9 @@ TEST_F(ZrvMachineTest, PathPrintsTheMappedFileAndTheEnvironmentNamesTheMachine)
 {
     ok({"init"});
     const QString windowsPath = QStringLiteral("c:\\windows\\SYSTEM32\\zrv_language.dll");
-    const ToolRun result = run({"path", windowsPath});
+    const test::ProgramResult result = run({"path", windowsPath});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.out,
+    EXPECT_EQ(result.outText(),
               QString::fromStdString(m_machine.machine().mapPath(windowsPath).string()) + "\n");
 
     // Without --machine the tool works on $ZRV_MACHINE, which the test machine set.

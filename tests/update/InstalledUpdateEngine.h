@@ -9,11 +9,11 @@
 #include "platform/Machine.h"
 #include "platform/RegistryStore.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TestMachine.h"
 
 #include <QFile>
 #include <QMap>
-#include <QProcess>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -32,11 +32,7 @@ inline void installUpdateEngine(Machine& machine)
     std::filesystem::create_directories(machine.mapPath(AppPath));
     std::filesystem::copy_file(TestMachine::binaryDir() / "libzrv_update.so", machine.mapPath(library),
                                std::filesystem::copy_options::overwrite_existing);
-    QProcess regsvr32;
-    regsvr32.start(QString::fromStdString((TestMachine::binaryDir() / "regsvr32").string()),
-                   {QStringLiteral("/s"), library});
-    ASSERT_TRUE(regsvr32.waitForFinished(30000));
-    ASSERT_EQ(regsvr32.exitCode(), 0);
+    ASSERT_EQ(runBuilt("regsvr32", {QStringLiteral("/s"), library}).exitCode, 0);
     ASSERT_EQ(machine.registry().createKeyAndSetValue(HKEY_CURRENT_USER, QStringLiteral("Software\\Zorva"),
                                                       RegValue::string(QStringLiteral("Path"), AppPath)),
               0);

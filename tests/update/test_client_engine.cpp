@@ -7,6 +7,7 @@
 #include "platform/ComRuntime.h"
 #include "platform/ErrorInfo.h"
 #include "platform/QObjectDispatch.h"
+#include "tests/support/TestApplication.h"
 #include "update/VersionEngineInterface.h"
 
 #include <QApplication>
@@ -35,13 +36,7 @@ const QString Language = QStringLiteral("english");
 class UpdateClientTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
-    }
+    static void SetUpTestSuite() { test::application(); }
 
     void SetUp() override
     {

@@ -7,7 +7,6 @@
 #include "platform/XmlDocument.h"
 #include "tests/service/ServiceProcess.h"
 
-#include <QProcessEnvironment>
 #include <QSaveFile>
 
 using namespace zrv;
@@ -92,18 +91,11 @@ protected:
 
     std::pair<int, QString> run(const QString& command)
     {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "ZRV_MACHINE", "QT_QPA_PLATFORM"})
-            environment.remove(QString::fromLatin1(name));
-        process.setProcessEnvironment(environment);
-        process.start(QString::fromStdString((test::TestMachine::binaryDir() / "zrv-update").string()),
-                      {QStringLiteral("--machine"), QString::fromStdString(m_machine.root().string()), command,
-                       m_location, QStringLiteral("FREE"), QStringLiteral("english")});
-        EXPECT_TRUE(process.waitForFinished(60000));
-        const int exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        EXPECT_EQ(exitCode, 0) << command.toStdString() << ": " << process.readAllStandardError().constData();
-        return {exitCode, QString::fromUtf8(process.readAllStandardOutput())};
+        const test::ProgramResult result = test::runOnMachine(
+            "zrv-update", m_machine,
+            {command, m_location, QStringLiteral("FREE"), QStringLiteral("english")});
+        EXPECT_EQ(result.exitCode, 0) << command.toStdString() << ": " << result.err.constData();
+        return {result.exitCode, result.outText()};
     }
 
     test::TestMachine m_machine;

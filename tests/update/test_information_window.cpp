@@ -1,8 +1,9 @@
 #include "update/InformationWindow.h"
 
+#include "tests/support/TestApplication.h"
+
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QTableWidget>
@@ -13,13 +14,7 @@ namespace {
 class InformationWindowTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
-    }
+    static void SetUpTestSuite() { test::application(); }
 
     // Each test starts without a window, as a fresh process does.
     void SetUp() override { discardWindow(); }

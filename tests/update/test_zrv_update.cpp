@@ -2,19 +2,11 @@
 
 #include "InstalledUpdateEngine.h"
 
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 using namespace zrv;
 
 namespace {
-
-struct ToolRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 const QString AddIn = QStringLiteral("zrv_outlook.dll");
 const QString Dictionary = QStringLiteral("outlookIntegration.xml");
@@ -44,24 +36,13 @@ protected:
     }
 
     // Runs the tool on the test machine, given by --machine, with no display.
-    ToolRun run(const QStringList& arguments)
+    test::ProgramResult run(const QStringList& arguments)
     {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "ZRV_MACHINE", "QT_QPA_PLATFORM"})
-            environment.remove(QString::fromLatin1(name));
-        process.setProcessEnvironment(environment);
-        process.start(QString::fromStdString((test::TestMachine::binaryDir() / "zrv-update").string()),
-                      QStringList{QStringLiteral("--machine"), QString::fromStdString(m_machine.root().string())}
-                          + arguments);
-        EXPECT_TRUE(process.waitForFinished(60000)) << arguments.join(' ').toStdString();
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        return test::runOnMachine("zrv-update", m_machine, arguments);
     }
 
     // command LOCATION FREE english, then the extra operands.
-    ToolRun command(const QString& name, const QStringList& extra = {})
+    test::ProgramResult command(const QString& name, const QStringList& extra = {})
     {
         return run(QStringList{name, m_server.location(), QStringLiteral("FREE"), QStringLiteral("english")} + extra);
     }
@@ -75,17 +56,18 @@ protected:
 TEST_F(ZrvUpdateTest, SetupThenCheckThenUpdateOneChangedFile)
 {
     ASSERT_NO_FATAL_FAILURE(test::installUpdateEngine(m_machine.machine()));
-    const ToolRun setup = command(QStringLiteral("setup"));
-    ASSERT_EQ(setup.exitCode, 0) << setup.err.toStdString();
-    EXPECT_EQ(setup.out, QString());
-    EXPECT_TRUE(setup.err.contains(QStringLiteral("[####################] 1/1\n"))) << setup.err.toStdString();
+    const test::ProgramResult setup = command(QStringLiteral("setup"));
+    ASSERT_EQ(setup.exitCode, 0) << setup.errText().toStdString();
+    EXPECT_EQ(setup.outText(), QString());
+    EXPECT_TRUE(setup.errText().contains(QStringLiteral("[####################] 1/1\n")))
+        << setup.errText().toStdString();
     EXPECT_EQ(test::readFile(installed(AddIn)), "add-in 1");
     EXPECT_EQ(test::readFile(installed(Dictionary)), "<dictionary/>");
 
     // The local copy as the setup program writes it.
     test::writeFile(installed(QStringLiteral("oi_setup.xml")), release(QStringLiteral("12"), QStringLiteral("2.1.0.4")));
-    EXPECT_EQ(command(QStringLiteral("check")).out, QString());
-    EXPECT_EQ(command(QStringLiteral("check-update")).out, QString());
+    EXPECT_EQ(command(QStringLiteral("check")).outText(), QString());
+    EXPECT_EQ(command(QStringLiteral("check-update")).outText(), QString());
 
     m_server.putFile(AddIn, "add-in 2");
     m_server.publish(release(QStringLiteral("13"), QStringLiteral("2.1.0.5")));
@@ -103,17 +85,18 @@ TEST_F(ZrvUpdateTest, SetupThenCheckThenUpdateOneChangedFile)
         {QStringLiteral("check-section"), {QStringLiteral("languageFile")}, QString()},
     };
     for (const Case& c : checks) {
-        const ToolRun result = command(c.command, c.extra);
-        EXPECT_EQ(result.exitCode, 0) << c.command.toStdString() << result.err.toStdString();
-        EXPECT_EQ(result.out, c.out) << c.command.toStdString();
+        const test::ProgramResult result = command(c.command, c.extra);
+        EXPECT_EQ(result.exitCode, 0) << c.command.toStdString() << result.errText().toStdString();
+        EXPECT_EQ(result.outText(), c.out) << c.command.toStdString();
     }
 
-    const ToolRun update = command(QStringLiteral("update"));
-    ASSERT_EQ(update.exitCode, 0) << update.err.toStdString();
+    const test::ProgramResult update = command(QStringLiteral("update"));
+    ASSERT_EQ(update.exitCode, 0) << update.errText().toStdString();
     EXPECT_EQ(test::readFile(installed(AddIn)), "add-in 2");
     EXPECT_EQ(m_server.fileRequests(Dictionary), 1); // by setup only
-    EXPECT_EQ(command(QStringLiteral("check")).out, QString());
-    EXPECT_EQ(command(QStringLiteral("msg-check")).out, QStringLiteral("New address book[Release Major]\n"));
+    EXPECT_EQ(command(QStringLiteral("check")).outText(), QString());
+    EXPECT_EQ(command(QStringLiteral("msg-check")).outText(),
+              QStringLiteral("New address book[Release Major]\n"));
 }
 
 TEST_F(ZrvUpdateTest, ProgressOfALongSectionStaysShortInALog)
@@ -123,11 +106,12 @@ TEST_F(ZrvUpdateTest, ProgressOfALongSectionStaysShortInALog)
     for (int i = 0; i < 40; ++i)
         files.append({QStringLiteral("zorvaDlls"), QStringLiteral("f%1.dll").arg(i), QStringLiteral("1"), QString()});
     m_server.publish(test::releaseDescriptor(QStringLiteral("12"), files, m_server.filesUrl()));
-    const ToolRun setup = command(QStringLiteral("setup"));
-    ASSERT_EQ(setup.exitCode, 0) << setup.err.toStdString();
+    const test::ProgramResult setup = command(QStringLiteral("setup"));
+    ASSERT_EQ(setup.exitCode, 0) << setup.errText().toStdString();
     // One line when the bar starts and one each time it grows by a cell.
-    const QStringList lines = setup.err.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^\\[")));
-    ASSERT_EQ(lines.size(), 21) << setup.err.toStdString();
+    const QStringList lines =
+        setup.errText().split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^\\[")));
+    ASSERT_EQ(lines.size(), 21) << setup.errText().toStdString();
     EXPECT_EQ(lines.first(), QStringLiteral("[....................] 0/40"));
     EXPECT_EQ(lines.at(1), QStringLiteral("[#...................] 2/40"));
     EXPECT_EQ(lines.last(), QStringLiteral("[####################] 40/40"));
@@ -140,35 +124,39 @@ TEST_F(ZrvUpdateTest, ViewCommandsPrintTheWindowWithoutADisplay)
     const QString captions = QStringLiteral("Version :12\nAuthor :author@zorva.test\nDate :03/09/2004\nTime :10:00\n"
                                             "Type :update\nDescription :New address book\nLanguage :english\n");
 
-    const ToolRun last = run({QStringLiteral("view-last"), QStringLiteral("HTTP"), m_server.location(),
-                              QStringLiteral("FREE"), QStringLiteral("english")});
-    ASSERT_EQ(last.exitCode, 0) << last.err.toStdString();
-    EXPECT_EQ(last.out, captions + QStringLiteral("zrv_outlook.dll\t2.1.0.4\tMail add-in\t%1\n"
-                                                  "outlookIntegration.xml\t7\tDictionary\t%1\n")
-                                       .arg(m_server.filesUrl()));
+    const test::ProgramResult last =
+        run({QStringLiteral("view-last"), QStringLiteral("HTTP"), m_server.location(),
+             QStringLiteral("FREE"), QStringLiteral("english")});
+    ASSERT_EQ(last.exitCode, 0) << last.errText().toStdString();
+    EXPECT_EQ(last.outText(),
+              captions + QStringLiteral("zrv_outlook.dll\t2.1.0.4\tMail add-in\t%1\n"
+                                        "outlookIntegration.xml\t7\tDictionary\t%1\n")
+                             .arg(m_server.filesUrl()));
     EXPECT_FALSE(std::filesystem::exists(installed(AddIn))); // nothing installed
 
     // Nothing changed: the window shows the release and no file.
-    const ToolRun view = command(QStringLiteral("view"));
-    ASSERT_EQ(view.exitCode, 0) << view.err.toStdString();
-    EXPECT_EQ(view.out, captions);
+    const test::ProgramResult view = command(QStringLiteral("view"));
+    ASSERT_EQ(view.exitCode, 0) << view.errText().toStdString();
+    EXPECT_EQ(view.outText(), captions);
 }
 
 TEST_F(ZrvUpdateTest, FailingCallPrintsItsNumberAndDescription)
 {
-    const ToolRun unregistered = command(QStringLiteral("check"));
+    const test::ProgramResult unregistered = command(QStringLiteral("check"));
     EXPECT_EQ(unregistered.exitCode, 1);
-    EXPECT_TRUE(unregistered.err.endsWith(QStringLiteral("zrv-update: error 0x80040154: Class not registered\n")))
-        << unregistered.err.toStdString();
+    EXPECT_TRUE(unregistered.errText().endsWith(
+        QStringLiteral("zrv-update: error 0x80040154: Class not registered\n")))
+        << unregistered.errText().toStdString();
 
     ASSERT_NO_FATAL_FAILURE(test::installUpdateEngine(m_machine.machine()));
     // A fresh engine holds no remote descriptor to list from.
-    const ToolRun noDescriptor = run({QStringLiteral("view-last"), QStringLiteral("LOCAL"), m_server.location(),
-                                      QStringLiteral("FREE"), QStringLiteral("english")});
+    const test::ProgramResult noDescriptor =
+        run({QStringLiteral("view-last"), QStringLiteral("LOCAL"), m_server.location(),
+             QStringLiteral("FREE"), QStringLiteral("english")});
     EXPECT_EQ(noDescriptor.exitCode, 1);
-    EXPECT_TRUE(noDescriptor.err.endsWith(
+    EXPECT_TRUE(noDescriptor.errText().endsWith(
         QStringLiteral("zrv-update: error 91: Object variable or With block variable not set\n")))
-        << noDescriptor.err.toStdString();
+        << noDescriptor.errText().toStdString();
 }
 
 TEST_F(ZrvUpdateTest, BadLinesShowTheUsage)
@@ -182,8 +170,9 @@ TEST_F(ZrvUpdateTest, BadLinesShowTheUsage)
         {QStringLiteral("--verbose"), QStringLiteral("check")},
     };
     for (const QStringList& line : badLines) {
-        const ToolRun result = run(line);
+        const test::ProgramResult result = run(line);
         EXPECT_EQ(result.exitCode, 2) << line.join(' ').toStdString();
-        EXPECT_TRUE(result.err.contains(QStringLiteral("usage:"))) << line.join(' ').toStdString();
+        EXPECT_TRUE(result.errText().contains(QStringLiteral("usage:")))
+            << line.join(' ').toStdString();
     }
 }
