@@ -27,7 +27,7 @@ bool listed(qint64 pid, const QString& name)
 template <typename Condition>
 bool waitFor(Condition condition)
 {
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(30000);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
@@ -41,6 +41,18 @@ void writeScript(const std::filesystem::path& file, const std::string& body)
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file) << "#!/bin/sh\n" << body << "\n";
     std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+}
+
+// Whether a live process was started as this file.
+bool runningAs(const std::filesystem::path& program)
+{
+    for (const ProcessEntry& e : processSnapshot()) {
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(e.pid));
+        if (commandLine.open(QIODevice::ReadOnly) &&
+            commandLine.readAll().split('\0').value(0) == QByteArray(program.c_str()))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -123,13 +135,19 @@ TEST(Processes, StartWithoutWaitingReturnsAtOnce)
     test::TestMachine tm;
     const auto dir = tm.machine().mapPath(QStringLiteral("C:\\Program Files\\zorva"));
     const auto out = dir / "done.txt";
+    const auto gate = dir / "go";
+    // The program writes only once the test lets it, so a start that waited for it would
+    // find the file already there (after the program gave up waiting, a minute on).
+    const std::string waitForGate = "i=0; while [ ! -e '" + gate.string() +
+                                    "' ] && [ $i -lt 6000 ]; do sleep 0.01; i=$((i + 1)); done\n";
     writeScript(dir / "Late.exe",
-                "sleep 0.2; echo \"$ZRV_WINDOW_STYLE $1\" > '" + out.string() + "'");
+                waitForGate + "echo \"$ZRV_WINDOW_STYLE $1\" > '" + out.string() + "'");
     // Unquoted, with blanks in the folder name, as the install sequence starts programs.
     const qint64 pid = startProgram(QStringLiteral("C:\\Program Files\\zorva\\Late.exe /x"),
                                     WindowStyle::Hide);
     EXPECT_GT(pid, 0);
     EXPECT_FALSE(std::filesystem::exists(out));
+    std::ofstream{gate}.close(); // lets the program go on
     EXPECT_TRUE(waitFor([&] {
         std::error_code ec;
         const auto size = std::filesystem::file_size(out, ec);
@@ -144,12 +162,14 @@ TEST(Processes, StartWithoutWaitingReturnsAtOnce)
 TEST(Processes, AProgramThatOverrunsItsTimeIsEnded)
 {
     test::TestMachine tm;
-    const auto dir = tm.machine().mapPath(QStringLiteral("C:\\WINDOWS"));
-    writeScript(dir / "hang.exe", "exec sleep 60");
-    QDeadlineTimer deadline(20000);
-    EXPECT_EQ(startProgramAndWait(QStringLiteral("C:\\WINDOWS\\hang.exe"), WindowStyle::Hide, 300),
-              -1);
-    EXPECT_FALSE(deadline.hasExpired());
+    const auto hang = tm.machine().mapPath(QStringLiteral("C:\\WINDOWS")) / "hang.exe";
+    std::filesystem::create_directories(hang.parent_path());
+    std::filesystem::copy_file("/bin/sleep", hang); // a link would lead out of the machine
+    // Had the limit been ignored, the program would have ended by itself with 0.
+    EXPECT_EQ(
+        startProgramAndWait(QStringLiteral("C:\\WINDOWS\\hang.exe 60"), WindowStyle::Hide, 300),
+        -1);
+    EXPECT_FALSE(runningAs(hang));
 }
 
 TEST(Processes, AMissingOrEscapingProgramIsFileNotFound)

@@ -37,7 +37,6 @@ public:
             m_process.waitForReadyRead(100);
             line += m_process.readAllStandardOutput();
         }
-        m_startMs = clock.elapsed();
         m_firstLine = line.left(line.indexOf('\n'));
         if (m_firstLine.startsWith("listening on 127.0.0.1:"))
             m_port = m_firstLine.mid(23).toUShort();
@@ -48,7 +47,6 @@ public:
 
     bool running() const { return m_port != 0 && m_process.state() == QProcess::Running; }
     quint16 port() const { return m_port; }
-    qint64 startMs() const { return m_startMs; }
     QByteArray firstLine() const { return m_firstLine; }
     QString dataDir() const { return m_dataDir; }
     // "http://" + host + ":" + port
@@ -83,7 +81,6 @@ private:
     QString m_dataDir;
     QProcess m_process;
     quint16 m_port = 0;
-    qint64 m_startMs = 0;
     QByteArray m_firstLine;
 };
 

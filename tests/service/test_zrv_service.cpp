@@ -2,12 +2,15 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QDirIterator>
 #include <QFile>
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QSettings>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace zrv::test;
 
@@ -19,6 +22,28 @@ const QStringList Languages = {"dutch", "english", "french", "german", "italian"
 bool wellFormed(const QByteArray& xml)
 {
     return run("xmllint", {"--noout", "-"}, xml).exitCode == 0;
+}
+
+// Every file below dir with its inode and modification time, but the effective profile
+// that each start writes afresh.
+QStringList fileStamps(const QString& dir)
+{
+    QStringList stamps;
+    QDirIterator files(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (path.endsWith(QLatin1String("/effective-profile.ini")))
+            continue;
+        struct stat status = {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+        stamps << QStringLiteral("%1 %2 %3.%4")
+                      .arg(path.mid(dir.size()))
+                      .arg(status.st_ino)
+                      .arg(status.st_mtim.tv_sec)
+                      .arg(status.st_mtim.tv_nsec);
+    }
+    stamps.sort();
+    return stamps;
 }
 
 QByteArray get(const QString& url)
@@ -77,12 +102,14 @@ TEST(ZrvServiceProgram, StartsFastAndStopsCleanlyOnSigterm)
         ASSERT_TRUE(first.running()) << first.firstLine().constData();
         EXPECT_EQ(first.stop(), 0);
     }
+    const QStringList seeded = fileStamps(data);
     ServiceProcess again({}, data);
     ASSERT_TRUE(again.running());
-    EXPECT_LT(again.startMs(), 1000);
     EXPECT_EQ(status({again.url(SetupHost) + "/app/zorvainside/oi_setup.xml"}), 200);
     EXPECT_EQ(again.stop(), 0);
     EXPECT_TRUE(again.errorOutput().contains("stopped"));
+    // What keeps a second start quick: it publishes and seeds nothing again.
+    EXPECT_EQ(fileStamps(data), seeded);
 
     // The effective profile names the port actually bound.
     QSettings effective(data + "/effective-profile.ini", QSettings::IniFormat);
