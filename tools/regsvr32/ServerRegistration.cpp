@@ -52,7 +52,9 @@ ServerRegistration ServerRegistration::parse(const QStringList& arguments)
         const QString& argument = arguments[i];
         const bool optionShaped = argument.startsWith(QLatin1Char('-'))
                                   || (argument.startsWith(QLatin1Char('/')) && argument.size() == 2);
-        if (argument == QLatin1String("--machine") && i + 1 < arguments.size())
+        if (argument == QLatin1String("--help"))
+            registration.m_help = true;
+        else if (argument == QLatin1String("--machine") && i + 1 < arguments.size())
             registration.m_machineRoot = arguments[++i];
         else if (isOption(argument, QLatin1Char('s')))
             registration.m_silent = true;
@@ -71,7 +73,8 @@ QString ServerRegistration::usage()
 {
     return QStringLiteral("Usage: regsvr32 [--machine DIR] [/u] [/s] dllname\n"
                           "/u - Unregister server\n"
-                          "/s - Silent; display no message boxes");
+                          "/s - Silent; display no message boxes\n"
+                          "--help - Print this text");
 }
 
 QString ServerRegistration::entryPoint() const

@@ -1,4 +1,4 @@
-// regsvr32 [--machine DIR] [/s] [/u] PATH
+// regsvr32 [--machine DIR] [/s] [/u] PATH, or regsvr32 --help
 
 #include "ServerRegistration.h"
 
@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char* argv[])
@@ -16,6 +17,10 @@ int main(int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     const zrv::ServerRegistration registration = zrv::ServerRegistration::parse(arguments);
+    if (registration.helpAsked()) {
+        std::fputs(qPrintable(zrv::ServerRegistration::usage() + QLatin1Char('\n')), stdout);
+        return zrv::ServerRegistration::Succeeded;
+    }
 
     // Boxes need a display; without one they go to stderr.
     const bool display = !registration.silent()

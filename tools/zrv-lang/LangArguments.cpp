@@ -1,5 +1,7 @@
 #include "LangArguments.h"
 
+#include "tools/ToolCommandLine.h"
+
 namespace zrv {
 namespace {
 
@@ -19,33 +21,29 @@ constexpr CommandForm Forms[] = {
     {"default-language", LangArguments::Command::DefaultLanguage, false, 0, 0},
 };
 
-// Reads "--machine DIR", "--http LOCATION" and "--folder PATH" from the front of the line.
-bool takeOptions(QStringList& rest, LangArguments& parsed, QString& error)
+// The command and its operands, checked against its form.
+void readCommand(QStringList words, LangArguments& parsed, QString& error)
 {
-    while (!rest.isEmpty() && rest.first().startsWith(QLatin1String("--"))) {
-        const QString option = rest.takeFirst();
-        if (rest.isEmpty()) {
-            error = option + QStringLiteral(" needs a value");
-            return false;
-        }
-        const QString value = rest.takeFirst();
-        if (option == QLatin1String("--machine")) {
-            parsed.machineRoot = value;
-            continue;
-        }
-        const bool http = option == QLatin1String("--http");
-        if (!http && option != QLatin1String("--folder")) {
-            error = QStringLiteral("unknown option ") + option;
-            return false;
-        }
-        if (parsed.source != LangArguments::Source::None) {
-            error = QStringLiteral("only one of --http and --folder");
-            return false;
-        }
-        parsed.source = http ? LangArguments::Source::Http : LangArguments::Source::Folder;
-        parsed.location = value;
+    if (words.isEmpty()) {
+        error = QStringLiteral("no command");
+        return;
     }
-    return true;
+    const QString name = words.takeFirst();
+    for (const CommandForm& form : Forms) {
+        if (name != QLatin1String(form.name))
+            continue;
+        const bool hasDictionary = parsed.source != LangArguments::Source::None;
+        if (form.needsDictionary != hasDictionary)
+            error = name + (form.needsDictionary ? QStringLiteral(" needs --http or --folder")
+                                                 : QStringLiteral(" takes no dictionary"));
+        else if (words.size() < form.minimumOperands ||
+                 (form.maximumOperands >= 0 && words.size() > form.maximumOperands))
+            error = QStringLiteral("wrong number of arguments for ") + name;
+        parsed.command = form.command;
+        parsed.operands = words;
+        return;
+    }
+    error = QStringLiteral("unknown command ") + name;
 }
 
 } // namespace
@@ -53,30 +51,26 @@ bool takeOptions(QStringList& rest, LangArguments& parsed, QString& error)
 LangArguments LangArguments::parse(const QStringList& arguments, QString& error)
 {
     LangArguments parsed;
-    QStringList rest = arguments;
     error.clear();
-    if (!takeOptions(rest, parsed, error))
+    const QCommandLineOption http(QStringLiteral("http"), QString(), QStringLiteral("LOCATION"));
+    const QCommandLineOption folder(QStringLiteral("folder"), QString(), QStringLiteral("PATH"));
+    ToolCommandLine line({http, folder});
+    if (!line.parse(arguments, error))
         return parsed;
-    if (rest.isEmpty()) {
-        error = QStringLiteral("no command");
+    parsed.help = line.helpAsked();
+    if (parsed.help)
         return parsed;
-    }
-    const QString name = rest.takeFirst();
-    for (const CommandForm& form : Forms) {
-        if (name != QLatin1String(form.name))
-            continue;
-        const bool hasDictionary = parsed.source != Source::None;
-        if (form.needsDictionary != hasDictionary)
-            error = name + (form.needsDictionary ? QStringLiteral(" needs --http or --folder")
-                                                 : QStringLiteral(" takes no dictionary"));
-        else if (rest.size() < form.minimumOperands
-                 || (form.maximumOperands >= 0 && rest.size() > form.maximumOperands))
-            error = QStringLiteral("wrong number of arguments for ") + name;
-        parsed.command = form.command;
-        parsed.operands = rest;
+    parsed.machineRoot = line.machineRoot();
+    const QCommandLineParser& options = line.parser();
+    if (options.isSet(http) && options.isSet(folder)) {
+        error = QStringLiteral("only one of --http and --folder");
         return parsed;
     }
-    error = QStringLiteral("unknown command ") + name;
+    if (options.isSet(http) || options.isSet(folder)) {
+        parsed.source = options.isSet(http) ? Source::Http : Source::Folder;
+        parsed.location = options.value(options.isSet(http) ? http : folder);
+    }
+    readCommand(line.words(), parsed, error);
     return parsed;
 }
 
@@ -86,7 +80,8 @@ QString LangArguments::usage()
         "usage: zrv-lang [--machine DIR] (--http LOCATION | --folder PATH) word KEY...\n"
         "       zrv-lang [--machine DIR] (--http LOCATION | --folder PATH) languages\n"
         "       zrv-lang [--machine DIR] id LANGID\n"
-        "       zrv-lang [--machine DIR] default-language\n");
+        "       zrv-lang [--machine DIR] default-language\n"
+        "       zrv-lang --help\n");
 }
 
 } // namespace zrv

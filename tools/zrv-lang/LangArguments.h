@@ -10,11 +10,13 @@ namespace zrv {
 //   zrv-lang [--machine DIR] (--http LOCATION | --folder PATH) languages
 //   zrv-lang [--machine DIR] id LANGID
 //   zrv-lang [--machine DIR] default-language
+//   zrv-lang --help
 struct LangArguments
 {
     enum class Source { None, Http, Folder };
     enum class Command { Word, Languages, Id, DefaultLanguage };
 
+    bool help = false; // then nothing else is read
     QString machineRoot;
     Source source = Source::None;
     QString location; // the URL or folder the dictionary comes from

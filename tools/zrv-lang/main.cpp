@@ -23,6 +23,10 @@ int main(int argc, char* argv[])
         err << "zrv-lang: " << error << "\n" << zrv::LangArguments::usage();
         return 2;
     }
+    if (parsed.help) {
+        out << zrv::LangArguments::usage();
+        return 0;
+    }
 
     // Message boxes need a display; without one they go to stderr.
     std::unique_ptr<QCoreApplication> application;

@@ -4,6 +4,7 @@
 #include "ToolError.h"
 
 #include "platform/Machine.h"
+#include "tools/ToolCommandLine.h"
 
 #include <QFile>
 
@@ -43,19 +44,17 @@ int MachineTool::run(QStringList arguments)
 
 int MachineTool::dispatch(QStringList arguments)
 {
-    while (!arguments.isEmpty() && arguments.first().startsWith(QStringLiteral("--"))) {
-        const QString option = arguments.takeFirst();
-        if (option == u"--help") {
-            printUsage(m_out);
-            return 0;
-        }
-        if (option == u"--machine")
-            setMachineRoot(arguments.isEmpty() ? QString() : arguments.takeFirst());
-        else if (option.startsWith(QStringLiteral("--machine=")))
-            setMachineRoot(option.mid(10));
-        else
-            throw ToolError(QStringLiteral("Invalid syntax. Unknown option %1.").arg(option));
+    ToolCommandLine line;
+    QString error;
+    if (!line.parse(arguments, error))
+        throw ToolError(QStringLiteral("Invalid syntax. ") + error);
+    if (line.helpAsked()) {
+        printUsage(m_out);
+        return 0;
     }
+    if (line.machineGiven())
+        setMachineRoot(line.machineRoot());
+    arguments = line.words();
     if (arguments.isEmpty()) {
         printUsage(m_err);
         return 1;
@@ -82,6 +81,7 @@ int MachineTool::dispatch(QStringList arguments)
 void MachineTool::printUsage(QTextStream& stream)
 {
     stream << "Usage: zrv-machine [--machine DIR] COMMAND\n"
+              "       zrv-machine --help\n"
               "\n"
               "  init                                create the machine, or complete it\n"
               "  reg query KEY [/v NAME | /ve] [/s]\n"

@@ -1,5 +1,7 @@
 #include "UpdateArguments.h"
 
+#include "tools/ToolCommandLine.h"
+
 namespace zrv {
 namespace {
 
@@ -36,20 +38,15 @@ const CommandForm* formNamed(const QString& name)
 UpdateArguments UpdateArguments::parse(const QStringList& arguments, QString& error)
 {
     UpdateArguments parsed;
-    QStringList rest = arguments;
     error.clear();
-    while (!rest.isEmpty() && rest.first().startsWith(QLatin1String("--"))) {
-        const QString option = rest.takeFirst();
-        if (option != QLatin1String("--machine")) {
-            error = QStringLiteral("unknown option ") + option;
-            return parsed;
-        }
-        if (rest.isEmpty()) {
-            error = option + QStringLiteral(" needs a value");
-            return parsed;
-        }
-        parsed.machineRoot = rest.takeFirst();
-    }
+    ToolCommandLine line;
+    if (!line.parse(arguments, error))
+        return parsed;
+    parsed.help = line.helpAsked();
+    if (parsed.help)
+        return parsed;
+    parsed.machineRoot = line.machineRoot();
+    QStringList rest = line.words();
     if (rest.isEmpty()) {
         error = QStringLiteral("no command");
         return parsed;
@@ -81,7 +78,8 @@ QString UpdateArguments::usage()
         "usage: zrv-update [--machine DIR] check|msg-check|check-update LOCATION VERSION LANGUAGE\n"
         "       zrv-update [--machine DIR] check-section LOCATION VERSION LANGUAGE SECTION\n"
         "       zrv-update [--machine DIR] setup|update|view LOCATION VERSION LANGUAGE\n"
-        "       zrv-update [--machine DIR] view-last SOURCE LOCATION VERSION LANGUAGE\n");
+        "       zrv-update [--machine DIR] view-last SOURCE LOCATION VERSION LANGUAGE\n"
+        "       zrv-update --help\n");
 }
 
 } // namespace zrv

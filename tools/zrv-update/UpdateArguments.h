@@ -10,10 +10,12 @@ namespace zrv {
 //   zrv-update [--machine DIR] check-section LOCATION VERSION LANGUAGE SECTION
 //   zrv-update [--machine DIR] setup|update|view LOCATION VERSION LANGUAGE
 //   zrv-update [--machine DIR] view-last SOURCE LOCATION VERSION LANGUAGE
+//   zrv-update --help
 struct UpdateArguments
 {
     enum class Command { Check, MsgCheck, CheckUpdate, CheckSection, Setup, Update, View, ViewLast };
 
+    bool help = false; // then nothing else is read
     QString machineRoot;
     Command command = Command::Check;
     QString source; // view-last: "HTTP" or "LOCAL"

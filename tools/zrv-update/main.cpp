@@ -23,6 +23,10 @@ int main(int argc, char* argv[])
         err << "zrv-update: " << error << "\n" << zrv::UpdateArguments::usage();
         return 2;
     }
+    if (parsed.help) {
+        out << zrv::UpdateArguments::usage();
+        return 0;
+    }
 
     // The engine's window needs a widget application; without a screen it lives offscreen
     // and the view commands print it instead.
