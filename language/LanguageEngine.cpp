@@ -128,7 +128,14 @@ void LanguageEngine::saveLanguage() const
 QString LanguageEngine::getWord(const QString& nameWord) const
 {
     requireDocument();
-    return m_index.word(nameWord);
+    try {
+        return m_index.word(nameWord);
+    } catch (const ComError& error) {
+        // Of the many texts a caller looks up, the error names the one that is wrong.
+        throw ComError(
+            error.number(), error.source(),
+            QStringLiteral("%1 in the text of \"%2\"").arg(error.description(), nameWord));
+    }
 }
 
 std::optional<QStringList> LanguageEngine::getlstLanguages() const

@@ -34,6 +34,7 @@ public:
     // Writes the dictionary into the machine's system folder.
     void saveLanguage() const;
 
+    // Throws ComError naming nameWord when its text holds a bad character reference.
     QString getWord(const QString& nameWord) const;
     // None when no dictionary was loaded.
     std::optional<QStringList> getlstLanguages() const;

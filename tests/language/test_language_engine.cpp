@@ -140,6 +140,26 @@ TEST_F(LanguageEngineTest, BadNumericReferenceFailsEveryLookupOfItsKey)
     }
 }
 
+TEST_F(LanguageEngineTest, ABadTextFailsWithTheKeyItWasAskedBy)
+{
+    m_engine.initLanguageFromHD(
+        writeDictionary("<d><outlookIntegration><bad>&amp;#abc;</bad><big>&amp;#300;</big></"
+                        "outlookIntegration></d>"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"bad", "Type mismatch in the text of \"bad\""},
+        {"BIG", "Invalid procedure call or argument in the text of \"BIG\""},
+    };
+    for (const auto& [key, description] : cases) {
+        try {
+            m_engine.getWord(QString::fromLatin1(key));
+            ADD_FAILURE() << key << " was answered";
+        } catch (const ComError& error) {
+            EXPECT_EQ(error.description(), QString::fromLatin1(description));
+            EXPECT_EQ(error.source(), QStringLiteral("zrv_language"));
+        }
+    }
+}
+
 TEST_F(LanguageEngineTest, UnreadableDictionaryLeavesAnEmptyDocumentAfterOneMessage)
 {
     const QByteArray broken[] = {"<d><outlookIntegration><a>x</a></outlookIntegration>", ""};

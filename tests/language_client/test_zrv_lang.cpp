@@ -83,13 +83,6 @@ TEST_F(ZrvLangTest, FailingCallPrintsItsNumberAndDescription)
 {
     test::installEngine(m_machine.machine());
     test::LocalHttpServer server;
-    const test::ProgramResult bad =
-        run({QStringLiteral("--folder"), QStringLiteral("C:\\dict\\"), QStringLiteral("word"),
-             QStringLiteral("appname"), QStringLiteral("bad")});
-    EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_EQ(bad.out, QByteArray("Zorva Caf\xc3\xa9\n"));
-    EXPECT_EQ(bad.errText(), QStringLiteral("zrv-lang: error 13: Type mismatch\n"));
-
     const test::ProgramResult missing =
         run({QStringLiteral("--http"), server.url(QStringLiteral("lang/")),
              QStringLiteral("languages")});
@@ -101,17 +94,43 @@ TEST_F(ZrvLangTest, FailingCallPrintsItsNumberAndDescription)
         << missing.errText().toStdString();
 }
 
-TEST_F(ZrvLangTest, UnreadableFolderIsAMessageNotAFailure)
+TEST_F(ZrvLangTest, AWordThatFailsNamesItsKeyAndTheOthersAreAnswered)
 {
     test::installEngine(m_machine.machine());
     const test::ProgramResult result =
-        run({QStringLiteral("--folder"), QStringLiteral("C:\\nowhere\\"), QStringLiteral("word"),
-             QStringLiteral("appname")});
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.out, QByteArray("\n"));
-    EXPECT_EQ(
-        result.errText(),
-        QStringLiteral("message: zrv_language: Failed to load language file. >-< C:\\nowhere\\\n"));
+        run({QStringLiteral("--folder"), QStringLiteral("C:\\dict\\"), QStringLiteral("word"),
+             QStringLiteral("appname"), QStringLiteral("bad"), QStringLiteral("lblWelcome")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, QByteArray("Zorva Caf\xc3\xa9\n\na\r\nb\n")); // one line a key
+    EXPECT_EQ(result.errText(),
+              QStringLiteral("zrv-lang: error 13: Type mismatch in the text of \"bad\"\n"));
+}
+
+TEST_F(ZrvLangTest, ADictionaryThatDoesNotLoadFailsWithTheEnginesMessage)
+{
+    test::installEngine(m_machine.machine());
+    test::LocalHttpServer server;
+    server.route(QStringLiteral("/broken/outlookIntegration.xml"),
+                 test::HttpReply::text("<Dictionnary><outlookIntegration>", "text/xml"));
+    const struct
+    {
+        QStringList source;
+        QString message;
+    } cases[] = {
+        {{QStringLiteral("--folder"), QStringLiteral("C:\\nowhere\\")},
+         QStringLiteral(
+             "message: zrv_language: Failed to load language file. >-< C:\\nowhere\\\n")},
+        {{QStringLiteral("--http"), server.url(QStringLiteral("broken/"))},
+         QStringLiteral("message: zrv_language: Failed to load language file.\n")},
+    };
+    for (const auto& c : cases) {
+        const test::ProgramResult result =
+            run(c.source + QStringList{QStringLiteral("word"), QStringLiteral("appname")});
+        EXPECT_EQ(result.exitCode, 1) << c.source.join(' ').toStdString();
+        EXPECT_EQ(result.out, QByteArray());
+        EXPECT_EQ(result.errText(),
+                  c.message + QStringLiteral("zrv-lang: the dictionary did not load\n"));
+    }
 }
 
 TEST_F(ZrvLangTest, WithoutRegistrationOrWithABadLineItFails)

@@ -3,37 +3,66 @@
 #include "language/LanguageEngineInterface.h"
 #include "platform/Automation.h"
 #include "platform/ComRuntime.h"
+#include "platform/MessageBox.h"
 #include "tools/ToolFailure.h"
+
+#include <stdexcept>
 
 namespace zrv {
 namespace {
 
-void loadDictionary(IDispatch* engine, const LangArguments& arguments)
+// Takes the engine's message boxes while it lives and prints them on err when it goes:
+// a command line never waits for a click.
+class PrintedBoxes
+{
+public:
+    explicit PrintedBoxes(QTextStream& err) : m_err(err) {}
+    ~PrintedBoxes()
+    {
+        for (const RecordedMessage& box : m_boxes.messages())
+            m_err << "message: " << box.title << ": " << box.text << "\n";
+    }
+    PrintedBoxes(const PrintedBoxes&) = delete;
+    PrintedBoxes& operator=(const PrintedBoxes&) = delete;
+
+    bool any() const { return !m_boxes.messages().isEmpty(); }
+
+private:
+    QTextStream& m_err;
+    MessageBoxRecorder m_boxes;
+};
+
+void loadDictionary(IDispatch* engine, const LangArguments& arguments, QTextStream& err)
 {
     const QString operation = arguments.source == LangArguments::Source::Http
                                   ? QStringLiteral("initLanguageFromHTTP")
                                   : QStringLiteral("initLanguageFromHD");
+    const PrintedBoxes boxes(err);
     callByName(engine, operation, QVariantList{arguments.location}, DISPATCH_METHOD);
+    // The engine tells of a dictionary it could not load only by its message.
+    if (boxes.any())
+        throw std::runtime_error("the dictionary did not load");
 }
 
 } // namespace
 
 int LangTool::run(const LangArguments& arguments)
 {
-    return runReportingFailure("zrv-lang", m_out, m_err, [&] { execute(arguments); });
+    bool answered = false;
+    const bool ran = runReportingFailure("zrv-lang", m_out, m_err,
+                                         [&] { answered = execute(arguments); }) == 0;
+    return ran && answered ? 0 : 1;
 }
 
-void LangTool::execute(const LangArguments& arguments)
+bool LangTool::execute(const LangArguments& arguments)
 {
     const ComPtr<IDispatch> engine = ComRuntime::createObject(LanguageEngineClass::CLSID.toString());
     if (arguments.source != LangArguments::Source::None)
-        loadDictionary(engine.get(), arguments);
+        loadDictionary(engine.get(), arguments, m_err);
 
     switch (arguments.command) {
     case LangArguments::Command::Word:
-        for (const QString& key : arguments.operands)
-            m_out << callByName(engine.get(), QStringLiteral("getWord"), QVariantList{key}).toString() << "\n";
-        break;
+        return printWords(engine.get(), arguments.operands);
     case LangArguments::Command::Languages:
         for (const QString& language :
              callByName(engine.get(), QStringLiteral("getlstLanguages")).toStringList())
@@ -49,6 +78,20 @@ void LangTool::execute(const LangArguments& arguments)
         m_out << callByName(engine.get(), QStringLiteral("getLocalDefaultLanguage")).toString() << "\n";
         break;
     }
+    return true;
+}
+
+bool LangTool::printWords(IDispatch* engine, const QStringList& keys)
+{
+    int failures = 0;
+    for (const QString& key : keys) {
+        const auto printWord = [&] {
+            m_out << callByName(engine, QStringLiteral("getWord"), QVariantList{key}).toString();
+        };
+        failures += runReportingFailure("zrv-lang", m_out, m_err, printWord);
+        m_out << "\n";
+    }
+    return failures == 0;
 }
 
 } // namespace zrv

@@ -4,11 +4,7 @@
 
 #include "platform/Machine.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-
-#include <cstdio>
-#include <memory>
 
 int main(int argc, char* argv[])
 {
@@ -28,12 +24,8 @@ int main(int argc, char* argv[])
         return 0;
     }
 
-    // Message boxes need a display; without one they go to stderr.
-    std::unique_ptr<QCoreApplication> application;
-    if (qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
-        application = std::make_unique<QApplication>(argc, argv);
-    else
-        application = std::make_unique<QCoreApplication>(argc, argv);
+    // The engine's message boxes are printed, so no display is needed.
+    QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zrv-lang"));
 
     if (!parsed.machineRoot.isEmpty())
