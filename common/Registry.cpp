@@ -2,6 +2,7 @@
 
 #include "platform/AnsiCodePage.h"
 #include "platform/ComError.h"
+#include "platform/Debug.h"
 #include "platform/Machine.h"
 #include "platform/RegistryStore.h"
 
@@ -19,6 +20,15 @@ namespace {
 RegistryStore& registry()
 {
     return Machine::current().registry();
+}
+
+// The helpers report nothing to their callers; a name beyond the platform's limits
+// is worth a line on the debug channel.
+void traceRefusal(long status, const char* helper, std::uint32_t root)
+{
+    if (status == ERROR_INVALID_PARAMETER)
+        trace(QStringLiteral("%1 under %2 refused: %3")
+                  .arg(QLatin1String(helper), KeyPath::rootName(root), RegistryLimits::text()));
 }
 
 // What the registry's ANSI entry points make of a text: one byte per character.
@@ -126,7 +136,7 @@ OpenKey openKey(std::uint32_t root, const QString& path)
 
 QVariant createKey(std::uint32_t root, const QString& path)
 {
-    registry().createKey(root, throughAnsi(path));
+    traceRefusal(registry().createKey(root, throughAnsi(path)), "createKey", root);
     return {};
 }
 
@@ -142,12 +152,14 @@ void setKeyValue(std::uint32_t root, const QString& path, const QString& name,
             throw ComError(VbError::Overflow, QCoreApplication::applicationName(),
                            QStringLiteral("Overflow"));
         }
-        registry().createKeyAndSetValue(
-            root, ansiPath, RegValue::dword(ansiName, static_cast<std::uint32_t>(*dword)));
+        traceRefusal(registry().createKeyAndSetValue(
+                         root, ansiPath, RegValue::dword(ansiName, static_cast<std::uint32_t>(*dword))),
+                     "setKeyValue", root);
         return;
     }
     const QString text = throughAnsi(trimSpaces(data.toString()).toString());
-    registry().createKeyAndSetValue(root, ansiPath, RegValue::string(ansiName, text));
+    traceRefusal(registry().createKeyAndSetValue(root, ansiPath, RegValue::string(ansiName, text)),
+                 "setKeyValue", root);
 }
 
 long queryOpenKeyValue(const OpenKey& key, const QString& name, QVariant& value)

@@ -73,12 +73,29 @@ void Machine::resetCurrent()
     currentMachine.reset();
 }
 
-Machine::Machine(fs::path root)
+NoMachineError::NoMachineError(const fs::path& root)
+    : std::runtime_error("no machine at " + root.string() +
+                         " (\"zrv-machine init\" makes one there)")
+{
+}
+
+Machine::Machine(fs::path root, Creating)
     : m_root(absoluteFolder(root)), m_mapping(m_root / "drive_c"),
       m_profile(std::make_unique<MachineProfile>(m_root / "machine.ini"))
 {
+}
+
+Machine::Machine(fs::path root) : Machine(std::move(root), Creating{})
+{
     if (!m_profile->exists())
-        init();
+        throw NoMachineError(m_root);
+}
+
+std::unique_ptr<Machine> Machine::create(const fs::path& root)
+{
+    std::unique_ptr<Machine> machine(new Machine(root, Creating{}));
+    machine->init();
+    return machine;
 }
 
 Machine::~Machine() = default;
@@ -90,10 +107,14 @@ void Machine::init()
     if (ec)
         throw std::runtime_error("cannot create the machine folder " + m_root.string() + ": " +
                                  ec.message());
+    if (!m_registry)
+        m_registry = std::make_unique<RegistryStore>(registryFile(),
+                                                     RegistryStore::Open::CreateWhenMissing);
+    m_registry->checkIntegrity();
     m_profile->writeMissingDefaults();
     createStandardFolders();
     createDriveLink();
-    writeStandardKeys(*this, registry());
+    writeStandardKeys(*this, *m_registry);
 }
 
 void Machine::createStandardFolders() const
@@ -135,7 +156,7 @@ void Machine::createDriveLink() const
 RegistryStore& Machine::registry()
 {
     if (!m_registry)
-        m_registry = std::make_unique<RegistryStore>(m_root / "registry.db");
+        m_registry = std::make_unique<RegistryStore>(registryFile());
     return *m_registry;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 namespace zrv {
@@ -15,14 +16,24 @@ namespace zrv {
 class RegistryStore;
 class MachineProfile;
 
+// A folder that was to hold a machine holds none: "no machine at DIR".
+class NoMachineError : public std::runtime_error
+{
+public:
+    explicit NoMachineError(const std::filesystem::path& root);
+};
+
 // The modeled Windows machine: a folder holding drive C, the registry and the
-// profile. Every process of the machine finds it through ZRV_MACHINE.
+// profile (machine.ini, whose presence makes the folder a machine). Every process of
+// the machine finds it through ZRV_MACHINE. Only create() makes a machine: opening
+// one never creates anything, so a mistyped folder is an error, not a new machine.
 class Machine
 {
 public:
     // ZRV_MACHINE, or ~/.local/share/zorva/machine (below $XDG_DATA_HOME when set).
     static std::filesystem::path defaultRoot();
-    // The machine of this process (at defaultRoot()), created on first use when missing.
+    // The machine of this process (at defaultRoot()), opened on first use; throws
+    // NoMachineError when there is none.
     static Machine& current();
     // Points this process and the programs it starts (ZRV_MACHINE) at another machine
     // root; the next current() opens it. References to the previous machine end here.
@@ -30,14 +41,18 @@ public:
     // Forgets the process's machine; the next current() opens defaultRoot() again.
     static void resetCurrent();
 
-    // Opens the machine at root, creating it when it does not exist yet (no machine.ini).
+    // Opens the machine at root; throws NoMachineError when the folder holds none.
     explicit Machine(std::filesystem::path root);
+    // Makes a machine at root, or completes the one there (init()).
+    static std::unique_ptr<Machine> create(const std::filesystem::path& root);
     ~Machine();
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
-    // Writes the profile's missing values, the standard folders and the standard
-    // registry keys where they are missing; what exists is left as it is.
+    // Checks the whole registry, making it when the folder has none, then writes the
+    // profile's missing values, the standard folders and the standard registry keys
+    // where they are missing; what exists is left as it is. A registry that is damaged
+    // or not ours is reported (RegistryError) before anything is written.
     void init();
 
     const std::filesystem::path& root() const { return m_root; }
@@ -46,7 +61,7 @@ public:
     std::filesystem::path driveLink() const { return m_root / "drives" / "C:"; }
     MachineProfile& profile() { return *m_profile; }
     const MachineProfile& profile() const { return *m_profile; }
-    RegistryStore& registry(); // opened on first use
+    RegistryStore& registry(); // opened on first use; RegistryError when missing or unusable
 
     // "C:\Program Files\x", "%ProgramFiles%\x", "c:/windows" -> a file below drive_c/.
     // Existing folders and files are found whatever their letter case; throws PathError.
@@ -68,6 +83,9 @@ public:
     std::uint16_t defaultLanguageId() const;
 
 private:
+    struct Creating {};
+    Machine(std::filesystem::path root, Creating);
+    std::filesystem::path registryFile() const { return m_root / "registry.db"; }
     void createStandardFolders() const;
     void createDriveLink() const;
 

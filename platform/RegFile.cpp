@@ -355,6 +355,8 @@ QString statusText(long status)
     switch (status) {
     case ERROR_BAD_PATHNAME: return QStringLiteral("the key name is not a valid path");
     case ERROR_ACCESS_DENIED: return QStringLiteral("access is denied");
+    case ERROR_INVALID_PARAMETER:
+        return QStringLiteral("the name is too long or too deep (%1)").arg(RegistryLimits::text());
     default: return QStringLiteral("the registry refused it (status %1)").arg(status);
     }
 }

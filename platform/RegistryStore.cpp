@@ -1,10 +1,13 @@
 #include "RegistryStore.h"
 
+#include "RegistryStoreFile.h"
+
 #include <QtEndian>
 
 #include <sqlite3.h>
 
 #include <array>
+#include <memory>
 #include <mutex>
 
 namespace zrv {
@@ -98,81 +101,63 @@ QString KeyPath::fullName() const
     return relative.isEmpty() ? rootName(root) : rootName(root) + u'\\' + relative;
 }
 
+// ---------------------------------------------------------------- limits
+
+QString RegistryLimits::text()
+{
+    return QStringLiteral("a key name has at most %1 characters, a key at most %2 levels below "
+                          "its hive, a value name at most %3 characters")
+        .arg(KeyNameLength)
+        .arg(KeyDepth)
+        .arg(ValueNameLength);
+}
+
 // ---------------------------------------------------------------- the store
 
 namespace {
 
-// Marks the file as ours, so that another program's database is never taken for one.
-constexpr int kApplicationId = 0x5A525652; // "ZRVR"
-constexpr int kSchemaVersion = 1;
-// Long enough for any other process's write transaction to finish.
-constexpr int kBusyTimeoutMs = 10000;
-
-constexpr const char* kSchema = R"(
-CREATE TABLE keys(
-    id INTEGER PRIMARY KEY,
-    parent INTEGER NOT NULL,
-    name TEXT NOT NULL,
-    upath TEXT NOT NULL UNIQUE);
-CREATE INDEX keys_by_parent ON keys(parent, upath);
-CREATE TABLE vals(
-    id INTEGER PRIMARY KEY,
-    key INTEGER NOT NULL,
-    name TEXT NOT NULL,
-    uname TEXT NOT NULL,
-    type INTEGER NOT NULL,
-    data BLOB NOT NULL,
-    UNIQUE(key, uname));
-INSERT INTO keys VALUES
-    (1, 0, 'HKEY_LOCAL_MACHINE', 'HKEY_LOCAL_MACHINE'),
-    (2, 0, 'HKEY_CURRENT_USER', 'HKEY_CURRENT_USER'),
-    (3, 0, 'HKEY_USERS', 'HKEY_USERS'),
-    (4, 1, 'SOFTWARE', 'HKEY_LOCAL_MACHINE\SOFTWARE'),
-    (5, 4, 'Classes', 'HKEY_LOCAL_MACHINE\SOFTWARE\CLASSES');
-PRAGMA application_id = 1515345490;
-PRAGMA user_version = 1;
-)";
-static_assert(kApplicationId == 1515345490);
-
 // The cached statements, prepared once per connection.
 enum class Sql {
     Begin,
+    BeginRead,
     Commit,
-    FindKey,
+    Rollback,
+    FindChild,
     InsertKey,
     ChildKeys,
-    SetValueByPath,
     SetValue,
     QueryValue,
     DeleteValue,
     KeyValues,
     DeleteTreeValues,
     DeleteTreeKeys,
-    DeleteKeyValues,
     Count
 };
 
+// A key and everything below it, by id.
+#define ZRV_KEY_TREE                                                                             \
+    "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL "                                          \
+    "SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id) "
+
 constexpr std::array<const char*, static_cast<std::size_t>(Sql::Count)> kSql{
     "BEGIN IMMEDIATE",
+    "BEGIN",
     "COMMIT",
-    "SELECT id FROM keys WHERE upath = ?1",
-    "INSERT INTO keys(parent, name, upath) VALUES(?1, ?2, ?3)",
-    "SELECT name FROM keys WHERE parent = ?1 ORDER BY upath",
-    "INSERT INTO vals(key, name, uname, type, data) SELECT id, ?2, ?3, ?4, ?5 FROM keys "
-    "WHERE upath = ?1 ON CONFLICT(key, uname) DO UPDATE SET type = excluded.type, "
-    "data = excluded.data",
+    "ROLLBACK",
+    "SELECT id FROM keys WHERE parent = ?1 AND uname = ?2",
+    "INSERT INTO keys(parent, name, uname) VALUES(?1, ?2, ?3)",
+    "SELECT name FROM keys WHERE parent = ?1 ORDER BY uname",
     "INSERT INTO vals(key, name, uname, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
     "ON CONFLICT(key, uname) DO UPDATE SET type = excluded.type, data = excluded.data",
-    "SELECT v.type, v.data, v.name FROM keys k JOIN vals v ON v.key = k.id "
-    "WHERE k.upath = ?1 AND v.uname = ?2",
-    "DELETE FROM vals WHERE key = (SELECT id FROM keys WHERE upath = ?1) AND uname = ?2",
+    "SELECT type, data, name FROM vals WHERE key = ?1 AND uname = ?2",
+    "DELETE FROM vals WHERE key = ?1 AND uname = ?2",
     "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id",
-    // A key's descendants are the upaths between "KEY\" and "KEY]" (']' follows '\').
-    "DELETE FROM vals WHERE key IN (SELECT id FROM keys WHERE upath = ?1 OR "
-    "(upath > ?2 AND upath < ?3))",
-    "DELETE FROM keys WHERE (?1 IS NOT NULL AND upath = ?1) OR (upath > ?2 AND upath < ?3)",
-    "DELETE FROM vals WHERE key = ?1",
+    ZRV_KEY_TREE "DELETE FROM vals WHERE key IN tree",
+    // ?2 is a key that stays: a root keeps itself when what it holds goes.
+    ZRV_KEY_TREE "DELETE FROM keys WHERE id IN tree AND id <> ?2",
 };
+
+#undef ZRV_KEY_TREE
 
 // Upper-cases one UTF-16 unit at a time, as the platform's name comparison does.
 QString upperName(const QString& name)
@@ -183,116 +168,125 @@ QString upperName(const QString& name)
     return upper;
 }
 
-// A key given by root and path, resolved to the names below its hive.
+// A key given by root and path: the names below the root's own key.
 struct Location
 {
-    QString upath;            // the upper-cased full path, the lookup key
-    QStringList names;        // as given, below the hive
-    QStringList prefixUpaths; // upath of the hive and of each ancestor, outermost first
+    qint64 top = 0;         // the root's key: a hive, or the classes key for HKCR
+    qsizetype topDepth = 0; // levels of that key below its hive
+    QStringList names;      // as given
+    QStringList unames;     // upper-cased, the lookup keys
 };
 
 long locate(std::uint32_t root, const QString& path, Location& out)
 {
-    const QString hive = KeyPath::rootName(root == HKEY_CLASSES_ROOT ? HKEY_LOCAL_MACHINE : root);
-    if (hive.isEmpty())
-        return ERROR_INVALID_HANDLE;
-    QStringList names;
-    if (root == HKEY_CLASSES_ROOT)
-        names = {QStringLiteral("SOFTWARE"), QStringLiteral("Classes")};
+    switch (root) {
+    case HKEY_LOCAL_MACHINE: out.top = registry::MachineHive; break;
+    case HKEY_CURRENT_USER: out.top = registry::UserHive; break;
+    case HKEY_USERS: out.top = registry::UsersHive; break;
+    case HKEY_CLASSES_ROOT:
+        out.top = registry::MachineClasses;
+        out.topDepth = 2;
+        break;
+    default: return ERROR_INVALID_HANDLE;
+    }
     QString relative = path;
     if (relative.startsWith(u'\\'))
         return ERROR_BAD_PATHNAME;
     if (relative.endsWith(u'\\'))
         relative.chop(1);
-    if (!relative.isEmpty()) {
-        for (const QString& name : relative.split(u'\\')) {
-            if (name.isEmpty() || name.contains(QChar(u'\0')))
-                return ERROR_BAD_PATHNAME;
-            names.append(name);
-        }
+    if (relative.isEmpty())
+        return ERROR_SUCCESS;
+    for (const QString& name : relative.split(u'\\')) {
+        if (name.isEmpty() || name.contains(QChar(u'\0')))
+            return ERROR_BAD_PATHNAME;
+        out.names.append(name);
+        out.unames.append(upperName(name));
     }
-    out.upath = hive;
-    out.prefixUpaths = {out.upath};
-    for (const QString& name : names) {
-        out.upath += u'\\' + upperName(name);
-        out.prefixUpaths.append(out.upath);
-    }
-    out.prefixUpaths.removeLast();
-    out.names = std::move(names);
     return ERROR_SUCCESS;
+}
+
+// A key that may be created: within the platform's limits.
+long checkNewKey(const Location& location)
+{
+    if (location.topDepth + location.names.size() > RegistryLimits::KeyDepth)
+        return ERROR_INVALID_PARAMETER;
+    for (const QString& name : location.names) {
+        if (name.size() > RegistryLimits::KeyNameLength)
+            return ERROR_INVALID_PARAMETER;
+    }
+    return ERROR_SUCCESS;
+}
+
+long checkValueName(const RegValue& value)
+{
+    return value.name.size() > RegistryLimits::ValueNameLength ? ERROR_INVALID_PARAMETER
+                                                               : ERROR_SUCCESS;
 }
 
 // Deleting these would take the classes root away with them.
 bool holdsClassesRoot(const Location& location)
 {
-    return location.upath == QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE") ||
-           location.upath == QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\CLASSES");
+    return location.top == registry::MachineHive && !location.unames.isEmpty() &&
+           location.unames.size() <= 2 && location.unames[0] == u"SOFTWARE" &&
+           (location.unames.size() == 1 || location.unames[1] == u"CLASSES");
 }
 
-// The SQLite connection with its cached statements.
+// The SQLite connection with its statements, prepared once when it opens.
 class Connection
 {
 public:
-    std::filesystem::path file;
-    sqlite3* db = nullptr;
     std::recursive_mutex mutex;
     int depth = 0; // nesting of transactions; only the outermost one talks to SQLite
 
-    Connection() = default;
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-    ~Connection()
+    Connection(std::filesystem::path databaseFile, RegistryStore::Open mode)
+        : m_file(std::move(databaseFile)), m_db(registry::openDatabase(m_file, mode))
     {
-        for (sqlite3_stmt* statement : m_statements)
-            sqlite3_finalize(statement);
-        sqlite3_close_v2(db);
+        for (std::size_t i = 0; i < kSql.size(); ++i) {
+            if (sqlite3_prepare_v3(db(), kSql[i], -1, SQLITE_PREPARE_PERSISTENT,
+                                   &m_statements.list[i], nullptr) != SQLITE_OK)
+                fail("prepare");
+        }
     }
 
-    [[noreturn]] void fail(const char* what) const
+    sqlite3* db() const { return m_db.get(); }
+    const std::filesystem::path& file() const { return m_file; }
+    [[noreturn]] void fail(const char* what) const { registry::fail(db(), m_file, what); }
+    sqlite3_stmt* statement(Sql which) const
     {
-        const QString message = QStringLiteral("The registry database %1 cannot be used: %2")
-                                    .arg(QString::fromStdString(file.string()),
-                                         QString::fromUtf8(db ? sqlite3_errmsg(db) : what));
-        throw RegistryError(message.toStdString());
+        return m_statements.list[static_cast<std::size_t>(which)];
     }
 
-    void exec(const char* sql)
-    {
-        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            fail(sql);
-    }
-
-    int pragmaNumber(const char* sql)
-    {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
-            fail(sql);
-        const int rc = sqlite3_step(statement);
-        const int number = rc == SQLITE_ROW ? sqlite3_column_int(statement, 0) : 0;
-        sqlite3_finalize(statement);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            fail(sql);
-        return number;
-    }
-
-    sqlite3_stmt* statement(Sql which)
-    {
-        sqlite3_stmt*& slot = m_statements[static_cast<std::size_t>(which)];
-        if (!slot &&
-            sqlite3_prepare_v3(db, kSql[static_cast<std::size_t>(which)], -1,
-                               SQLITE_PREPARE_PERSISTENT, &slot, nullptr) != SQLITE_OK)
-            fail("prepare");
-        return slot;
-    }
-
+    // Never throws: it runs where a failure is already on its way to the caller.
     void rollback()
     {
-        if (!sqlite3_get_autocommit(db))
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (sqlite3_get_autocommit(db()))
+            return;
+        sqlite3_stmt* rollback = statement(Sql::Rollback);
+        sqlite3_step(rollback);
+        sqlite3_reset(rollback);
     }
 
 private:
-    std::array<sqlite3_stmt*, static_cast<std::size_t>(Sql::Count)> m_statements{};
+    struct Close
+    {
+        void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+    };
+    struct Statements
+    {
+        std::array<sqlite3_stmt*, kSql.size()> list{};
+        Statements() = default;
+        Statements(const Statements&) = delete;
+        Statements& operator=(const Statements&) = delete;
+        ~Statements()
+        {
+            for (sqlite3_stmt* statement : list)
+                sqlite3_finalize(statement);
+        }
+    };
+
+    const std::filesystem::path m_file;
+    const std::unique_ptr<sqlite3, Close> m_db;
+    Statements m_statements; // finalized before the connection closes
 };
 
 // One use of a cached statement: binds, steps, and resets it when done.
@@ -326,11 +320,6 @@ public:
                                 static_cast<int>(bytes.size()), SQLITE_TRANSIENT));
         return *this;
     }
-    Query& bindNull(int index)
-    {
-        check(sqlite3_bind_null(m_statement, index));
-        return *this;
-    }
 
     bool next()
     {
@@ -345,7 +334,7 @@ public:
     {
         while (next()) {
         }
-        return sqlite3_changes(m_d.db);
+        return sqlite3_changes(m_d.db());
     }
 
     qint64 number(int column) const { return sqlite3_column_int64(m_statement, column); }
@@ -374,14 +363,17 @@ private:
 };
 
 // The outermost transaction begins and commits; nested ones join it. Whatever was
-// not committed is rolled back, so a failed write leaves nothing behind.
+// not committed is rolled back, so a failed write leaves nothing behind. A read takes
+// several statements, one a level; its transaction lets them see one state of the file.
 class Transaction
 {
 public:
-    explicit Transaction(Connection& d) : m_d(d), m_outermost(d.depth == 0)
+    enum Kind { Write, Read };
+
+    explicit Transaction(Connection& d, Kind kind = Write) : m_d(d), m_outermost(d.depth == 0)
     {
         if (m_outermost)
-            Query(d, Sql::Begin).run();
+            Query(d, kind == Write ? Sql::Begin : Sql::BeginRead).run();
         ++m_d.depth;
     }
     ~Transaction()
@@ -406,83 +398,51 @@ private:
     bool m_committed = false;
 };
 
-void createSchemaOnce(Connection& d);
-
-void open(Connection& d)
+qint64 findChild(Connection& d, qint64 parent, const QString& uname)
 {
-    const int rc = sqlite3_open_v2(d.file.c_str(), &d.db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                       SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
-    if (rc != SQLITE_OK)
-        d.fail("open");
-    sqlite3_busy_timeout(d.db, kBusyTimeoutMs);
-    // Reading the header first: a file that is not a database, or not ours, is
-    // refused before anything could be written to it.
-    const int applicationId = d.pragmaNumber("PRAGMA application_id");
-    if (applicationId != 0 && applicationId != kApplicationId)
-        throw RegistryError(QStringLiteral("%1 is not a registry database")
-                                .arg(QString::fromStdString(d.file.string()))
-                                .toStdString());
-    d.exec("PRAGMA journal_mode = WAL");
-    d.exec("PRAGMA synchronous = NORMAL");
-    if (applicationId == 0)
-        createSchemaOnce(d);
-    if (d.pragmaNumber("PRAGMA user_version") > kSchemaVersion)
-        throw RegistryError(QStringLiteral("%1 was written by a newer version")
-                                .arg(QString::fromStdString(d.file.string()))
-                                .toStdString());
-}
-
-void createSchemaOnce(Connection& d)
-{
-    Transaction transaction(d);
-    // Another process may have created it meanwhile; an empty file is a new database,
-    // anything else without our mark belongs to some other program.
-    if (d.pragmaNumber("PRAGMA application_id") == kApplicationId)
-        return;
-    if (d.pragmaNumber("SELECT count(*) FROM sqlite_master") != 0)
-        throw RegistryError(QStringLiteral("%1 is not a registry database")
-                                .arg(QString::fromStdString(d.file.string()))
-                                .toStdString());
-    d.exec(kSchema);
-    transaction.commit();
-}
-
-qint64 findKey(Connection& d, const QString& upath)
-{
-    Query query(d, Sql::FindKey);
-    query.bind(1, upath);
+    Query query(d, Sql::FindChild);
+    query.bind(1, parent).bind(2, uname);
     return query.next() ? query.number(0) : 0;
+}
+
+// How far down the location's keys exist: the deepest one found and its level.
+struct Found
+{
+    qint64 key;
+    qsizetype levels;
+};
+
+Found walk(Connection& d, const Location& location)
+{
+    Found found{location.top, 0};
+    for (const QString& uname : location.unames) {
+        const qint64 child = findChild(d, found.key, uname);
+        if (!child)
+            break;
+        found = {child, found.levels + 1};
+    }
+    return found;
+}
+
+// The key's id; 0 when it does not exist.
+qint64 findKey(Connection& d, const Location& location)
+{
+    const Found found = walk(d, location);
+    return found.levels == location.unames.size() ? found.key : 0;
 }
 
 qint64 createKeyRows(Connection& d, const Location& location)
 {
-    if (const qint64 existing = findKey(d, location.upath))
-        return existing;
-    // Walk up to the nearest existing ancestor (the hive at worst), then create down.
-    qsizetype level = location.prefixUpaths.size() - 1;
-    qint64 parent = 0;
-    while ((parent = findKey(d, location.prefixUpaths[level])) == 0)
-        --level;
-    for (qsizetype i = level; i < location.names.size(); ++i) {
-        const QString& upath =
-            i + 1 < location.prefixUpaths.size() ? location.prefixUpaths[i + 1] : location.upath;
-        Query(d, Sql::InsertKey).bind(1, parent).bind(2, location.names[i]).bind(3, upath).run();
-        parent = sqlite3_last_insert_rowid(d.db);
+    Found found = walk(d, location);
+    for (qsizetype level = found.levels; level < location.names.size(); ++level) {
+        Query(d, Sql::InsertKey)
+            .bind(1, found.key)
+            .bind(2, location.names[level])
+            .bind(3, location.unames[level])
+            .run();
+        found.key = sqlite3_last_insert_rowid(d.db());
     }
-    return parent;
-}
-
-bool writeValueAt(Connection& d, const Location& location, const RegValue& value)
-{
-    return Query(d, Sql::SetValueByPath)
-               .bind(1, location.upath)
-               .bind(2, value.name)
-               .bind(3, upperName(value.name))
-               .bind(4, static_cast<qint64>(value.type))
-               .bind(5, value.data)
-               .run() > 0;
+    return found.key;
 }
 
 void writeValue(Connection& d, qint64 key, const RegValue& value)
@@ -500,13 +460,12 @@ void writeValue(Connection& d, qint64 key, const RegValue& value)
 
 struct RegistryStore::Impl : Connection
 {
+    using Connection::Connection;
 };
 
-RegistryStore::RegistryStore(const std::filesystem::path& databaseFile)
-    : d(std::make_unique<Impl>())
+RegistryStore::RegistryStore(const std::filesystem::path& databaseFile, Open mode)
+    : d(std::make_unique<Impl>(databaseFile, mode))
 {
-    d->file = databaseFile;
-    open(*d);
 }
 
 RegistryStore::~RegistryStore() = default;
@@ -515,6 +474,8 @@ long RegistryStore::createKey(std::uint32_t root, const QString& path)
 {
     Location location;
     if (const long status = locate(root, path, location))
+        return status;
+    if (const long status = checkNewKey(location))
         return status;
     std::lock_guard lock(d->mutex);
     Transaction transaction(*d);
@@ -529,7 +490,8 @@ long RegistryStore::openKey(std::uint32_t root, const QString& path) const
     if (const long status = locate(root, path, location))
         return status;
     std::lock_guard lock(d->mutex);
-    return findKey(*d, location.upath) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    Transaction transaction(*d, Transaction::Read);
+    return findKey(*d, location) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
 long RegistryStore::setValue(std::uint32_t root, const QString& path, const RegValue& value)
@@ -537,10 +499,14 @@ long RegistryStore::setValue(std::uint32_t root, const QString& path, const RegV
     Location location;
     if (const long status = locate(root, path, location))
         return status;
+    if (const long status = checkValueName(value))
+        return status;
     std::lock_guard lock(d->mutex);
     Transaction transaction(*d);
-    if (!writeValueAt(*d, location, value))
+    const qint64 key = findKey(*d, location);
+    if (!key)
         return ERROR_FILE_NOT_FOUND;
+    writeValue(*d, key, value);
     transaction.commit();
     return ERROR_SUCCESS;
 }
@@ -551,11 +517,13 @@ long RegistryStore::createKeyAndSetValue(std::uint32_t root, const QString& path
     Location location;
     if (const long status = locate(root, path, location))
         return status;
+    if (const long status = checkNewKey(location))
+        return status;
+    if (const long status = checkValueName(value))
+        return status;
     std::lock_guard lock(d->mutex);
     Transaction transaction(*d);
-    // The key usually exists: one statement finds it and writes the value.
-    if (!writeValueAt(*d, location, value))
-        writeValue(*d, createKeyRows(*d, location), value);
+    writeValue(*d, createKeyRows(*d, location), value);
     transaction.commit();
     return ERROR_SUCCESS;
 }
@@ -567,8 +535,12 @@ long RegistryStore::queryValue(std::uint32_t root, const QString& path, const QS
     if (const long status = locate(root, path, location))
         return status;
     std::lock_guard lock(d->mutex);
+    Transaction transaction(*d, Transaction::Read);
+    const qint64 key = findKey(*d, location);
+    if (!key)
+        return ERROR_FILE_NOT_FOUND;
     Query query(*d, Sql::QueryValue);
-    query.bind(1, location.upath).bind(2, upperName(name));
+    query.bind(1, key).bind(2, upperName(name));
     if (!query.next())
         return ERROR_FILE_NOT_FOUND;
     out.name = query.text(2);
@@ -584,7 +556,8 @@ long RegistryStore::deleteValue(std::uint32_t root, const QString& path, const Q
         return status;
     std::lock_guard lock(d->mutex);
     Transaction transaction(*d);
-    if (Query(*d, Sql::DeleteValue).bind(1, location.upath).bind(2, upperName(name)).run() == 0)
+    const qint64 key = findKey(*d, location);
+    if (!key || Query(*d, Sql::DeleteValue).bind(1, key).bind(2, upperName(name)).run() == 0)
         return ERROR_FILE_NOT_FOUND;
     transaction.commit();
     return ERROR_SUCCESS;
@@ -596,25 +569,16 @@ long RegistryStore::deleteTree(std::uint32_t root, const QString& path)
     if (const long status = locate(root, path, location))
         return status;
     // A root itself stays; only what it holds goes.
-    const bool isRoot = path.isEmpty();
+    const bool isRoot = location.names.isEmpty();
     if (!isRoot && holdsClassesRoot(location))
         return ERROR_ACCESS_DENIED;
     std::lock_guard lock(d->mutex);
     Transaction transaction(*d);
-    const qint64 key = findKey(*d, location.upath);
+    const qint64 key = findKey(*d, location);
     if (!key)
         return ERROR_FILE_NOT_FOUND;
-    if (isRoot)
-        Query(*d, Sql::DeleteKeyValues).bind(1, key).run();
-    for (const Sql sql : {Sql::DeleteTreeValues, Sql::DeleteTreeKeys}) {
-        Query query(*d, sql);
-        query.bind(2, location.upath + u'\\').bind(3, location.upath + u']');
-        if (isRoot)
-            query.bindNull(1);
-        else
-            query.bind(1, location.upath);
-        query.run();
-    }
+    Query(*d, Sql::DeleteTreeValues).bind(1, key).run();
+    Query(*d, Sql::DeleteTreeKeys).bind(1, key).bind(2, isRoot ? key : qint64(0)).run();
     transaction.commit();
     return ERROR_SUCCESS;
 }
@@ -625,7 +589,8 @@ long RegistryStore::enumKeys(std::uint32_t root, const QString& path, QStringLis
     if (const long status = locate(root, path, location))
         return status;
     std::lock_guard lock(d->mutex);
-    const qint64 key = findKey(*d, location.upath);
+    Transaction transaction(*d, Transaction::Read);
+    const qint64 key = findKey(*d, location);
     if (!key)
         return ERROR_FILE_NOT_FOUND;
     out.clear();
@@ -643,7 +608,8 @@ long RegistryStore::enumValues(std::uint32_t root, const QString& path,
     if (const long status = locate(root, path, location))
         return status;
     std::lock_guard lock(d->mutex);
-    const qint64 key = findKey(*d, location.upath);
+    Transaction transaction(*d, Transaction::Read);
+    const qint64 key = findKey(*d, location);
     if (!key)
         return ERROR_FILE_NOT_FOUND;
     out.clear();
@@ -661,6 +627,12 @@ void RegistryStore::transaction(const std::function<void()>& work)
     Transaction transaction(*d);
     work();
     transaction.commit();
+}
+
+void RegistryStore::checkIntegrity()
+{
+    std::lock_guard lock(d->mutex);
+    registry::checkIntegrity(d->db(), d->file());
 }
 
 } // namespace zrv

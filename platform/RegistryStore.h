@@ -65,6 +65,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The platform's limits on names. Creating a key or writing a value beyond them is
+// refused with ERROR_INVALID_PARAMETER.
+struct RegistryLimits
+{
+    static constexpr qsizetype KeyNameLength = 255;   // characters of one key name
+    static constexpr qsizetype KeyDepth = 512;        // levels below the hive
+    static constexpr qsizetype ValueNameLength = 16383;
+    static QString text(); // the limits in words, for messages
+};
+
 // A key given by its full text, "HKCU\Software\Zorva" or "HKEY_CURRENT_USER\...".
 struct KeyPath
 {
@@ -81,11 +91,17 @@ struct KeyPath
 // transaction. Paths are relative to a root key and separated by "\"; one trailing
 // "\" is ignored, a leading one gives ERROR_BAD_PATHNAME, the empty path is the root.
 // Statuses report what the platform would report; a database that cannot be used
-// throws RegistryError.
+// throws RegistryError, which names the file, and for damage says what to do.
 class RegistryStore
 {
 public:
-    explicit RegistryStore(const std::filesystem::path& databaseFile);
+    enum class Open {
+        Existing,          // a missing file is an error
+        CreateWhenMissing, // a missing file is made, whole, as a new empty registry
+    };
+    // Only a file marked as a registry is opened; anything else, an empty file too,
+    // is refused before a byte of it is written.
+    explicit RegistryStore(const std::filesystem::path& databaseFile, Open mode = Open::Existing);
     ~RegistryStore();
     RegistryStore(const RegistryStore&) = delete;
     RegistryStore& operator=(const RegistryStore&) = delete;
@@ -105,6 +121,9 @@ public:
     // Runs work as one transaction: the calls it makes on this store are applied
     // together, or not at all when it throws (the exception goes on to the caller).
     void transaction(const std::function<void()>& work);
+
+    // Reads the whole database; throws RegistryError when any of it is damaged.
+    void checkIntegrity();
 
 private:
     struct Impl;

@@ -22,8 +22,9 @@ constexpr int kRounds = 10000;
 
 double registryMicroseconds(const std::filesystem::path& root)
 {
+    zrv::Machine::create(root); // machine creation is not what is timed
     zrv::Machine::setCurrentRoot(root);
-    zrv::Machine::current().registry(); // machine creation is not what is timed
+    zrv::Machine::current().registry();
     const QString key = QStringLiteral("Software\\Zorva\\Bench");
     QElapsedTimer timer;
     timer.start();

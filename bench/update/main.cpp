@@ -94,6 +94,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     const std::filesystem::path root = std::filesystem::path(folder.path().toStdString());
+    zrv::Machine::create(root / "machine");
     zrv::Machine::setCurrentRoot(root / "machine");
     zrv::Machine& machine = zrv::Machine::current();
     const std::filesystem::path installation = machine.mapPath(AppPath);

@@ -203,6 +203,32 @@ TEST_F(RegistryHelpersTest, ReadAndGetDifferOnlyAtTheEdges)
     EXPECT_EQ(getKeyValue(HKEY_CURRENT_USER, "\\" + kKey, "Text"), emptyText);
 }
 
+TEST_F(RegistryHelpersTest, NamesBeyondThePlatformLimitsAreRefusedUnreported)
+{
+    struct Case
+    {
+        QString subkey;
+        QString name;
+        bool written;
+    };
+    const Case cases[] = {
+        {QString(255, u'k'), QString(16383, u'v'), true},
+        {QString(256, u'k'), QStringLiteral("v"), false},
+        {QStringLiteral("Sub"), QString(16384, u'v'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.subkey.size()) + " " + std::to_string(c.name.size()));
+        const QString path = kKey + u'\\' + c.subkey;
+        EXPECT_NO_THROW(setKeyValue(HKEY_CURRENT_USER, path, c.name, QStringLiteral("x")));
+        RegValue value;
+        EXPECT_EQ(store().queryValue(HKEY_CURRENT_USER, path, c.name, value) == ERROR_SUCCESS,
+                  c.written);
+    }
+    createKey(HKEY_CURRENT_USER, kKey + u'\\' + QString(256, u'k'));
+    EXPECT_EQ(store().openKey(HKEY_CURRENT_USER, kKey + u'\\' + QString(256, u'k')),
+              ERROR_FILE_NOT_FOUND);
+}
+
 TEST_F(RegistryHelpersTest, QueryOpenKeyValueReportsTheStatus)
 {
     put(RegValue{"Blob", REG_BINARY, QByteArray("\1")});

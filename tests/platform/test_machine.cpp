@@ -3,7 +3,9 @@
 #include "platform/RegistryStore.h"
 #include "tests/support/TestMachine.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +127,59 @@ TEST(Machine, OpeningAnExistingMachineChangesNothing)
     EXPECT_EQ(readText(reopened.registry(), HKEY_CURRENT_USER, "Control Panel\\MMCPL",
                        "mlcfg32.cpl"),
               "<missing>");
+}
+
+TEST(Machine, OpeningAFolderWithoutAMachineMakesNothing)
+{
+    QTemporaryDir dir;
+    const fs::path empty = fs::path(dir.path().toStdString()) / "empty";
+    const fs::path missing = fs::path(dir.path().toStdString()) / "missing";
+    fs::create_directory(empty);
+    for (const fs::path& folder : {empty, missing}) {
+        try {
+            Machine machine(folder);
+            ADD_FAILURE() << "opened " << folder;
+        } catch (const NoMachineError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind("no machine at " + folder.string(), 0), 0u)
+                << error.what();
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(empty));
+    EXPECT_FALSE(fs::exists(missing));
+}
+
+TEST(Machine, InitRefusesARegistryItCannotTrustAndWritesNothing)
+{
+    const QByteArray contents[] = {QByteArray(), QByteArray("some other program's notes\n")};
+    for (const QByteArray& content : contents) {
+        SCOPED_TRACE(content.toStdString());
+        QTemporaryDir dir;
+        const fs::path root = fs::path(dir.path().toStdString());
+        QFile file(dir.filePath("registry.db"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+
+        EXPECT_THROW(Machine::create(root), RegistryError);
+
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{"registry.db"});
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), content);
+    }
+}
+
+TEST(Machine, AMachineWhoseRegistryIsGoneIsNotGivenANewOne)
+{
+    test::TestMachine test;
+    Machine::resetCurrent();
+    fs::remove(test.root() / "registry.db");
+    Machine machine(test.root());
+    EXPECT_THROW(machine.registry(), RegistryError);
+    EXPECT_FALSE(fs::exists(test.root() / "registry.db"));
+    // Only init makes one.
+    machine.init();
+    EXPECT_EQ(readText(machine.registry(), HKEY_LOCAL_MACHINE, WindowsNt, "CurrentVersion"), "5.1");
 }
 
 TEST(Machine, EnvironmentComesFromTheProfile)

@@ -29,7 +29,8 @@ KeyPath key(const QString& text)
 class RegFileTest : public ::testing::Test
 {
 protected:
-    RegFileTest() : m_store(m_dir.filePath("registry.db").toStdString())
+    RegFileTest()
+        : m_store(m_dir.filePath("registry.db").toStdString(), RegistryStore::Open::CreateWhenMissing)
     {
         const QList<RegValue> values = {
             RegValue::string("", "Zorva Inside"),
@@ -166,9 +167,12 @@ TEST_F(RegFileTest, AMalformedFileAppliesNothingAndNamesTheLine)
 {
     struct Case
     {
-        const char* body; // after a header and a line that would create a key
+        QByteArray body; // after a header and a line that would create a key
         int line;
     };
+    QByteArray deepKey = "[HKEY_CURRENT_USER";
+    for (int level = 0; level <= RegistryLimits::KeyDepth; ++level)
+        deepKey += "\\L" + QByteArray::number(level);
     const Case cases[] = {
         {"\"v\"=\"unterminated\r\n", 4},
         {"\"v\"=dword:xyz\r\n", 4},
@@ -188,10 +192,13 @@ TEST_F(RegFileTest, AMalformedFileAppliesNothingAndNamesTheLine)
         // Found only while applying: the earlier lines are undone all the same.
         {"[HKEY_CURRENT_USER\\Software\\\\Bad]\r\n", 4},
         {"[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes]\r\n", 4},
+        {"\r\n[HKEY_CURRENT_USER\\Software\\" + QByteArray(256, 'k') + "]\r\n", 5},
+        {deepKey + "]\r\n", 4},
+        {"\"" + QByteArray(16384, 'v') + "\"=dword:1\r\n", 4},
     };
     const QString before = exported();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.body);
+        SCOPED_TRACE(c.body.left(60).constData());
         const QByteArray file = QByteArray("Windows Registry Editor Version 5.00\r\n\r\n"
                                            "[HKEY_CURRENT_USER\\Software\\Zorva\\New]\r\n") +
                                 c.body;
@@ -220,7 +227,8 @@ TEST_F(RegFileTest, ExportToAFileReplacesItWholeAndAMissingKeyWritesNothing)
 {
     const std::filesystem::path file = m_dir.filePath("out.reg").toStdString();
     RegFile::exportKey(m_store, key("HKCU\\Software\\Zorva\\Sub"), file);
-    RegistryStore other(m_dir.filePath("other.db").toStdString());
+    RegistryStore other(m_dir.filePath("other.db").toStdString(),
+                        RegistryStore::Open::CreateWhenMissing);
     RegFile::importFile(other, file);
     EXPECT_EQ(other.openKey(HKEY_CURRENT_USER, "Software\\Zorva\\Sub"), ERROR_SUCCESS);
 

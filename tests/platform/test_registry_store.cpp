@@ -1,10 +1,12 @@
 #include "platform/RegistryStore.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,7 +24,7 @@ protected:
     RegistryStore& store()
     {
         if (!m_store)
-            m_store = std::make_unique<RegistryStore>(file());
+            m_store = std::make_unique<RegistryStore>(file(), RegistryStore::Open::CreateWhenMissing);
         return *m_store;
     }
     QStringList keysOf(std::uint32_t root, const QString& path)
@@ -121,6 +123,113 @@ TEST_F(RegistryStoreTest, PathTextFollowsThePlatformRules)
     EXPECT_EQ(keysOf(HKEY_CURRENT_USER, "Software\\Zorva"), QStringList{});
 }
 
+// Level names L0\L1\..., count of them.
+QString levels(int count)
+{
+    QStringList names;
+    for (int level = 0; level < count; ++level)
+        names.append(QStringLiteral("L%1").arg(level));
+    return names.join(u'\\');
+}
+
+TEST_F(RegistryStoreTest, NamesBeyondThePlatformLimitsAreRefusedAndWriteNothing)
+{
+    const QString longestName(RegistryLimits::KeyNameLength, u'k');
+    const QString longestValueName(RegistryLimits::ValueNameLength, u'v');
+    struct Case
+    {
+        std::uint32_t root;
+        QString path;
+        QString valueName;
+        long status;
+    };
+    const Case cases[] = {
+        {HKEY_CURRENT_USER, "Software\\" + longestName, "v", ERROR_SUCCESS},
+        {HKEY_CURRENT_USER, "Software\\" + longestName + "k", "v", ERROR_INVALID_PARAMETER},
+        {HKEY_CURRENT_USER, levels(512), "v", ERROR_SUCCESS},
+        {HKEY_CURRENT_USER, levels(513), "v", ERROR_INVALID_PARAMETER},
+        // Its levels count from the machine hive, below SOFTWARE\Classes.
+        {HKEY_CLASSES_ROOT, levels(510), "v", ERROR_SUCCESS},
+        {HKEY_CLASSES_ROOT, levels(511), "v", ERROR_INVALID_PARAMETER},
+        {HKEY_CURRENT_USER, "Software\\Names", longestValueName, ERROR_SUCCESS},
+        {HKEY_CURRENT_USER, "Software\\Names", longestValueName + "v", ERROR_INVALID_PARAMETER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.left(40).toStdString() + " " + std::to_string(c.path.size()));
+        EXPECT_EQ(store().createKeyAndSetValue(c.root, c.path, RegValue::dword(c.valueName, 1)),
+                  c.status);
+        RegValue found;
+        EXPECT_EQ(store().queryValue(c.root, c.path, c.valueName, found),
+                  c.status == ERROR_SUCCESS ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+    }
+    EXPECT_EQ(store().setValue(HKEY_CURRENT_USER, "Software\\Names",
+                               RegValue::dword(longestValueName + "v", 2)),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(store().createKey(HKEY_CURRENT_USER, levels(513)), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(store().openKey(HKEY_CURRENT_USER, levels(513)), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(store().createKey(HKEY_CURRENT_USER, QString(256, u'k')), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(keysOf(HKEY_CURRENT_USER, "Software"), (QStringList{longestName, "Names"}));
+}
+
+TEST_F(RegistryStoreTest, ADeepKeyCostsWhatItsNamesCost)
+{
+    // 512 levels of 255 characters: a key that kept its whole path would hold some
+    // 33 million characters, where its names are 130,560.
+    QStringList names;
+    for (int level = 0; level < RegistryLimits::KeyDepth; ++level)
+        names.append(QStringLiteral("%1").arg(level, RegistryLimits::KeyNameLength, 10, QChar(u'x')));
+    const QString path = names.join(u'\\');
+    ASSERT_EQ(store().createKeyAndSetValue(HKEY_CURRENT_USER, path, RegValue::dword("v", 1)),
+              ERROR_SUCCESS);
+    RegValue found;
+    EXPECT_EQ(store().queryValue(HKEY_CURRENT_USER, path.toLower(), "V", found), ERROR_SUCCESS);
+    m_store.reset(); // the log goes into the file
+    EXPECT_LT(std::filesystem::file_size(file()), 2 * 1024 * 1024);
+}
+
+TEST_F(RegistryStoreTest, ARegistryOfTheFirstLayoutIsBroughtUpToDate)
+{
+    // The first layout kept each key's whole upper-cased path.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, R"(
+        PRAGMA journal_mode = WAL;
+        CREATE TABLE keys(id INTEGER PRIMARY KEY, parent INTEGER NOT NULL, name TEXT NOT NULL,
+                          upath TEXT NOT NULL UNIQUE);
+        CREATE INDEX keys_by_parent ON keys(parent, upath);
+        CREATE TABLE vals(id INTEGER PRIMARY KEY, key INTEGER NOT NULL, name TEXT NOT NULL,
+                          uname TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,
+                          UNIQUE(key, uname));
+        INSERT INTO keys VALUES
+            (1, 0, 'HKEY_LOCAL_MACHINE', 'HKEY_LOCAL_MACHINE'),
+            (2, 0, 'HKEY_CURRENT_USER', 'HKEY_CURRENT_USER'),
+            (3, 0, 'HKEY_USERS', 'HKEY_USERS'),
+            (4, 1, 'SOFTWARE', 'HKEY_LOCAL_MACHINE\SOFTWARE'),
+            (5, 4, 'Classes', 'HKEY_LOCAL_MACHINE\SOFTWARE\CLASSES'),
+            (6, 2, 'Software', 'HKEY_CURRENT_USER\SOFTWARE'),
+            (7, 6, 'Zorva', 'HKEY_CURRENT_USER\SOFTWARE\ZORVA'),
+            (8, 5, 'CLSID', 'HKEY_LOCAL_MACHINE\SOFTWARE\CLASSES\CLSID');
+        INSERT INTO vals VALUES (1, 7, 'Path', 'PATH', 1, X'43003A000000');
+        PRAGMA application_id = 1515345490;
+        PRAGMA user_version = 1;)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    RegistryStore upgraded(file());
+    RegValue found;
+    ASSERT_EQ(upgraded.queryValue(HKEY_CURRENT_USER, "software\\ZORVA", "path", found),
+              ERROR_SUCCESS);
+    EXPECT_EQ(found.text(), "C:");
+    QStringList keys;
+    ASSERT_EQ(upgraded.enumKeys(HKEY_CLASSES_ROOT, "", keys), ERROR_SUCCESS);
+    EXPECT_EQ(keys, QStringList{"CLSID"});
+    ASSERT_EQ(upgraded.createKey(HKEY_CURRENT_USER, "SOFTWARE\\zorva\\New"), ERROR_SUCCESS);
+    ASSERT_EQ(upgraded.enumKeys(HKEY_CURRENT_USER, "Software", keys), ERROR_SUCCESS);
+    EXPECT_EQ(keys, QStringList{"Zorva"});
+    upgraded.checkIntegrity();
+}
+
 TEST_F(RegistryStoreTest, DeleteTreeTakesTheKeyAndEverythingBelowButNoNeighbour)
 {
     for (const char* path : {"A\\Zorva", "A\\Zorva\\Sub\\Deep", "A\\ZorvaX", "A\\Zorva]"})
@@ -200,10 +309,35 @@ TEST_F(RegistryStoreTest, AFailedTransactionLeavesNothingBehind)
 // marked at all while holding tables: never ours to take over.
 QByteArray foreignDatabase(const std::filesystem::path& file, const QByteArray& mark)
 {
-    RegistryStore{file}.createKey(HKEY_CURRENT_USER, "Software");
+    RegistryStore{file, RegistryStore::Open::CreateWhenMissing}.createKey(HKEY_CURRENT_USER,
+                                                                         "Software");
     QFile in(QString::fromStdString(file.string()));
     in.open(QIODevice::ReadOnly);
     return in.readAll().replace(68, 4, mark);
+}
+
+// Another program's database as SQLite makes it by default: a rollback journal, no mark.
+QByteArray plainSqliteDatabase(const std::filesystem::path& file)
+{
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE t(a); INSERT INTO t VALUES(1);", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    QFile in(QString::fromStdString(file.string()));
+    in.open(QIODevice::ReadOnly);
+    return in.readAll();
+}
+
+std::string errorOf(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const RegistryError& error) {
+        return error.what();
+    }
+    return "no error";
 }
 
 TEST_F(RegistryStoreTest, ADamagedOrForeignFileIsRefusedAndLeftAsItWas)
@@ -214,19 +348,75 @@ TEST_F(RegistryStoreTest, ADamagedOrForeignFileIsRefusedAndLeftAsItWas)
         QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\x7f'),
         foreignDatabase(other.filePath("a.db").toStdString(), "\x12\x34\x56\x78"),
         foreignDatabase(other.filePath("b.db").toStdString(), QByteArray(4, '\0')),
+        plainSqliteDatabase(other.filePath("c.db").toStdString()),
+        QByteArray(), // where a registry was: its keys are lost, not to be replaced unseen
+        QByteArray(50, '\0'),
     };
     for (const QByteArray& content : contents) {
-        QFile out(QString::fromStdString(file().string()));
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(content);
-        out.close();
+        for (const RegistryStore::Open mode :
+             {RegistryStore::Open::Existing, RegistryStore::Open::CreateWhenMissing}) {
+            SCOPED_TRACE(content.left(20).toHex().toStdString());
+            QFile out(QString::fromStdString(file().string()));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(content);
+            out.close();
 
-        EXPECT_THROW(RegistryStore{file()}, RegistryError);
+            const std::string error = errorOf([&] { RegistryStore store(file(), mode); });
+            EXPECT_NE(error.find(file().string()), std::string::npos) << error;
+            EXPECT_NE(error.find("zrv-machine init"), std::string::npos) << error;
 
-        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
-        EXPECT_EQ(out.readAll(), content);
-        EXPECT_FALSE(std::filesystem::exists(file().string() + "-wal"));
+            ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+            EXPECT_EQ(out.readAll(), content);
+            EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"registry.db"});
+        }
     }
+}
+
+TEST_F(RegistryStoreTest, AnEmptyFileIsDamageNotANewRegistry)
+{
+    QFile(QString::fromStdString(file().string())).open(QIODevice::WriteOnly);
+    const std::string error = errorOf(
+        [&] { RegistryStore store(file(), RegistryStore::Open::CreateWhenMissing); });
+    EXPECT_NE(error.find("is damaged (the file is empty)"), std::string::npos) << error;
+}
+
+TEST_F(RegistryStoreTest, AMissingFileIsMadeOnlyWhenAsked)
+{
+    const std::string error = errorOf([&] { RegistryStore store(file()); });
+    EXPECT_NE(error.find(file().string() + " does not exist"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(file()));
+
+    RegistryStore made(file(), RegistryStore::Open::CreateWhenMissing);
+    EXPECT_EQ(made.openKey(HKEY_CLASSES_ROOT, ""), ERROR_SUCCESS);
+    // Made whole under another name and linked into place, which is gone.
+    EXPECT_EQ(QDir(m_dir.path()).entryList({"registry.db.*"}, QDir::Files), QStringList{});
+    EXPECT_EQ(RegistryStore(file()).openKey(HKEY_USERS, ""), ERROR_SUCCESS);
+}
+
+TEST_F(RegistryStoreTest, TheIntegrityCheckFindsDamageAnywhere)
+{
+    store().transaction([&] {
+        for (int i = 0; i < 3000; ++i)
+            store().createKeyAndSetValue(HKEY_CURRENT_USER,
+                                         QStringLiteral("Software\\Zorva\\Group%1").arg(i % 30),
+                                         RegValue::string(QStringLiteral("value%1").arg(i),
+                                                          QStringLiteral("text %1").arg(i)));
+    });
+    store().checkIntegrity();
+    m_store.reset();
+    QFile db(QString::fromStdString(file().string()));
+    ASSERT_TRUE(db.open(QIODevice::ReadWrite));
+    ASSERT_GT(db.size(), 3 * 4096);
+    db.seek(db.size() / 2);
+    db.write(QByteArray(4096, '\x5A'));
+    db.close();
+
+    RegistryStore damaged(file());
+    const std::string error = errorOf([&] { damaged.checkIntegrity(); });
+    EXPECT_NE(error.find("The registry database " + file().string() + " is damaged"),
+              std::string::npos)
+        << error;
+    EXPECT_NE(error.find("zrv-machine init"), std::string::npos) << error;
 }
 
 TEST_F(RegistryStoreTest, DamageFoundLaterIsAnErrorTooAndRepairsNothing)
@@ -242,13 +432,14 @@ TEST_F(RegistryStoreTest, DamageFoundLaterIsAnErrorTooAndRepairsNothing)
     db.write(bytes);
     db.close();
 
-    EXPECT_THROW(
-        {
-            RegistryStore damaged(file());
-            damaged.createKeyAndSetValue(HKEY_CURRENT_USER, "Software\\Zorva",
-                                         RegValue::dword("b", 2));
-        },
-        RegistryError);
+    const std::string error = errorOf([&] {
+        RegistryStore damaged(file());
+        damaged.createKeyAndSetValue(HKEY_CURRENT_USER, "Software\\Zorva", RegValue::dword("b", 2));
+    });
+    // Named as the integrity check names it.
+    EXPECT_NE(error.find("The registry database " + file().string() + " is damaged"),
+              std::string::npos)
+        << error;
     ASSERT_TRUE(db.open(QIODevice::ReadOnly));
     EXPECT_EQ(db.readAll(), bytes);
 }

@@ -8,6 +8,7 @@ TestMachine::TestMachine()
     : m_hadRoot(qEnvironmentVariableIsSet("ZRV_MACHINE")), m_previousRoot(qgetenv("ZRV_MACHINE"))
 {
     Machine::setCurrentRoot(root());
+    Machine::create(root());
 }
 
 TestMachine::~TestMachine()

@@ -9,9 +9,8 @@
 
 namespace zrv::test {
 
-// A fresh machine root in a temporary folder, made the process's current machine
-// (and ZRV_MACHINE, for the programs a test starts) for the test's lifetime. The
-// machine is created on the first call of machine().
+// A fresh machine, made in a temporary folder and made the process's current machine
+// (and ZRV_MACHINE, for the programs a test starts) for the test's lifetime.
 class TestMachine
 {
 public:

@@ -4,7 +4,10 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestMachine.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +95,11 @@ TEST_F(ZrvMachineTest, FailuresExitWithOneAndOneErrorLine)
     addSample();
     const QString notFound =
         "ERROR: The system was unable to find the specified registry key or value.\n";
+    const QString beyondLimits =
+        QStringLiteral("ERROR: The name is too long or too deep: %1.\n").arg(RegistryLimits::text());
+    QStringList levels;
+    for (int level = 0; level < 512; ++level)
+        levels.append(QStringLiteral("L%1").arg(level));
     struct Case
     {
         QStringList arguments;
@@ -111,6 +119,9 @@ TEST_F(ZrvMachineTest, FailuresExitWithOneAndOneErrorLine)
         {{"reg", "add", "HKCU\\Software\\Zorva", "/v", "N", "/t", "REG_BINARY", "/d", "abc"}, {}},
         {{"reg", "add", "HKCU\\Software\\Zorva", "/v", "N", "/t", "REG_TEXT"}, {}},
         {{"reg", "add", "HKCU\\Software\\Zorva", "/v"}, {}},
+        {{"reg", "add", "HKCU\\Software\\" + QString(256, u'k')}, beyondLimits},
+        {{"reg", "add", "HKCU\\" + levels.join(u'\\') + "\\L512", "/v", "v", "/d", "x"}, beyondLimits},
+        {{"reg", "add", "HKCU\\Software\\Zorva", "/v", QString(16384, u'v'), "/d", "x"}, beyondLimits},
         {{"reg", "delete", "HKCU\\Software\\Zorva"}, {}},
         {{"reg", "delete", "HKCU", "/f"}, {}},
         {{"reg", "delete", "HKCU\\Software\\Zorva", "/v", "Missing", "/f"}, notFound},
@@ -138,6 +149,90 @@ TEST_F(ZrvMachineTest, FailuresExitWithOneAndOneErrorLine)
     EXPECT_EQ(run({"reg", "query", "HKCU\\Software\\Zorva", "/v", "Path"}).outText(),
               "\nHKEY_CURRENT_USER\\Software\\Zorva\n"
               "    Path    REG_SZ    C:\\Program Files\\Zorva\\\n\n");
+}
+
+TEST_F(ZrvMachineTest, CommandsOtherThanInitNeedAMachineAndMakeNothing)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("mistyped");
+    const QString foreign = dir.filePath("foreign");
+    QDir().mkpath(foreign);
+    QFile notOurs(foreign + "/registry.db");
+    ASSERT_TRUE(notOurs.open(QIODevice::WriteOnly));
+    notOurs.write("another program's file\n");
+    notOurs.close();
+    const QStringList commands[] = {
+        {"reg", "query", "HKCU"},
+        {"reg", "add", "HKCU\\Software\\Zorva", "/v", "x", "/d", "1"},
+        {"path", "C:\\WINDOWS"},
+    };
+    for (const QString& folder : {missing, foreign}) {
+        for (const QStringList& command : commands) {
+            SCOPED_TRACE((folder + " " + command.join(' ')).toStdString());
+            const test::ProgramResult result = run(QStringList{"--machine", folder} + command, false);
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_TRUE(result.errText().startsWith("ERROR: no machine at " + folder))
+                << result.errText().toStdString();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(missing));
+    EXPECT_EQ(QDir(foreign).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"registry.db"});
+    ASSERT_TRUE(notOurs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(notOurs.readAll(), "another program's file\n");
+}
+
+TEST_F(ZrvMachineTest, InitFindsDamageThatOtherCommandsMissAndNamesTheFile)
+{
+    // 3,000 values, then 4 KiB of random bytes in the middle of the file.
+    QString reg = "Windows Registry Editor Version 5.00\r\n";
+    for (int i = 0; i < 3000; ++i) {
+        if (i % 100 == 0)
+            reg += QStringLiteral("\r\n[HKEY_CURRENT_USER\\Software\\Zorva\\Group%1]\r\n").arg(i / 100);
+        reg += QStringLiteral("\"value%1\"=\"text %1\"\r\n").arg(i);
+    }
+    QFile regFile(root() + "/values.reg");
+    ASSERT_TRUE(regFile.open(QIODevice::WriteOnly));
+    regFile.write(reg.toUtf8());
+    regFile.close();
+    ok({"reg", "import", regFile.fileName()});
+    const QString database = root() + "/registry.db";
+    QFile db(database);
+    ASSERT_TRUE(db.open(QIODevice::ReadWrite));
+    QByteArray noise(4096, '\0');
+    QRandomGenerator(8).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    db.seek(db.size() / 2);
+    db.write(noise);
+    db.close();
+
+    const test::ProgramResult result = run({"init"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.outText().isEmpty()) << result.outText().toStdString();
+    EXPECT_TRUE(result.errText().startsWith("ERROR: The registry database " + database + " is damaged ("))
+        << result.errText().toStdString();
+    EXPECT_TRUE(result.errText().contains("zrv-machine init")) << result.errText().toStdString();
+    // A read that meets the damage names it the same way.
+    EXPECT_TRUE(run({"reg", "query", "HKCU", "/s"})
+                    .errText().startsWith("ERROR: The registry database " + database + " is damaged ("));
+}
+
+TEST_F(ZrvMachineTest, AnEmptyRegistryIsDamageNotANewOne)
+{
+    addSample();
+    const QString database = root() + "/registry.db";
+    QFile db(database);
+    ASSERT_TRUE(db.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    db.close();
+    for (const QStringList& command : {QStringList{"reg", "query", "HKCU\\Software\\Zorva"},
+                                       QStringList{"init"}}) {
+        const test::ProgramResult result = run(command);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.errText(), "ERROR: The registry database " + database +
+                                  " is damaged (the file is empty). Restore it from a copy, or "
+                                  "move it aside and run \"zrv-machine init\" for a new, empty "
+                                  "registry.\n");
+    }
+    EXPECT_EQ(QFileInfo(database).size(), 0);
 }
 
 TEST_F(ZrvMachineTest, AddWithForceReplacesAndDeleteRemoves)

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 namespace zrv::tools {
 namespace {
@@ -62,9 +63,8 @@ int MachineTool::dispatch(QStringList arguments)
     const QString command = arguments.takeFirst();
     if (command == u"init") {
         requireArgumentCount(arguments, 0);
-        Machine& machine = Machine::current();
-        machine.init();
-        m_out << "The machine at " << QFile::decodeName(machine.root().c_str())
+        const std::unique_ptr<Machine> machine = Machine::create(Machine::defaultRoot());
+        m_out << "The machine at " << QFile::decodeName(machine->root().c_str())
               << " is ready.\n";
         return 0;
     }
@@ -83,7 +83,7 @@ void MachineTool::printUsage(QTextStream& stream)
     stream << "Usage: zrv-machine [--machine DIR] COMMAND\n"
               "       zrv-machine --help\n"
               "\n"
-              "  init                                create the machine, or complete it\n"
+              "  init                                create the machine, or check and complete it\n"
               "  reg query KEY [/v NAME | /ve] [/s]\n"
               "  reg add KEY [/v NAME | /ve] [/t TYPE] [/s SEPARATOR] [/d DATA] [/f]\n"
               "  reg delete KEY [/v NAME | /ve | /va] /f\n"
@@ -93,7 +93,8 @@ void MachineTool::printUsage(QTextStream& stream)
               "\n"
               "KEY starts with HKLM, HKCU, HKCR, HKU or their long names. Without /f an\n"
               "existing value is not replaced and nothing is deleted: the tool never asks.\n"
-              "The machine is DIR, else $ZRV_MACHINE, else ~/.local/share/zorva/machine.\n";
+              "The machine is DIR, else $ZRV_MACHINE, else ~/.local/share/zorva/machine;\n"
+              "only init makes one.\n";
 }
 
 } // namespace zrv::tools

@@ -30,6 +30,9 @@ void check(long status)
     case ERROR_BAD_PATHNAME:
     case ERROR_INVALID_HANDLE: throw ToolError(QStringLiteral("Invalid key name."));
     case ERROR_ACCESS_DENIED: throw ToolError(QStringLiteral("Access is denied."));
+    case ERROR_INVALID_PARAMETER:
+        throw ToolError(QStringLiteral("The name is too long or too deep: %1.")
+                            .arg(RegistryLimits::text()));
     default: throw ToolError(QStringLiteral("The registry refused it (status %1).").arg(status));
     }
 }
