@@ -17,7 +17,7 @@ struct HttpLimits
     // Between reads of a body and between writes of an answer.
     unsigned idleTimeoutSeconds = 30;
     qsizetype maxTargetBytes = 8 * 1024;
-    qsizetype maxHeadBytes = 16 * 1024;
+    qsizetype maxHeadBytes = 16 * 1024; // with the empty line that ends it
     int maxHeaderFields = 100;
     qsizetype maxBodyBytes = 64 * 1024;
 };

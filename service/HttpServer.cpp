@@ -158,8 +158,9 @@ bool HttpServer::bind(quint16 port, QString* error)
 bool HttpServer::start(HttpHandler& handler, QString* error)
 {
     m_context = {&handler, m_limits.maxBodyBytes};
-    // Room for the largest head the gate lets through, its fields and the answer's headers.
-    const size_t memoryLimit = size_t(4 * m_limits.maxHeadBytes);
+    // Room for the largest head the gate lets through, its fields and the answer's
+    // headers; up to 32 KB the library takes it from the heap, not a mapping of its own.
+    const size_t memoryLimit = size_t(2 * m_limits.maxHeadBytes);
     m_daemon = MHD_start_daemon(
         MHD_USE_THREAD_PER_CONNECTION | MHD_USE_POLL_INTERNAL_THREAD | MHD_USE_NO_LISTEN_SOCKET | MHD_USE_ITC,
         0, nullptr, nullptr, onRequest, &m_context, MHD_OPTION_URI_LOG_CALLBACK, onUri, nullptr,

@@ -17,15 +17,16 @@ QByteArrayView target(QByteArrayView line)
     return last > first ? line.sliced(first + 1, last - first - 1) : line.sliced(first + 1);
 }
 
-// Where the empty line that ends the head begins, searching from the end of the
-// request line; -1 while it has not arrived.
-qsizetype emptyLine(QByteArrayView received, qsizetype lineEnd)
+// The length of the head with the empty line that ends it, searching from the
+// end of the request line; -1 while that line has not arrived.
+qsizetype headLength(QByteArrayView received, qsizetype lineEnd)
 {
-    for (qsizetype i = lineEnd; i >= 0 && i + 1 < received.size(); i = received.indexOf('\n', i + 1)) {
-        if (received[i + 1] == '\n')
-            return i + 1;
-        if (received[i + 1] == '\r' && i + 2 < received.size() && received[i + 2] == '\n')
-            return i + 1;
+    for (qsizetype i = lineEnd; i >= 0; i = received.indexOf('\n', i + 1)) {
+        const QByteArrayView next = received.sliced(i + 1);
+        if (next.startsWith("\n"))
+            return i + 2;
+        if (next.startsWith("\r\n"))
+            return i + 3;
     }
     return -1;
 }
@@ -40,8 +41,8 @@ HeadCheck refused(int status)
 HeadCheck checkRequestHead(QByteArrayView received, const HttpLimits& limits)
 {
     const qsizetype lineEnd = received.indexOf('\n');
-    const qsizetype end = lineEnd < 0 ? -1 : emptyLine(received, lineEnd);
-    const QByteArrayView head = end < 0 ? received : received.first(end);
+    const qsizetype length = lineEnd < 0 ? -1 : headLength(received, lineEnd);
+    const QByteArrayView head = length < 0 ? received : received.first(length);
     if (head.contains('\0'))
         return refused(400);
     if (lineEnd < 0) {
@@ -50,10 +51,11 @@ HeadCheck checkRequestHead(QByteArrayView received, const HttpLimits& limits)
     }
     if (target(received.first(lineEnd)).size() > limits.maxTargetBytes)
         return refused(414);
-    const qsizetype fields = head.sliced(lineEnd + 1).count('\n');
+    // Every line ends with a line feed: the request line, each field, the empty line.
+    const qsizetype fields = head.count('\n') - 1 - (length < 0 ? 0 : 1);
     if (head.size() > limits.maxHeadBytes || fields > limits.maxHeaderFields)
         return refused(431);
-    return end < 0 ? HeadCheck{} : HeadCheck{HeadCheck::Complete};
+    return length < 0 ? HeadCheck{} : HeadCheck{HeadCheck::Complete};
 }
 
 } // namespace zrv::service

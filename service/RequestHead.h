@@ -7,7 +7,7 @@
 namespace zrv::service {
 
 // What the first bytes of a connection say about its request head (the request
-// line and the header fields up to the empty line).
+// line, the header fields and the empty line that ends them).
 struct HeadCheck
 {
     enum State { Incomplete, Complete, Refused };

@@ -115,10 +115,18 @@ QByteArray statusLine(const QByteArray& answer)
 
 TEST(HttpServer, HeadsThatBreakTheRulesAreRefusedBeforeAnyHandler)
 {
-    RunningServer server;
+    const HttpLimits limits;
+    RunningServer server(limits);
     QByteArray manyFields;
     for (int i = 0; i < 150; ++i)
         manyFields += "X-" + QByteArray::number(i) + ": 1\r\n";
+    // As many fields and bytes as a head may have.
+    QByteArray fullHead = get("/full");
+    fullHead.chop(2); // Host, Connection, the ones below and X-Last
+    for (int i = 3; i < limits.maxHeaderFields; ++i)
+        fullHead += "X-" + QByteArray::number(i) + ": 1\r\n";
+    const QByteArray lastField = "X-Last: \r\n\r\n";
+    fullHead += "X-Last: " + QByteArray(limits.maxHeadBytes - fullHead.size() - lastField.size(), 'f') + "\r\n\r\n";
     struct Case
     {
         QByteArray what;
@@ -135,6 +143,8 @@ TEST(HttpServer, HeadsThatBreakTheRulesAreRefusedBeforeAnyHandler)
         {"100 KB query", get("/a?" + QByteArray(100 * 1024, 'q')), 414},
         {"40 KB field", get("/a", "X-Big: " + QByteArray(40 * 1024, 'x') + "\r\n"), 431},
         {"150 fields", get("/a", manyFields), 431},
+        {"head at its limits", fullHead, 200},
+        {"head one byte over", fullHead.left(fullHead.size() - 4) + "f\r\n\r\n", 431},
         {"bare line feeds", "GET /lf HTTP/1.1\nHost: x\nConnection: close\n\n", 200},
     };
     // Where the request fills the server's buffers an answer once failed to fit.
