@@ -1,6 +1,5 @@
 #include "service/DescriptorDigests.h"
 
-#include <QCryptographicHash>
 #include <QList>
 
 #include <libxml/parser.h>
@@ -31,38 +30,37 @@ QList<xmlNode*> elementChildren(xmlNode* parent)
     return children;
 }
 
-void digestEntry(xmlNode* entry, const DescriptorDigests::Fetch& fetch)
+void digestEntry(xmlNode* entry, const DescriptorDigests::Digest& digest)
 {
     const auto* sha256 = reinterpret_cast<const xmlChar*>("sha256");
     const QString url = QString::fromUtf8(attribute(entry, "location")) +
                         QString::fromUtf8(reinterpret_cast<const char*>(entry->name));
-    const std::optional<QByteArray> bytes = fetch(url);
-    if (!bytes) {
+    const std::optional<QByteArray> hex = digest(url);
+    if (!hex) {
         xmlUnsetProp(entry, sha256);
         return;
     }
-    const QByteArray hex = QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256).toHex();
-    xmlSetProp(entry, sha256, reinterpret_cast<const xmlChar*>(hex.constData()));
+    xmlSetProp(entry, sha256, reinterpret_cast<const xmlChar*>(hex->constData()));
 }
 
 // setup / language / release / section / entry, wherever "setup" lies.
-void digestTree(xmlNode* node, const DescriptorDigests::Fetch& fetch)
+void digestTree(xmlNode* node, const DescriptorDigests::Digest& digest)
 {
     if (xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>("setup")) != 0) {
         for (xmlNode* child : elementChildren(node))
-            digestTree(child, fetch);
+            digestTree(child, digest);
         return;
     }
     for (xmlNode* language : elementChildren(node))
         for (xmlNode* release : elementChildren(language))
             for (xmlNode* section : elementChildren(release))
                 for (xmlNode* entry : elementChildren(section))
-                    digestEntry(entry, fetch);
+                    digestEntry(entry, digest);
 }
 
 } // namespace
 
-QByteArray DescriptorDigests::apply(const QByteArray& descriptor, const Fetch& fetch)
+QByteArray DescriptorDigests::apply(const QByteArray& descriptor, const Digest& digest)
 {
     Document document(xmlReadMemory(descriptor.constData(), int(descriptor.size()), "oi_setup.xml",
                                     nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
@@ -70,7 +68,7 @@ QByteArray DescriptorDigests::apply(const QByteArray& descriptor, const Fetch& f
     if (!document)
         return descriptor;
     if (xmlNode* root = xmlDocGetRootElement(document.get()))
-        digestTree(root, fetch);
+        digestTree(root, digest);
     xmlChar* text = nullptr;
     int size = 0;
     const char* encoding = document->encoding ? reinterpret_cast<const char*>(document->encoding) : "UTF-8";

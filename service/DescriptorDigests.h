@@ -16,8 +16,9 @@ namespace zrv::service {
 class DescriptorDigests
 {
 public:
-    using Fetch = std::function<std::optional<QByteArray>(const QString& url)>;
-    static QByteArray apply(const QByteArray& descriptor, const Fetch& fetch);
+    // The hex SHA-256 of what a URL serves; nothing when the service does not publish it.
+    using Digest = std::function<std::optional<QByteArray>(const QString& url)>;
+    static QByteArray apply(const QByteArray& descriptor, const Digest& digest);
 };
 
 } // namespace zrv::service

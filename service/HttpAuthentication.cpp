@@ -14,7 +14,8 @@ namespace zrv::service {
 namespace {
 
 constexpr int TimeBytes = 8;
-constexpr int RandomBytes = 8;
+constexpr int SerialBytes = 8;
+constexpr int BodyBytes = TimeBytes + SerialBytes;
 constexpr int TagBytes = 16;
 
 QByteArray sha256Hex(const QByteArray& text)
@@ -34,7 +35,8 @@ qint64 now()
 
 } // namespace
 
-HttpAuthentication::HttpAuthentication(const QByteArray& realm) : m_realm(realm), m_secret(32, '\0')
+HttpAuthentication::HttpAuthentication(const QByteArray& realm, int trackedNonces)
+    : m_realm(realm), m_secret(32, '\0'), m_trackedNonces(size_t(qMax(1, trackedNonces)))
 {
     QRandomGenerator::system()->generate(m_secret.begin(), m_secret.end());
 }
@@ -61,9 +63,9 @@ QByteArray HttpAuthentication::basicChallenge() const
 
 QByteArray HttpAuthentication::makeNonce(qint64 time) const
 {
-    QByteArray body(TimeBytes + RandomBytes, '\0');
+    QByteArray body(BodyBytes, '\0');
     qToBigEndian<qint64>(time, body.data());
-    QRandomGenerator::system()->generate(body.begin() + TimeBytes, body.end());
+    qToBigEndian<quint64>(++m_lastSerial, body.data() + TimeBytes);
     const QByteArray tag =
         QMessageAuthenticationCode::hash(body, m_secret, QCryptographicHash::Sha256).left(TagBytes);
     return (body + tag).toHex();
@@ -76,36 +78,39 @@ QByteArray HttpAuthentication::digestChallenge(bool stale) const
            (stale ? ", stale=true" : "");
 }
 
-int HttpAuthentication::nonceState(const QByteArray& nonce) const
+HttpAuthentication::Nonce HttpAuthentication::readNonce(const QByteArray& nonce) const
 {
     const QByteArray bytes = QByteArray::fromHex(nonce);
-    if (bytes.size() != TimeBytes + RandomBytes + TagBytes || bytes.toHex() != nonce.toLower())
-        return -1;
-    const QByteArray body = bytes.left(TimeBytes + RandomBytes);
+    if (bytes.size() != BodyBytes + TagBytes || bytes.toHex() != nonce.toLower())
+        return {};
+    const QByteArray body = bytes.left(BodyBytes);
     const QByteArray tag =
         QMessageAuthenticationCode::hash(body, m_secret, QCryptographicHash::Sha256).left(TagBytes);
-    if (!sameSecret(tag, bytes.mid(TimeBytes + RandomBytes)))
-        return -1;
+    if (!sameSecret(tag, bytes.mid(BodyBytes)))
+        return {};
     const qint64 age = now() - qFromBigEndian<qint64>(body.constData());
-    return age >= 0 && age <= NonceLifetimeSeconds ? 1 : 0;
+    return {true, age >= 0 && age <= NonceLifetimeSeconds,
+            qFromBigEndian<quint64>(body.constData() + TimeBytes)};
 }
 
-bool HttpAuthentication::firstUse(const QByteArray& nonce, quint32 counter) const
+bool HttpAuthentication::firstUse(quint64 serial, quint32 counter) const
 {
     QMutexLocker lock(&m_mutex);
-    if (m_counters.size() >= MaxTrackedNonces && !m_counters.contains(nonce)) {
-        // Forget expired nonces; if all are fresh, forget them all: their
-        // clients then get a stale answer and ask again.
-        for (auto it = m_counters.begin(); it != m_counters.end();)
-            it = nonceState(it.key()) == 1 ? std::next(it) : m_counters.erase(it);
-        if (m_counters.size() >= MaxTrackedNonces)
-            m_counters.clear();
-    }
-    const auto it = m_counters.constFind(nonce);
-    if (it != m_counters.constEnd() && *it >= counter)
+    if (serial <= m_forgottenUpTo)
         return false;
-    m_counters.insert(nonce, counter);
-    return true;
+    const auto [it, inserted] = m_counters.try_emplace(serial, counter);
+    if (!inserted) {
+        if (it->second >= counter)
+            return false;
+        it->second = counter;
+        return true;
+    }
+    // Serials grow with time, so the oldest records are the first to go.
+    while (m_counters.size() > m_trackedNonces) {
+        m_forgottenUpTo = m_counters.begin()->first;
+        m_counters.erase(m_counters.begin());
+    }
+    return serial > m_forgottenUpTo;
 }
 
 QHash<QByteArray, QByteArray> HttpAuthentication::digestFields(const QByteArray& authorization)
@@ -155,8 +160,8 @@ DigestResult HttpAuthentication::checkDigest(const QByteArray& authorization, co
         f.value("cnonce").isEmpty())
         return DigestResult::Rejected;
     const QByteArray nonce = f.value("nonce");
-    const int state = nonceState(nonce);
-    if (state < 0)
+    const Nonce state = readNonce(nonce);
+    if (!state.genuine)
         return DigestResult::Rejected;
     const QByteArray secret = ha1(*user);
     if (secret.isEmpty())
@@ -165,7 +170,7 @@ DigestResult HttpAuthentication::checkDigest(const QByteArray& authorization, co
                                           f.value("cnonce") + ":auth:" + sha256Hex(method + ':' + target));
     if (!sameSecret(expected, f.value("response").toLower()))
         return DigestResult::Rejected;
-    if (state == 0 || !firstUse(nonce, counter))
+    if (!state.fresh || !firstUse(state.serial, counter))
         return DigestResult::StaleNonce;
     return DigestResult::Accepted;
 }

@@ -4,7 +4,9 @@
 #include <QHash>
 #include <QMutex>
 
+#include <atomic>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace zrv::service {
@@ -21,15 +23,18 @@ struct BasicCredentials
 enum class DigestResult { Accepted, Rejected, StaleNonce };
 
 // Basic and Digest (RFC 7616, SHA-256, qop "auth") for one realm. Nonces carry
-// their time and an HMAC, so any number of clients can hold their own at once;
-// each nonce counter may be used once, which stops replays.
+// their time, a serial number and an HMAC, so any number of clients can hold
+// their own at once; each nonce counter may be used once, which stops replays.
+// The use of a bounded number of nonces is remembered; when room runs out the
+// oldest records go, and every nonce up to the newest forgotten one counts as
+// stale from then on, so that a forgotten use can never pass as a first one.
 class HttpAuthentication
 {
 public:
     static constexpr qint64 NonceLifetimeSeconds = 300;
-    static constexpr int MaxTrackedNonces = 10000;
+    static constexpr int DefaultTrackedNonces = 10000;
 
-    explicit HttpAuthentication(const QByteArray& realm);
+    explicit HttpAuthentication(const QByteArray& realm, int trackedNonces = DefaultTrackedNonces);
 
     const QByteArray& realm() const { return m_realm; }
     // Nothing unless the header is "Basic" with strict Base64 of "user:password".
@@ -49,15 +54,24 @@ public:
     static QHash<QByteArray, QByteArray> digestFields(const QByteArray& authorization);
 
 private:
+    struct Nonce
+    {
+        bool genuine = false;
+        bool fresh = false;
+        quint64 serial = 0;
+    };
+
     QByteArray makeNonce(qint64 time) const;
-    // 1: fresh, 0: expired but genuine, -1: not ours
-    int nonceState(const QByteArray& nonce) const;
-    bool firstUse(const QByteArray& nonce, quint32 counter) const;
+    Nonce readNonce(const QByteArray& nonce) const;
+    bool firstUse(quint64 serial, quint32 counter) const;
 
     QByteArray m_realm;
     QByteArray m_secret;
+    const size_t m_trackedNonces;
+    mutable std::atomic<quint64> m_lastSerial{0};
     mutable QMutex m_mutex;
-    mutable QHash<QByteArray, quint32> m_counters; // nonce -> highest counter used
+    mutable std::map<quint64, quint32> m_counters; // serial -> highest counter used
+    mutable quint64 m_forgottenUpTo = 0;           // serials up to this one are stale
 };
 
 } // namespace zrv::service

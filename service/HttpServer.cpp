@@ -87,15 +87,18 @@ MHD_Result queue(MHD_Connection* connection, Exchange& exchange)
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType.constData());
     for (const auto& [name, value] : reply.headers)
         MHD_add_response_header(response, name.constData(), value.constData());
+    // A further request on this connection would come in past the gate.
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
     const MHD_Result result = MHD_queue_response(connection, unsigned(reply.status), response);
     MHD_destroy_response(response);
     return result;
 }
 
-MHD_Result onRequest(void* handlerPointer, MHD_Connection* connection, const char*,
+MHD_Result onRequest(void* contextPointer, MHD_Connection* connection, const char*,
                      const char* method, const char*, const char* uploadData,
                      size_t* uploadSize, void** context)
 {
+    const auto& server = *static_cast<const HttpServer::Context*>(contextPointer);
     auto& exchange = *static_cast<Exchange*>(*context);
     if (!exchange.started) {
         exchange.started = true;
@@ -103,23 +106,28 @@ MHD_Result onRequest(void* handlerPointer, MHD_Connection* connection, const cha
     }
     if (*uploadSize > 0) {
         // Keep reading past the limit so that the client gets a clean answer.
-        if (exchange.body.size() + qsizetype(*uploadSize) > HttpServer::MaxBodyBytes)
+        if (exchange.body.size() + qsizetype(*uploadSize) > server.maxBodyBytes)
             exchange.bodyTooLarge = true;
         else
             exchange.body.append(uploadData, qsizetype(*uploadSize));
         *uploadSize = 0;
         return MHD_YES;
     }
-    if (exchange.bodyTooLarge) {
+    const HttpRequest request = makeRequest(connection, method, exchange);
+    if (exchange.bodyTooLarge)
         exchange.response = HttpResponse::text(413, "Request body too large");
-    } else {
-        const HttpRequest request = makeRequest(connection, method, exchange);
-        exchange.response = static_cast<HttpHandler*>(handlerPointer)->handle(request);
-    }
+    else if (request.path.contains('\0')) // a file name would end there
+        exchange.response = HttpResponse::text(400, "NUL in the request path");
+    else
+        exchange.response = server.handler->handle(request);
     return queue(connection, exchange);
 }
 
 } // namespace
+
+HttpServer::HttpServer(const HttpLimits& limits) : m_limits(limits)
+{
+}
 
 HttpServer::~HttpServer()
 {
@@ -149,27 +157,49 @@ bool HttpServer::bind(quint16 port, QString* error)
 
 bool HttpServer::start(HttpHandler& handler, QString* error)
 {
+    m_context = {&handler, m_limits.maxBodyBytes};
+    // Room for the largest head the gate lets through, its fields and the answer's
+    // headers; up to 32 KB the library takes it from the heap, not a mapping of its own.
+    const size_t memoryLimit = size_t(2 * m_limits.maxHeadBytes);
     m_daemon = MHD_start_daemon(
-        MHD_USE_THREAD_PER_CONNECTION | MHD_USE_POLL_INTERNAL_THREAD, 0, nullptr, nullptr,
-        onRequest, &handler, MHD_OPTION_LISTEN_SOCKET, m_socket, MHD_OPTION_URI_LOG_CALLBACK, onUri,
-        nullptr, MHD_OPTION_NOTIFY_COMPLETED, onCompleted, nullptr, MHD_OPTION_CONNECTION_LIMIT,
-        unsigned(MaxConnections), MHD_OPTION_CONNECTION_TIMEOUT, IdleTimeoutSeconds,
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, MaxHeaderBytes, MHD_OPTION_THREAD_STACK_SIZE,
-        size_t(1024 * 1024), MHD_OPTION_END);
+        MHD_USE_THREAD_PER_CONNECTION | MHD_USE_POLL_INTERNAL_THREAD | MHD_USE_NO_LISTEN_SOCKET | MHD_USE_ITC,
+        0, nullptr, nullptr, onRequest, &m_context, MHD_OPTION_URI_LOG_CALLBACK, onUri, nullptr,
+        MHD_OPTION_NOTIFY_COMPLETED, onCompleted, nullptr, MHD_OPTION_CONNECTION_LIMIT,
+        unsigned(m_limits.maxConnections), MHD_OPTION_CONNECTION_TIMEOUT, m_limits.idleTimeoutSeconds,
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, memoryLimit, MHD_OPTION_THREAD_STACK_SIZE, size_t(1024 * 1024),
+        MHD_OPTION_END);
     if (!m_daemon) {
         *error = QStringLiteral("cannot start the HTTP server on port %1").arg(m_port);
+        return false;
+    }
+    m_gate = std::make_unique<ConnectionGate>(
+        m_socket, m_limits, [this](int socket, const sockaddr* address, socklen_t length) {
+            return takeConnection(socket, address, length);
+        });
+    if (!m_gate->start(error)) {
+        stop();
         return false;
     }
     return true;
 }
 
+bool HttpServer::takeConnection(int socket, const sockaddr* address, socklen_t length)
+{
+    const MHD_DaemonInfo* info = MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_CURRENT_CONNECTIONS);
+    if (info && int(info->num_connections) >= m_limits.maxConnections)
+        return false;
+    // The daemon closes the socket even when it cannot take it.
+    MHD_add_connection(m_daemon, socket, address, length);
+    return true;
+}
+
 void HttpServer::stop()
 {
+    // No new connection reaches the daemon once the gate has stopped.
+    m_gate.reset();
     if (m_daemon) {
-        // The daemon closes the socket it was given.
         MHD_stop_daemon(m_daemon);
         m_daemon = nullptr;
-        m_socket = -1;
     }
     if (m_socket >= 0) {
         ::close(m_socket);

@@ -1,26 +1,27 @@
 #pragma once
 
+#include "service/ConnectionGate.h"
+#include "service/HttpLimits.h"
 #include "service/HttpMessage.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 struct MHD_Daemon;
 
 namespace zrv::service {
 
-// The HTTP listener: libmicrohttpd on 127.0.0.1 only, one thread per connection
-// (handlers may block: password hashing, fault delays), with limits on
-// connections, header size, body size and idle time so that no client can hang it.
+// The HTTP listener on 127.0.0.1 only. A gate holds each new connection until its
+// request head has arrived whole; libmicrohttpd then reads the request and
+// answers it on a thread of its own (handlers may block: password hashing, fault
+// delays). Every answer closes its connection, so that each request passes the
+// gate. The limits keep any client from hanging it or locking others out.
 class HttpServer
 {
 public:
-    static constexpr int MaxConnections = 1000;
-    static constexpr unsigned IdleTimeoutSeconds = 30;
-    static constexpr qsizetype MaxBodyBytes = 64 * 1024;
-    static constexpr size_t MaxHeaderBytes = 32 * 1024;
-
-    HttpServer() = default;
+    explicit HttpServer(const HttpLimits& limits = {});
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
@@ -34,9 +35,21 @@ public:
     // Waits for the running requests and closes every connection.
     void stop();
 
+    // What a request handler needs of the server.
+    struct Context
+    {
+        HttpHandler* handler = nullptr;
+        qsizetype maxBodyBytes = 0;
+    };
+
 private:
+    bool takeConnection(int socket, const sockaddr* address, socklen_t length);
+
+    const HttpLimits m_limits;
+    Context m_context;
     int m_socket = -1;
     MHD_Daemon* m_daemon = nullptr;
+    std::unique_ptr<ConnectionGate> m_gate;
     quint16 m_port = 0;
 };
 

@@ -50,11 +50,16 @@ PublishedFiles::PublishedFiles(const QString& root, const QByteArray& urlPrefix,
 {
 }
 
+bool PublishedFiles::isPlainRelative(const QString& relativePath)
+{
+    return !relativePath.isEmpty() && !relativePath.startsWith(QLatin1Char('/')) &&
+           !relativePath.contains(QLatin1Char('\\')) && !relativePath.contains(QChar(0)) &&
+           !relativePath.split(QLatin1Char('/')).contains(QLatin1String(".."));
+}
+
 std::optional<QString> PublishedFiles::filePath(const QString& relativePath) const
 {
-    if (relativePath.isEmpty() || relativePath.startsWith(QLatin1Char('/')) ||
-        relativePath.contains(QLatin1Char('\\')) || relativePath.contains(QChar(0)) ||
-        relativePath.split(QLatin1Char('/')).contains(QLatin1String("..")))
+    if (!isPlainRelative(relativePath))
         return std::nullopt;
     const QFileInfo file(m_root + QLatin1Char('/') + relativePath);
     // A link may not lead out of the published folder.
@@ -65,23 +70,39 @@ std::optional<QString> PublishedFiles::filePath(const QString& relativePath) con
     return canonical;
 }
 
+std::optional<QByteArray> PublishedFiles::load(const QString& path, const QString& relativePath) const
+{
+    QFile file(path);
+    if (file.size() > MaxFileBytes || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    return isText(relativePath) ? m_placeholders.fill(bytes) : bytes;
+}
+
+std::optional<QByteArray> PublishedFiles::digest(const QString& relativePath) const
+{
+    if (!isPlainRelative(relativePath))
+        return std::nullopt;
+    // Kept by the path as named: while the file it leads to stays the same, so
+    // does the outcome of the check that it lies inside the folder.
+    return m_digests.digest(m_root + QLatin1Char('/') + relativePath, [&]() -> std::optional<QByteArray> {
+        const std::optional<QString> path = filePath(relativePath);
+        return path ? load(*path, relativePath) : std::nullopt;
+    });
+}
+
 std::optional<QByteArray> PublishedFiles::content(const QString& relativePath) const
 {
     const std::optional<QString> path = filePath(relativePath);
     if (!path)
         return std::nullopt;
-    QFile file(*path);
-    if (file.size() > MaxFileBytes || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (isText(relativePath))
-        bytes = m_placeholders.fill(bytes);
-    if (relativePath == DescriptorName && !m_baseUrl.isEmpty()) {
-        bytes = DescriptorDigests::apply(bytes, [this](const QString& url) -> std::optional<QByteArray> {
+    std::optional<QByteArray> bytes = load(*path, relativePath);
+    if (bytes && relativePath == DescriptorName && !m_baseUrl.isEmpty()) {
+        bytes = DescriptorDigests::apply(*bytes, [this](const QString& url) -> std::optional<QByteArray> {
             if (!url.startsWith(m_baseUrl, Qt::CaseInsensitive))
                 return std::nullopt;
             const QString name = url.mid(m_baseUrl.size());
-            return name == DescriptorName ? std::nullopt : content(name);
+            return name == DescriptorName ? std::nullopt : digest(name);
         });
     }
     return bytes;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/FileDigests.h"
 #include "service/HttpMessage.h"
 #include "service/Placeholders.h"
 
@@ -13,7 +14,7 @@ namespace zrv::service {
 // A folder of files served as they are at each request, so that an edit takes
 // effect without a restart. Text files (.xml, .html, .txt) get the profile's host
 // names filled in; the release descriptor "oi_setup.xml" at the top of the folder
-// also gets the digest of every file it lists.
+// also gets the digest of every file it lists, each kept until its file changes.
 class PublishedFiles
 {
 public:
@@ -30,12 +31,17 @@ public:
     std::optional<QByteArray> content(const QString& relativePath) const;
 
 private:
+    // Not empty, not absolute, no "..", "\\" or NUL.
+    static bool isPlainRelative(const QString& relativePath);
     std::optional<QString> filePath(const QString& relativePath) const;
+    std::optional<QByteArray> load(const QString& path, const QString& relativePath) const;
+    std::optional<QByteArray> digest(const QString& relativePath) const;
 
     QString m_root;
     QByteArray m_urlPrefix;
     QString m_baseUrl;
     const Placeholders& m_placeholders;
+    mutable FileDigests m_digests;
 };
 
 } // namespace zrv::service

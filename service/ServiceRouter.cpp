@@ -4,6 +4,17 @@
 
 namespace zrv::service {
 
+namespace {
+
+void log(const HttpRequest& request, const QByteArray& outcome)
+{
+    std::fprintf(stderr, "%s %s%s %s\n", request.method.left(16).constData(),
+                 request.host.left(128).toPercentEncoding(":").constData(),
+                 request.path.left(256).toPercentEncoding("/").constData(), outcome.constData());
+}
+
+} // namespace
+
 ServiceRouter::ServiceRouter(const ServiceProfile& profile, const QString& dataDir,
                              AccountStore& accounts, const FaultInjector& faults)
     : m_hosts(profile), m_placeholders(profile),
@@ -38,17 +49,17 @@ HttpResponse ServiceRouter::route(const HttpRequest& request)
 HttpResponse ServiceRouter::handle(const HttpRequest& request)
 {
     const Fault* fault = m_faults.find(request.path);
-    if (fault && fault->delayMs > 0)
+    if (fault && fault->delayMs > 0) {
+        log(request, "held for " + QByteArray::number(fault->delayMs) + " ms");
         m_faults.delay(fault->delayMs);
+    }
     HttpResponse response = fault && fault->status > 0
                                 ? HttpResponse::text(fault->status, "Injected fault")
                                 : route(request);
     if (fault && fault->cutAfter != -1)
         response.cutAfter =
             fault->cutAfter == Fault::CutHalf ? response.body.size() / 2 : fault->cutAfter;
-    std::fprintf(stderr, "%s %s%s %d\n", request.method.left(16).constData(),
-                 request.host.left(128).toPercentEncoding(":").constData(),
-                 request.path.left(256).toPercentEncoding("/").constData(), response.status);
+    log(request, QByteArray::number(response.status));
     return response;
 }
 

@@ -14,8 +14,8 @@
 namespace zrv::service {
 
 // Every request of the service: faults first (when asked for), then the part of
-// the service that the Host header names. Logs one line per request to stderr,
-// never a query, a body or a credential.
+// the service that the Host header names. Logs one line per request to stderr
+// (and one more when a fault holds it back), never a query, a body or a credential.
 class ServiceRouter : public HttpHandler
 {
 public:

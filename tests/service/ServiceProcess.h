@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,18 @@ public:
     {
         QFile file(errorFile());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Waits until the log (standard error) holds `text`; false when it never came.
+    bool waitForLog(const QByteArray& text, int timeoutMs = 30000) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!errorOutput().contains(text)) {
+            if (clock.elapsed() > timeoutMs || m_process.state() != QProcess::Running)
+                return false;
+            QThread::msleep(10);
+        }
+        return true;
     }
 
 private:

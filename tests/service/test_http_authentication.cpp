@@ -75,6 +75,32 @@ TEST(HttpAuthentication, DigestAnswerIsAcceptedOncePerCounter)
     }
 }
 
+TEST(HttpAuthentication, AnswersWhoseUseIsForgottenAreStaleNeverNew)
+{
+    const HttpAuthentication auth("Zorva WebDAV", 4);
+    Answer captured;
+    captured.nonce = nonceOf(auth.digestChallenge(false));
+    Answer unused;
+    unused.nonce = nonceOf(auth.digestChallenge(false));
+    ASSERT_EQ(check(auth, captured), DigestResult::Accepted);
+
+    // An account holder pushes the captured use out of the table.
+    for (int i = 0; i < 10; ++i) {
+        Answer flood;
+        flood.nonce = nonceOf(auth.digestChallenge(false));
+        ASSERT_EQ(check(auth, flood), DigestResult::Accepted);
+    }
+    EXPECT_EQ(check(auth, captured), DigestResult::StaleNonce) << "a replay after the flood";
+    captured.nc = "00000002";
+    EXPECT_EQ(check(auth, captured), DigestResult::StaleNonce);
+    EXPECT_EQ(check(auth, unused), DigestResult::StaleNonce) << "its use could not be told from a replay";
+
+    // A client that answers the stale challenge with the new nonce gets in.
+    Answer fresh;
+    fresh.nonce = nonceOf(auth.digestChallenge(true));
+    EXPECT_EQ(check(auth, fresh), DigestResult::Accepted);
+}
+
 TEST(HttpAuthentication, DigestAnswersThatDoNotMatchAreRejected)
 {
     const HttpAuthentication auth("Zorva WebDAV");

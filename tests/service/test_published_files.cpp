@@ -1,11 +1,15 @@
 #include "service/DescriptorDigests.h"
+#include "service/FileDigests.h"
 #include "service/Placeholders.h"
 #include "service/PublishedFiles.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +33,18 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
+}
+
+void setModified(const QString& path, const QDateTime& time)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+QByteArray sha256(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
 
 HttpRequest get(const QByteArray& path)
@@ -74,10 +90,10 @@ TEST(DescriptorDigests, EntriesGetTheDigestOfWhatIsServed)
   </english>
 </setup>
 )";
-    const QByteArray out = DescriptorDigests::apply(descriptor, [](const QString& url) {
-        return url == "http://host/files/a.dll" ? std::optional<QByteArray>("abc") : std::nullopt;
-    });
     const QByteArray digest = QCryptographicHash::hash("abc", QCryptographicHash::Sha256).toHex();
+    const QByteArray out = DescriptorDigests::apply(descriptor, [&](const QString& url) {
+        return url == "http://host/files/a.dll" ? std::optional<QByteArray>(digest) : std::nullopt;
+    });
     EXPECT_TRUE(out.contains("<a.dll location=\"http://host/files/\" version=\"1\" sha256=\"" + digest))
         << out.constData();
     EXPECT_FALSE(out.contains("stale"));
@@ -86,6 +102,74 @@ TEST(DescriptorDigests, EntriesGetTheDigestOfWhatIsServed)
 
     const QByteArray broken = "<setup><english></setup>";
     EXPECT_EQ(DescriptorDigests::apply(broken, [](const QString&) { return std::nullopt; }), broken);
+}
+
+TEST(FileDigests, AFileIsHashedOnceUntilItChangesOnDisk)
+{
+    const QDateTime past = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    const struct
+    {
+        const char* change;
+        std::function<void(const QString& path)> apply;
+        QByteArray content;
+    } cases[] = {
+        {"same size, later time", [&](const QString& path) {
+             writeFile(path, "bbbb");
+             setModified(path, past.addSecs(1));
+         }, "bbbb"},
+        {"same size, time put back", [&](const QString& path) {
+             writeFile(path, "bbbb");
+             setModified(path, past);
+         }, "bbbb"},
+        {"other size, time put back", [&](const QString& path) {
+             writeFile(path, "bbbbb");
+             setModified(path, past);
+         }, "bbbbb"},
+        {"replaced by another file", [&](const QString& path) {
+             writeFile(path + ".new", "bbbb");
+             setModified(path + ".new", past);
+             ASSERT_TRUE(QFile::remove(path));
+             ASSERT_TRUE(QFile::rename(path + ".new", path));
+         }, "bbbb"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/file.bin";
+        writeFile(path, "aaaa");
+        setModified(path, past);
+        FileDigests digests;
+        int loads = 0;
+        const auto load = [&]() -> std::optional<QByteArray> {
+            ++loads;
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? std::optional(file.readAll()) : std::nullopt;
+        };
+        EXPECT_EQ(digests.digest(path, load), sha256("aaaa")) << c.change;
+        EXPECT_EQ(digests.digest(path, load), sha256("aaaa")) << c.change;
+        EXPECT_EQ(loads, 1) << c.change;
+        c.apply(path);
+        EXPECT_EQ(digests.digest(path, load), sha256(c.content)) << c.change;
+        EXPECT_EQ(loads, 2) << c.change;
+    }
+}
+
+TEST(FileDigests, AFileJustWrittenIsHashedEveryTime)
+{
+    // Two writes in one clock tick leave the same times, so a fresh file is never kept.
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/file.bin";
+    writeFile(path, "aaaa");
+    FileDigests digests;
+    int loads = 0;
+    const auto load = [&]() -> std::optional<QByteArray> {
+        ++loads;
+        return QByteArray("aaaa");
+    };
+    digests.digest(path, load);
+    digests.digest(path, load);
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(digests.digest(dir.path() + "/missing", load), std::nullopt);
+    EXPECT_EQ(loads, 2);
 }
 
 TEST(PublishedFiles, ServesFreshContentAndNothingOutsideItsFolder)

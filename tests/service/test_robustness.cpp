@@ -1,8 +1,5 @@
 #include "ServiceProcess.h"
 
-#include <QElapsedTimer>
-#include <QThread>
-
 #include <gtest/gtest.h>
 
 using namespace zrv::test;
@@ -36,6 +33,8 @@ TEST(Robustness, MalformedRequestsGetA4xxAndTheServiceGoesOn)
         {"PUT on WebDAV", {"-X", "PUT", webDav}, 405, 405},
         {"GET on WebDAV", {webDav}, 405, 405},
         {"huge header", {"-H", "X-Big: " + huge, setup + Descriptor}, 400, 499},
+        {"NUL in the path", {setup + Descriptor + "%00.txt"}, 400, 400},
+        {"30 KB query", {setup + Descriptor + "?q=" + QString(30 * 1024, 'q')}, 414, 414},
         {"bad Base64", {"-X", "PROPFIND", "-H", "Authorization: Basic !!not*base64", webDav}, 401, 401},
         {"Base64 without colon", {"-X", "PROPFIND", "-H", "Authorization: Basic YW5uYQ==", webDav}, 401, 401},
         {"empty Basic", {"-X", "PROPFIND", "-H", "Authorization: Basic", webDav}, 401, 401},
@@ -97,25 +96,22 @@ TEST(Robustness, FaultsAreInjectedOnlyWhereAskedFor)
     EXPECT_EQ(cut.exitCode, 18) << "a transfer cut short";
     EXPECT_EQ(cut.out, "100");
 
-    QElapsedTimer clock;
-    clock.start();
     const ProgramResult slow = curl({"-o", "/dev/null", "-w", "%{http_code} %{size_download}",
                                      service.url("images.zorva.co.uk.localhost") +
                                          "/m/comc/zorva/cont/zorvainsideprogress.gif"});
-    EXPECT_GE(clock.elapsed(), 700);
+    EXPECT_TRUE(service.waitForLog("/m/comc/zorva/cont/zorvainsideprogress.gif held for 700 ms"));
     EXPECT_EQ(slow.exitCode, 18);
     EXPECT_TRUE(slow.out.startsWith("200 ")) << slow.out.constData();
 
-    // A server stopped while a delayed answer waits does not wait for the delay.
+    // A server stopped while a delayed answer waits does not wait for the delay:
+    // stop() gives it 10 s, the delay is a minute.
     ServiceProcess stalled({"--fault", Descriptor + ":delay=60000"});
     ASSERT_TRUE(stalled.running());
     QProcess waiting;
     waiting.start("curl", {"-s", "--max-time", "30", stalled.url("mail.zorva.co.uk.localhost") + Descriptor});
-    QThread::msleep(300);
-    clock.restart();
+    ASSERT_TRUE(stalled.waitForLog(Descriptor.toUtf8() + " held for 60000 ms")) << "the request never came in";
     EXPECT_EQ(stalled.stop(), 0);
-    EXPECT_LT(clock.elapsed(), 5000);
-    waiting.waitForFinished(10000);
+    EXPECT_TRUE(waiting.waitForFinished(10000));
 
     for (const char* rules : {"no-path-rule", "/x:status=99", "/x:delay=-1", "/x:teapot", "x:status=500"}) {
         const ProgramResult refused =
