@@ -504,6 +504,35 @@ TEST_F(RegistryStoreTest, TwoProcessesWritingAtOnceLoseNothing)
     EXPECT_EQ(last.number(), 4999u);
 }
 
+TEST_F(RegistryStoreTest, ProcessesMakingTheRegistryAtOnceShareOne)
+{
+    constexpr int kChildren = 4;
+    pid_t children[kChildren];
+    for (int child = 0; child < kChildren; ++child) {
+        children[child] = fork();
+        ASSERT_GE(children[child], 0);
+        if (children[child] == 0) {
+            int status = 0;
+            try {
+                RegistryStore mine(file(), RegistryStore::Open::CreateWhenMissing);
+                if (mine.createKeyAndSetValue(HKEY_CURRENT_USER, "Software\\Made",
+                                              RegValue::dword(QStringLiteral("child%1").arg(child),
+                                                              1)) != ERROR_SUCCESS)
+                    status = 1;
+            } catch (...) {
+                status = 2;
+            }
+            _exit(status);
+        }
+    }
+    for (pid_t pid : children) {
+        int status = -1;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(valueNamesOf(HKEY_CURRENT_USER, "Software\\Made").size(), kChildren);
+}
+
 TEST(KeyPathTest, ParsesRootNamesInEveryForm)
 {
     struct Case
