@@ -30,6 +30,7 @@ private:
 // Run-time errors of the automation language that callers rely on.
 namespace VbError {
 constexpr std::int32_t Overflow = 6;
+constexpr std::int32_t DivisionByZero = 11;
 constexpr std::int32_t TypeMismatch = 13;
 constexpr std::int32_t InvalidProcedureCall = 5;
 } // namespace VbError
