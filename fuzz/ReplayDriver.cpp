@@ -27,14 +27,18 @@ using Bytes = std::vector<std::uint8_t>;
 
 // What the signal handler writes: set before each input runs.
 const Bytes* g_current = nullptr;
-char g_crashFile[256] = "crash-input";
+char g_crashFile[4096] = "crash-input";
 
 void saveCurrentInput(int signal)
 {
-    const int fd = open(g_crashFile, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0 && g_current) {
-        [[maybe_unused]] const ssize_t written = write(fd, g_current->data(), g_current->size());
+    const int fd = g_current ? open(g_crashFile, O_WRONLY | O_CREAT | O_TRUNC, 0644) : -1;
+    if (fd >= 0) {
+        [[maybe_unused]] ssize_t written = write(fd, g_current->data(), g_current->size());
         close(fd);
+        constexpr char saved[] = "the input that crashed is saved as ";
+        written = write(STDERR_FILENO, saved, sizeof saved - 1);
+        written = write(STDERR_FILENO, g_crashFile, std::strlen(g_crashFile));
+        written = write(STDERR_FILENO, "\n", 1);
     }
     std::signal(signal, SIG_DFL);
     std::raise(signal);
@@ -123,8 +127,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s [-runs=N] SEED-FILE-OR-FOLDER...\n", argv[0]);
         return 2;
     }
-    std::snprintf(g_crashFile, sizeof g_crashFile, "crash-%s",
-                  std::filesystem::path(argv[0]).filename().c_str());
+    const std::filesystem::path crashFile =
+        std::filesystem::current_path() / ("crash-" + std::filesystem::path(argv[0]).filename().string());
+    std::snprintf(g_crashFile, sizeof g_crashFile, "%s", crashFile.c_str());
     for (const int signal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
         std::signal(signal, saveCurrentInput);
 
