@@ -70,14 +70,17 @@ std::filesystem::path ReleaseDescriptors::localFile()
 
 void ReleaseDescriptors::loadDescriptor(const QString& source, const QString& location)
 {
-    if (source == QLatin1String("HTTP")) {
-        m_remote = newDocument();
-        const QString text = getDescriptorText(location);
-        if (!text.isEmpty())
-            m_remote->loadXML(text);
-    } else if (source == QLatin1String("LOCAL")) {
+    if (source == QLatin1String("HTTP"))
+        loadRemoteText(getDescriptorText(location));
+    else if (source == QLatin1String("LOCAL"))
         reloadLocal();
-    }
+}
+
+void ReleaseDescriptors::loadRemoteText(const QString& text)
+{
+    m_remote = newDocument();
+    if (!text.isEmpty())
+        m_remote->loadXML(text);
 }
 
 bool ReleaseDescriptors::reloadLocal()

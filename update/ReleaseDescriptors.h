@@ -30,6 +30,8 @@ public:
 
     // "HTTP" or "LOCAL"; any other word loads nothing. Never fails.
     void loadDescriptor(const QString& source, const QString& location);
+    // Makes text the remote copy; text that does not parse leaves it empty. Never fails.
+    void loadRemoteText(const QString& text);
     // Reloads the local copy; false (and an empty copy) when it cannot be read.
     bool reloadLocal();
 
