@@ -1,18 +1,28 @@
-// bench-update: checkUpdate on remote and local release descriptors of 1,000, 10,000
-// and 50,000 file entries, beside a plain libxml2 parse of the same two documents.
-// The remote copy comes from a server on 127.0.0.1, the local one from the
-// installation folder of a machine in a temporary folder. Last line: "ratio: X", the
-// time of checkUpdate over the time of the parse, at 10,000 entries.
+// bench-update: the update engine's cost beside the work it cannot avoid.
+//  - checkUpdate on remote and local release descriptors of 1,000, 10,000 and 50,000
+//    file entries, beside a bare libxml2 parse of the same two documents;
+//  - updateMe installing 500 and 2,000 new small files, beside libcurl fetching the
+//    same files to disk over one connection.
+// The setup server runs on 127.0.0.1; the machine lives in a temporary folder. Every
+// installed file is handed to the registration tool, here /bin/true, so that the
+// figures are the engine's own and not the tool's start-up. The last two lines are
+// "check ratio: X" (10,000 entries) and "pass ratio: X" (2,000 files).
 
+#include "BenchServer.h"
+
+#include "platform/ComPtr.h"
 #include "platform/Machine.h"
+#include "platform/QObjectDispatch.h"
 #include "platform/RegistryStore.h"
-#include "tests/support/LocalHttpServer.h"
 #include "update/VersionEngine.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QObject>
 #include <QTemporaryDir>
 
+#include <curl/curl.h>
 #include <libxml/parser.h>
 
 #include <algorithm>
@@ -23,13 +33,36 @@
 
 namespace {
 
-const int Sizes[] = {1000, 10000, 50000};
-constexpr int RatioSize = 10000;
+namespace fs = std::filesystem;
+
+const int CheckSizes[] = {1000, 10000, 50000};
+constexpr int CheckRatioSize = 10000;
+const int PassSizes[] = {500, 2000};
+constexpr int PassRatioSize = 2000;
+constexpr qsizetype FileBytes = 4096;
 const char* const Sections[] = {"zorvaDlls", "winDlls", "languageFile", "othersFiles", "scripts"};
 const QString AppPath = QStringLiteral("C:\\Program Files\\Zorva\\");
+const QString Free = QStringLiteral("FREE");
+const QString English = QStringLiteral("english");
 
-// Entries spread over the five sections. The local copy lacks every 50th entry and
-// holds an older version of every 20th, so that the check has something to report.
+// What a caller's progress bar answers; the bench only needs the calls to succeed.
+class SilentProgressBar : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE void init(int) {}
+    Q_INVOKABLE void NextStep() {}
+    Q_INVOKABLE void Reset() {}
+};
+
+QByteArray fileName(int i)
+{
+    return "file" + QByteArray::number(i) + ".dll";
+}
+
+// Entries spread over the five sections. A local copy lacks every 50th entry and holds
+// an older version of every 20th, so that a check has something to report; a local
+// copy of 0 entries is a release with empty sections.
 QByteArray descriptor(int entries, bool local, const QString& filesUrl)
 {
     QByteArray text = "<?xml version=\"1.0\"?>\n<setup><english><FREE number=\"";
@@ -43,7 +76,7 @@ QByteArray descriptor(int entries, bool local, const QString& filesUrl)
             if (local && i % 50 == 49)
                 continue;
             const QByteArray version = (local && i % 20 == 3) ? "1.0.0.0" : "1.0.0." + QByteArray::number(i);
-            text += "<file" + QByteArray::number(i) + ".dll version=\"" + version + "\" location=\"" + location
+            text += "<" + fileName(i) + " version=\"" + version + "\" location=\"" + location
                     + "\" destination=\"[APP_PATH]\" description=\"File " + QByteArray::number(i)
                     + "\" date=\"03/09/2004\" time=\"10:00\" major=\"" + QByteArray::number(i % 2) + "\"/>\n";
         }
@@ -52,20 +85,25 @@ QByteArray descriptor(int entries, bool local, const QString& filesUrl)
     return text + "</FREE></english></setup>\n";
 }
 
-bool writeFile(const std::filesystem::path& path, const QByteArray& bytes)
+bool writeFile(const fs::path& path, const QByteArray& bytes)
 {
     QFile file(QString::fromStdString(path.string()));
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// The best of up to three runs, in milliseconds; a run longer than two seconds is not repeated.
+double milliseconds(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The best of up to three runs; a run longer than two seconds is not repeated.
 double bestTime(const std::function<void()>& work)
 {
     double best = 0;
     for (int run = 0; run < 3; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms = milliseconds(work);
         best = run == 0 ? ms : std::min(best, ms);
         if (ms > 2000)
             break;
@@ -83,45 +121,59 @@ void parseWithLibxml2(const QByteArray& text)
     xmlFreeDoc(document);
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+size_t writeToFile(char* data, size_t size, size_t count, void* file)
 {
-    QCoreApplication application(argc, argv);
-    QTemporaryDir folder;
-    if (!folder.isValid()) {
-        std::fprintf(stderr, "bench-update: no temporary folder\n");
-        return 1;
+    return std::fwrite(data, 1, size * count, static_cast<FILE*>(file));
+}
+
+// libcurl at its best: one handle, one kept-alive connection, each body straight to a file.
+bool fetchWithCurl(const zrv::bench::BenchServer& server, int files, const fs::path& folder)
+{
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToFile);
+    bool complete = true;
+    for (int i = 0; i < files; ++i) {
+        FILE* file = std::fopen((folder / fileName(i).toStdString()).c_str(), "wb");
+        const QByteArray url = server.url(QStringLiteral("files/") + QString::fromLatin1(fileName(i))).toUtf8();
+        curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+        complete = file && curl_easy_perform(curl) == CURLE_OK && complete;
+        if (file)
+            std::fclose(file);
     }
-    const std::filesystem::path root = std::filesystem::path(folder.path().toStdString());
-    zrv::Machine::setCurrentRoot(root / "machine");
-    zrv::Machine& machine = zrv::Machine::current();
-    const std::filesystem::path installation = machine.mapPath(AppPath);
-    std::filesystem::create_directories(installation);
-    machine.registry().createKeyAndSetValue(zrv::HKEY_CURRENT_USER, QStringLiteral("Software\\Zorva"),
-                                            zrv::RegValue::string(QStringLiteral("Path"), AppPath));
+    curl_easy_cleanup(curl);
+    return complete;
+}
 
-    zrv::test::LocalHttpServer server;
-    const std::filesystem::path remoteFile = root / "remote.xml";
-    server.route(QStringLiteral("/oi_setup.xml"), [&remoteFile](const zrv::test::HttpExchange&) {
-        QFile file(QString::fromStdString(remoteFile.string()));
-        return zrv::test::HttpReply::text(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(),
-                                          "text/xml");
-    });
+struct Bench
+{
+    zrv::bench::BenchServer server;
+    fs::path installation;
 
+    QString location() const { return server.url({}); }
+    QString filesUrl() const { return server.url(QStringLiteral("files/")); }
+    bool publish(const QByteArray& remote, const QByteArray& local)
+    {
+        server.put("/oi_setup.xml", remote);
+        return writeFile(installation / "oi_setup.xml", local);
+    }
+
+    double checkRatio();
+    double passRatio(const fs::path& scratch);
+};
+
+double Bench::checkRatio()
+{
     double ratio = 0;
-    for (const int entries : Sizes) {
-        const QByteArray remote = descriptor(entries, false, server.url(QStringLiteral("files/")));
-        const QByteArray local = descriptor(entries, true, server.url(QStringLiteral("files/")));
-        if (!writeFile(remoteFile, remote) || !writeFile(installation / "oi_setup.xml", local)) {
-            std::fprintf(stderr, "bench-update: cannot write the descriptors\n");
-            return 1;
-        }
+    for (const int entries : CheckSizes) {
+        const QByteArray remote = descriptor(entries, false, filesUrl());
+        const QByteArray local = descriptor(entries, true, filesUrl());
+        if (!publish(remote, local))
+            return 0;
         zrv::VersionEngine engine;
         qsizetype reported = 0;
         const double check = bestTime([&] {
-            reported = engine.checkUpdate(server.baseUrl(), QStringLiteral("FREE"), QStringLiteral("english"))
-                           .count(QStringLiteral("\r\n"));
+            reported = engine.checkUpdate(location(), Free, English).count(QStringLiteral("\r\n"));
         });
         const double parse = bestTime([&] {
             parseWithLibxml2(remote);
@@ -130,9 +182,88 @@ int main(int argc, char* argv[])
         std::printf("%6d entries: checkUpdate %9.1f ms (%lld files reported), libxml2 parse of both %8.1f ms, "
                     "ratio %.2f\n",
                     entries, check, static_cast<long long>(reported), parse, check / parse);
-        if (entries == RatioSize)
+        if (entries == CheckRatioSize)
             ratio = check / parse;
     }
-    std::printf("ratio: %.2f\n", ratio);
+    return ratio;
+}
+
+double Bench::passRatio(const fs::path& scratch)
+{
+    const QByteArray content(FileBytes, 'z');
+    for (int i = 0; i < PassSizes[std::size(PassSizes) - 1]; ++i)
+        server.put("/files/" + fileName(i), content);
+    SilentProgressBar bar;
+    const zrv::ComPtr<zrv::IDispatch> pgrbar = zrv::QObjectDispatch::wrap(&bar);
+    double ratio = 0;
+    for (const int files : PassSizes) {
+        std::error_code ignored;
+        for (const auto& item : fs::directory_iterator(installation))
+            fs::remove(item.path(), ignored);
+        if (!publish(descriptor(files, false, filesUrl()), descriptor(0, true, filesUrl())))
+            return 0;
+        zrv::VersionEngine engine;
+        const double pass = milliseconds([&] { engine.updateMe(Free, location(), pgrbar, English); });
+        const auto installed = std::count_if(fs::directory_iterator(installation), fs::directory_iterator{},
+                                             [](const auto& item) { return item.path().extension() == ".dll"; });
+
+        const fs::path folder = scratch / ("curl" + std::to_string(files));
+        fs::create_directories(folder);
+        bool fetched = false;
+        const double curl = milliseconds([&] { fetched = fetchWithCurl(server, files, folder); });
+        if (!fetched)
+            std::fprintf(stderr, "bench-update: libcurl did not fetch every file\n");
+        std::printf("%6d files: updateMe %9.1f ms (%lld installed), "
+                    "libcurl %8.1f ms, ratio %.2f\n",
+                    files, pass, static_cast<long long>(installed), curl, pass / curl);
+        if (files == PassRatioSize)
+            ratio = pass / curl;
+    }
+    return ratio;
+}
+
+// A tools folder whose regsvr32 does nothing.
+bool standInRegistration(const fs::path& tools)
+{
+    std::error_code error;
+    fs::create_directories(tools, error);
+    fs::create_symlink("/bin/true", tools / "regsvr32", error);
+    qputenv("ZRV_TOOLS_DIR", QByteArray::fromStdString(tools.string()));
+    return !error;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // The engine's information window needs a widget application; no screen is needed.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        std::fprintf(stderr, "bench-update: no temporary folder\n");
+        return 1;
+    }
+    const fs::path root = fs::path(folder.path().toStdString());
+    if (!standInRegistration(root / "tools")) {
+        std::fprintf(stderr, "bench-update: no stand-in for the registration tool\n");
+        return 1;
+    }
+    zrv::Machine::setCurrentRoot(root / "machine");
+    zrv::Machine& machine = zrv::Machine::current();
+    Bench bench{{}, machine.mapPath(AppPath)};
+    fs::create_directories(bench.installation);
+    machine.registry().createKeyAndSetValue(zrv::HKEY_CURRENT_USER, QStringLiteral("Software\\Zorva"),
+                                            zrv::RegValue::string(QStringLiteral("Path"), AppPath));
+
+    const double check = bench.checkRatio();
+    const double pass = bench.passRatio(root);
+    if (check == 0 || pass == 0) {
+        std::fprintf(stderr, "bench-update: cannot write the descriptors\n");
+        return 1;
+    }
+    std::printf("check ratio: %.2f\npass ratio: %.2f\n", check, pass);
     return 0;
 }
+
+#include "main.moc"
