@@ -86,7 +86,7 @@ bool ReleaseDescriptors::reloadLocal()
 {
     // A pass saves its changes before it reloads; what a failed save left is dropped.
     m_local = newDocument();
-    m_localElements = 0;
+    m_localElements = -1;
     m_unsavedChanges = 0;
     try {
         if (!m_local->load(localFile()))
@@ -95,7 +95,6 @@ bool ReleaseDescriptors::reloadLocal()
         trace(QStringLiteral("no local release descriptor: %1").arg(QString::fromUtf8(error.what())));
         return false;
     }
-    m_localElements = m_local->selectNodes(QStringLiteral("//*")).size();
     return true;
 }
 
@@ -163,7 +162,6 @@ XmlNode ReleaseDescriptors::childElement(XmlNode parent, const QString& name)
     const XmlNode existing = parent.selectSingleNode(name);
     if (existing)
         return existing;
-    ++m_localElements;
     return parent.appendChild(m_local->createElement(name));
 }
 
@@ -206,7 +204,10 @@ void ReleaseDescriptors::forgetLocalEntry(const QString& type, const QString& se
 
 void ReleaseDescriptors::localChanged(qsizetype addedElements)
 {
-    m_localElements += addedElements;
+    // Counted at the first change after a load (a pass that changes nothing never
+    // counts), then kept up to date.
+    m_localElements = m_localElements < 0 ? m_local->selectNodes(QStringLiteral("//*")).size()
+                                          : m_localElements + addedElements;
     ++m_unsavedChanges;
     if (m_unsavedChanges * ElementsPerUnsavedChange >= m_localElements)
         saveLocal();

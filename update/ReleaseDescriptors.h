@@ -74,7 +74,7 @@ private:
 
     std::unique_ptr<XmlDocument> m_remote;
     std::unique_ptr<XmlDocument> m_local;
-    qsizetype m_localElements = 0; // of the copy in memory
+    qsizetype m_localElements = -1; // of the copy in memory; -1 until counted
     qsizetype m_unsavedChanges = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/XmlDocument.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <array>
 #include <utility>
@@ -34,12 +35,34 @@ const std::array<QString, 5> CheckOrder = {
     QStringLiteral("othersFiles"), QStringLiteral("scripts")};
 
 const QString CrLf = QStringLiteral("\r\n");
+const QString VersionAttribute = QStringLiteral("version");
 
-// Lets the caller's windows stay responsive during long passes.
+// How often at most a pass lets the message loop run.
+constexpr qint64 MessageLoopIntervalMs = 10;
+
+// Lets the caller's windows stay responsive during long passes. Called after every
+// entry, it runs the loop when the last run is a moment ago: windows stay as lively,
+// and a release of thousands of entries does not pay for thousands of runs.
 void runMessageLoopOnce()
 {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+    static QElapsedTimer sinceLastRun;
+    if (!QCoreApplication::instance() || (sinceLastRun.isValid() && sinceLastRun.elapsed() < MessageLoopIntervalMs))
+        return;
+    QCoreApplication::processEvents();
+    sinceLastRun.start();
+}
+
+// How a remote entry stands against the local copy's entries of its section: new when
+// none has its name, changed when the versions differ in any way. Only the name and the
+// two versions are read, so that a long release of unchanged files costs little.
+enum class Change { None, New, Changed };
+Change changeOf(const XmlNode& remote, const QHash<QString, XmlNode>& local)
+{
+    const auto found = local.constFind(remote.localName());
+    if (found == local.constEnd())
+        return Change::New;
+    return found->attribute(VersionAttribute) == remote.attribute(VersionAttribute) ? Change::None
+                                                                                      : Change::Changed;
 }
 
 QString trimmedOfSpaces(const QString& text)
@@ -220,19 +243,18 @@ void VersionEngine::Impl::updateSection(const QString& type, const QString& sect
     FileInstaller files = installer();
     try {
         for (const XmlNode& element : entries) {
-            const FileInfo entry = FileInfo::readEntry(element);
-            const auto found = local.constFind(entry.Name);
-            const bool isNew = found == local.constEnd();
-            if (isNew || found->attribute(QStringLiteral("version")) != entry.version) {
+            const Change change = changeOf(element, local);
+            if (change != Change::None) {
+                const FileInfo entry = FileInfo::readEntry(element);
                 addRow(entry);
                 clearUrlCache(entry.Name);
                 // A file that did not arrive keeps counting as new or changed, so that the
                 // next pass tries it again.
                 if (install(files, entry, section)) {
-                    if (isNew)
+                    if (change == Change::New)
                         local.insert(entry.Name, descriptors.recordLocalEntry(element, type, section, language));
                     else
-                        descriptors.setLocalVersion(*found, entry.version);
+                        descriptors.setLocalVersion(local.value(entry.Name), entry.version);
                 }
             }
             runMessageLoopOnce();
@@ -254,13 +276,13 @@ void VersionEngine::Impl::fillGrid(const QString& type, const QString& section, 
     const QHash<QString, XmlNode> local = descriptors.localEntries(type, section, language);
     FileInstaller files = installer();
     for (const XmlNode& element : entries) {
-        const FileInfo entry = FileInfo::readEntry(element);
-        const auto found = local.constFind(entry.Name);
-        if (found == local.constEnd()) {
+        const Change change = changeOf(element, local);
+        if (change == Change::New) {
+            const FileInfo entry = FileInfo::readEntry(element);
             clearUrlCache(entry.Name);
             install(files, entry, section);
-        } else if (found->attribute(QStringLiteral("version")) != entry.version) {
-            addRow(entry);
+        } else if (change == Change::Changed) {
+            addRow(FileInfo::readEntry(element));
         }
         runMessageLoopOnce();
         progress().NextStep();
@@ -408,13 +430,11 @@ QString VersionEngine::checkUpdatesSection(const QString&, const QString& versio
     const QHash<QString, XmlNode> local = d->descriptors.localEntries(version, section, language);
     QString text;
     for (const XmlNode& element : entries) {
-        const FileInfo entry = FileInfo::readEntry(element);
-        const auto found = local.constFind(entry.Name);
-        if (found == local.constEnd()) {
-            text += entry.description + CrLf;
-        } else if (found->attribute(QStringLiteral("version")) != entry.version) {
+        const Change change = changeOf(element, local);
+        if (change != Change::None) {
+            const FileInfo entry = FileInfo::readEntry(element);
             text += entry.description;
-            if (entry.major == 1)
+            if (change == Change::Changed && entry.major == 1)
                 text += QStringLiteral(" [Update Major]");
             text += CrLf;
         }

@@ -1,8 +1,9 @@
 // bench-update: the update engine's cost beside the work it cannot avoid.
 //  - checkUpdate on remote and local release descriptors of 1,000, 10,000 and 50,000
-//    file entries, beside a bare libxml2 parse of the same two documents;
+//    file entries, beside a bare libxml2 parse of the same two documents, in processor
+//    time of the calling thread;
 //  - updateMe installing 500 and 2,000 new small files, beside libcurl fetching the
-//    same files to disk over one connection.
+//    same files to disk over one connection, in elapsed time.
 // The setup server runs on 127.0.0.1; the machine lives in a temporary folder. Every
 // installed file is handed to the registration tool, here /bin/true, so that the
 // figures are the engine's own and not the tool's start-up. The last two lines are
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <time.h>
 
 namespace {
 
@@ -98,12 +100,23 @@ double milliseconds(const std::function<void()>& work)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The best of up to three runs; a run longer than two seconds is not repeated.
-double bestTime(const std::function<void()>& work)
+double threadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// The processor time this thread spends on work, the best of up to five runs (a run
+// longer than two seconds is not repeated): other programs on the machine change the
+// elapsed time of a run far more than its processor time.
+double bestCpuTime(const std::function<void()>& work)
 {
     double best = 0;
-    for (int run = 0; run < 3; ++run) {
-        const double ms = milliseconds(work);
+    for (int run = 0; run < 5; ++run) {
+        const double start = threadCpuMilliseconds();
+        work();
+        const double ms = threadCpuMilliseconds() - start;
         best = run == 0 ? ms : std::min(best, ms);
         if (ms > 2000)
             break;
@@ -172,15 +185,15 @@ double Bench::checkRatio()
             return 0;
         zrv::VersionEngine engine;
         qsizetype reported = 0;
-        const double check = bestTime([&] {
+        const double check = bestCpuTime([&] {
             reported = engine.checkUpdate(location(), Free, English).count(QStringLiteral("\r\n"));
         });
-        const double parse = bestTime([&] {
+        const double parse = bestCpuTime([&] {
             parseWithLibxml2(remote);
             parseWithLibxml2(local);
         });
-        std::printf("%6d entries: checkUpdate %9.1f ms (%lld files reported), libxml2 parse of both %8.1f ms, "
-                    "ratio %.2f\n",
+        std::printf("%6d entries: checkUpdate %9.1f ms (%lld files reported), libxml2 parse of both %8.1f ms "
+                    "(processor time), ratio %.2f\n",
                     entries, check, static_cast<long long>(reported), parse, check / parse);
         if (entries == CheckRatioSize)
             ratio = check / parse;
