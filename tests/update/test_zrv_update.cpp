@@ -180,6 +180,26 @@ TEST_F(ZrvUpdateTest, ViewCommandsPrintTheWindowWithoutADisplay)
     EXPECT_EQ(view.out, captions);
 }
 
+TEST_F(ZrvUpdateTest, AViewWhoseNewFileFailsPrintsTheWindowAndThenNamesTheFile)
+{
+    ASSERT_NO_FATAL_FAILURE(test::installUpdateEngine(m_machine.machine()));
+    // Installed: release 12 with the add-in only. Published: 13 with a changed add-in and
+    // a new dictionary, which the server fails to deliver.
+    test::writeFile(installed(QStringLiteral("oi_setup.xml")),
+                    test::releaseDescriptor(QStringLiteral("12"),
+                                            {{QStringLiteral("zorvaDlls"), AddIn, QStringLiteral("2.1.0.4"),
+                                              QStringLiteral("Mail add-in")}},
+                                            m_server.filesUrl()));
+    m_server.publish(release(QStringLiteral("13"), QStringLiteral("2.1.0.5")));
+    m_server.breakFile(Dictionary, test::HttpReply::text("oops", "text/plain", 500));
+
+    const ToolRun view = command(QStringLiteral("view"));
+    EXPECT_EQ(view.exitCode, 1);
+    EXPECT_TRUE(view.out.startsWith(QStringLiteral("Version :13\n"))) << view.out.toStdString();
+    EXPECT_TRUE(view.out.contains(QStringLiteral("zrv_outlook.dll\t2.1.0.5\tMail add-in"))) << view.out.toStdString();
+    EXPECT_TRUE(view.err.endsWith(QStringLiteral("\n  outlookIntegration.xml: status 500\n"))) << view.err.toStdString();
+}
+
 TEST_F(ZrvUpdateTest, FailingCallPrintsItsNumberAndDescription)
 {
     const ToolRun unregistered = command(QStringLiteral("check"));
