@@ -127,6 +127,10 @@ struct CurlDeleter
 {
     void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
+struct ListDeleter
+{
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
 
 // One handle per thread: its connection cache keeps the connection to a server open
 // from one request to the next (no new connection, and no new server thread, per file
@@ -165,10 +169,6 @@ bool bodyEndMarked(CURL* curl, const HttpTransferRequest& request, const HttpTra
     return length >= 0 || hasChunkedBody(response) || version >= CURL_HTTP_VERSION_2_0
            || request.method == "HEAD" || response.status == 204 || response.status == 304;
 }
-struct ListDeleter
-{
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
 
 void setMethod(CURL* curl, const HttpTransferRequest& request)
 {
