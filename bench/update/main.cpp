@@ -3,7 +3,9 @@
 //    file entries, beside a bare libxml2 parse of the same two documents, in processor
 //    time of the calling thread;
 //  - updateMe installing 500 and 2,000 new small files, beside libcurl fetching the
-//    same files to disk over one connection, in elapsed time.
+//    same files to disk over one connection, in elapsed time; then, to show what the
+//    engine itself costs, the pass without starting the registration tool beside
+//    libcurl writing each file as the engine must (synced and renamed into place).
 // The setup server runs on 127.0.0.1; the machine lives in a temporary folder. Every
 // installed file is handed to the registration tool, here /bin/true, so that the
 // figures are the engine's own and not the tool's start-up. The last two lines are
@@ -32,6 +34,7 @@
 #include <filesystem>
 #include <functional>
 #include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -139,20 +142,31 @@ size_t writeToFile(char* data, size_t size, size_t count, void* file)
     return std::fwrite(data, 1, size * count, static_cast<FILE*>(file));
 }
 
+// How the files reach the disk: as curl -o writes them, or as the engine does (beside
+// the target, synced, renamed into place, so that no crash leaves half a file).
+enum class Writing { Plain, Durable };
+
 // libcurl at its best: one handle, one kept-alive connection, each body straight to a file.
-bool fetchWithCurl(const zrv::bench::BenchServer& server, int files, const fs::path& folder)
+bool fetchWithCurl(const zrv::bench::BenchServer& server, int files, const fs::path& folder, Writing writing)
 {
     CURL* curl = curl_easy_init();
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToFile);
     bool complete = true;
     for (int i = 0; i < files; ++i) {
-        FILE* file = std::fopen((folder / fileName(i).toStdString()).c_str(), "wb");
+        const fs::path target = folder / fileName(i).toStdString();
+        const fs::path written = writing == Writing::Plain ? target : folder / ("." + target.filename().string());
+        FILE* file = std::fopen(written.c_str(), "wb");
         const QByteArray url = server.url(QStringLiteral("files/") + QString::fromLatin1(fileName(i))).toUtf8();
         curl_easy_setopt(curl, CURLOPT_URL, url.constData());
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
         complete = file && curl_easy_perform(curl) == CURLE_OK && complete;
-        if (file)
-            std::fclose(file);
+        if (!file)
+            continue;
+        if (writing == Writing::Durable)
+            complete = std::fflush(file) == 0 && fdatasync(fileno(file)) == 0 && complete;
+        std::fclose(file);
+        if (writing == Writing::Durable)
+            complete = std::rename(written.c_str(), target.c_str()) == 0 && complete;
     }
     curl_easy_cleanup(curl);
     return complete;
@@ -172,6 +186,8 @@ struct Bench
     }
 
     double checkRatio();
+    double updateTime(int files, const zrv::ComPtr<zrv::IDispatch>& pgrbar);
+    double curlTime(int files, const fs::path& folder, Writing writing);
     double passRatio(const fs::path& scratch);
 };
 
@@ -201,6 +217,34 @@ double Bench::checkRatio()
     return ratio;
 }
 
+double Bench::updateTime(int files, const zrv::ComPtr<zrv::IDispatch>& pgrbar)
+{
+    std::error_code ignored;
+    for (const auto& item : fs::directory_iterator(installation))
+        fs::remove(item.path(), ignored);
+    if (!publish(descriptor(files, false, filesUrl()), descriptor(0, true, filesUrl())))
+        return 0;
+    zrv::VersionEngine engine;
+    const double ms = milliseconds([&] { engine.updateMe(Free, location(), pgrbar, English); });
+    const auto installed = std::count_if(fs::directory_iterator(installation), fs::directory_iterator{},
+                                         [](const auto& item) { return item.path().extension() == ".dll"; });
+    if (installed != files)
+        std::fprintf(stderr, "bench-update: %lld of %d files installed\n", static_cast<long long>(installed), files);
+    return ms;
+}
+
+double Bench::curlTime(int files, const fs::path& folder, Writing writing)
+{
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    fs::create_directories(folder);
+    bool fetched = false;
+    const double ms = milliseconds([&] { fetched = fetchWithCurl(server, files, folder, writing); });
+    if (!fetched)
+        std::fprintf(stderr, "bench-update: libcurl did not fetch every file\n");
+    return ms;
+}
+
 double Bench::passRatio(const fs::path& scratch)
 {
     const QByteArray content(FileBytes, 'z');
@@ -208,27 +252,20 @@ double Bench::passRatio(const fs::path& scratch)
         server.put("/files/" + fileName(i), content);
     SilentProgressBar bar;
     const zrv::ComPtr<zrv::IDispatch> pgrbar = zrv::QObjectDispatch::wrap(&bar);
+    const QByteArray tools = qgetenv("ZRV_TOOLS_DIR");
     double ratio = 0;
     for (const int files : PassSizes) {
-        std::error_code ignored;
-        for (const auto& item : fs::directory_iterator(installation))
-            fs::remove(item.path(), ignored);
-        if (!publish(descriptor(files, false, filesUrl()), descriptor(0, true, filesUrl())))
-            return 0;
-        zrv::VersionEngine engine;
-        const double pass = milliseconds([&] { engine.updateMe(Free, location(), pgrbar, English); });
-        const auto installed = std::count_if(fs::directory_iterator(installation), fs::directory_iterator{},
-                                             [](const auto& item) { return item.path().extension() == ".dll"; });
-
-        const fs::path folder = scratch / ("curl" + std::to_string(files));
-        fs::create_directories(folder);
-        bool fetched = false;
-        const double curl = milliseconds([&] { fetched = fetchWithCurl(server, files, folder); });
-        if (!fetched)
-            std::fprintf(stderr, "bench-update: libcurl did not fetch every file\n");
-        std::printf("%6d files: updateMe %9.1f ms (%lld installed), "
-                    "libcurl %8.1f ms, ratio %.2f\n",
-                    files, pass, static_cast<long long>(installed), curl, pass / curl);
+        const double pass = updateTime(files, pgrbar);
+        // The same pass where no registration tool can be started: the engine's own cost.
+        qputenv("ZRV_TOOLS_DIR", QByteArray::fromStdString((scratch / "no-tools").string()));
+        const double ownPass = updateTime(files, pgrbar);
+        qputenv("ZRV_TOOLS_DIR", tools);
+        const double curl = curlTime(files, scratch / "curl", Writing::Plain);
+        const double durableCurl = curlTime(files, scratch / "curl", Writing::Durable);
+        std::printf("%6d files: updateMe %9.1f ms, libcurl %8.1f ms, ratio %.2f\n"
+                    "              updateMe starting no registration tool %9.1f ms, libcurl writing as the "
+                    "engine does %8.1f ms, ratio %.2f\n",
+                    files, pass, curl, pass / curl, ownPass, durableCurl, ownPass / durableCurl);
         if (files == PassRatioSize)
             ratio = pass / curl;
     }
@@ -269,8 +306,10 @@ int main(int argc, char* argv[])
     machine.registry().createKeyAndSetValue(zrv::HKEY_CURRENT_USER, QStringLiteral("Software\\Zorva"),
                                             zrv::RegValue::string(QStringLiteral("Path"), AppPath));
 
-    const double check = bench.checkRatio();
+    // The pass first: a process that has just parsed the largest descriptors holds much
+    // memory, which makes every start of the registration tool dearer.
     const double pass = bench.passRatio(root);
+    const double check = bench.checkRatio();
     if (check == 0 || pass == 0) {
         std::fprintf(stderr, "bench-update: cannot write the descriptors\n");
         return 1;
