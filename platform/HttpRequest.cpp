@@ -137,33 +137,36 @@ QByteArray HttpRequest::responseBody() const
     return d->body;
 }
 
-bool HttpRequest::downloadToFile(const QString& url, const std::filesystem::path& target)
+bool HttpRequest::downloadToFile(const QString& url, const std::filesystem::path& target,
+                                 Completeness completeness, QString* failure)
 {
     const QString shownUrl = detail::withoutUserInfo(url);
+    const auto failed = [&](const QString& reason) {
+        trace(QStringLiteral("download %1: %2").arg(shownUrl, reason));
+        if (failure)
+            *failure = reason;
+        return false;
+    };
     // QSaveFile writes beside the target and renames only on commit; without a commit
     // its destructor removes the temporary file.
     QSaveFile file(QString::fromStdString(target.string()));
-    if (!file.open(QIODevice::WriteOnly)) {
-        trace(QStringLiteral("download %1: %2").arg(shownUrl, file.errorString()));
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(file.errorString());
     try {
         const auto response = detail::runTransfer({"GET", url, {}, {}, {}, {}},
                                                   [&file](const char* data, size_t size) {
             return file.write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
         });
-        if (response.status / 100 != 2) {
-            trace(QStringLiteral("download %1: status %2").arg(shownUrl).arg(response.status));
-            return false;
-        }
+        if (response.status / 100 != 2)
+            return failed(QStringLiteral("status %1").arg(response.status));
+        if (completeness == Completeness::Marked && !response.bodyEndMarked)
+            return failed(QStringLiteral("the server gave neither the length nor chunks, so a body "
+                                         "cut short cannot be told from a whole one"));
     } catch (const ComError& e) {
-        trace(QStringLiteral("download %1: %2").arg(shownUrl, e.description()));
-        return false;
+        return failed(e.description());
     }
-    if (!file.commit()) {
-        trace(QStringLiteral("download %1: %2").arg(shownUrl, file.errorString()));
-        return false;
-    }
+    if (!file.commit())
+        return failed(file.errorString());
     return true;
 }
 

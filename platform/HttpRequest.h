@@ -60,10 +60,21 @@ public:
     QString responseText() const;
     QByteArray responseBody() const;
 
+    // What a download must show before it counts as whole.
+    enum class Completeness {
+        // Its end marked by a length, chunks or the protocol's frames: a body that only
+        // the connection closing ended may be cut short, and is refused.
+        Marked,
+        // Any body; the caller proves it whole by other means (a digest).
+        CheckedByCaller,
+    };
     // Downloads url to target: written to a temporary file beside it and renamed into
-    // place only when the transfer completed with a 2xx status. On failure the old file
-    // stays untouched and no temporary file is left. The reason goes to the trace.
-    static bool downloadToFile(const QString& url, const std::filesystem::path& target);
+    // place only when the transfer completed with a 2xx status and the completeness
+    // asked for. On failure the old file stays untouched, no temporary file is left,
+    // and the reason goes to the trace and to *failure when given.
+    static bool downloadToFile(const QString& url, const std::filesystem::path& target,
+                               Completeness completeness = Completeness::Marked,
+                               QString* failure = nullptr);
 
     static HttpTimeouts timeouts();
     static void setTimeouts(const HttpTimeouts& timeouts);

@@ -132,6 +132,44 @@ struct ListDeleter
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
+// One handle per thread: its connection cache keeps the connection to a server open
+// from one request to the next (no new connection, and no new server thread, per file
+// of a release).
+CURL* threadHandle()
+{
+    thread_local std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
+    return handle.get();
+}
+
+// Clears a transfer's settings, which point at its own buffers, and keeps the connections.
+struct ResetAfterTransfer
+{
+    CURL* curl;
+    ~ResetAfterTransfer() { curl_easy_reset(curl); }
+};
+
+bool hasChunkedBody(const HttpTransferResponse& response)
+{
+    for (const auto& [name, value] : response.headers) {
+        if (name.compare(QLatin1String("Transfer-Encoding"), Qt::CaseInsensitive) == 0
+            && value.contains(QLatin1String("chunked"), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// Whether the body's end was marked, so that a connection closed early shows as a
+// failure: a length, chunks, the frames of HTTP/2 and later, or no body at all.
+bool bodyEndMarked(CURL* curl, const HttpTransferRequest& request, const HttpTransferResponse& response)
+{
+    curl_off_t length = -1;
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    long version = 0;
+    curl_easy_getinfo(curl, CURLINFO_HTTP_VERSION, &version);
+    return length >= 0 || hasChunkedBody(response) || version >= CURL_HTTP_VERSION_2_0
+           || request.method == "HEAD" || response.status == 204 || response.status == 304;
+}
+
 void setMethod(CURL* curl, const HttpTransferRequest& request)
 {
     if (request.method == "GET" && request.body.isEmpty()) {
@@ -168,7 +206,7 @@ std::unique_ptr<curl_slist, ListDeleter> headerList(const HttpTransferRequest& r
 void recordInCache(const QString& url)
 {
     try {
-        UrlCache(Machine::current()).record({withoutUserInfo(url), {}, UrlCacheType::Normal, {}});
+        UrlCache::of(Machine::current())->record({withoutUserInfo(url), {}, UrlCacheType::Normal, {}});
     } catch (const std::exception& e) {
         trace(QStringLiteral("URL cache: %1").arg(QString::fromLocal8Bit(e.what())));
     }
@@ -188,8 +226,8 @@ HttpTransferResponse runTransfer(const HttpTransferRequest& request, const HttpB
 {
     initCurl();
     const HttpTimeouts limits = transferTimeouts();
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl)
+    CURL* c = threadHandle();
+    if (!c)
         throw ComError(E_OUTOFMEMORY, kSource, QStringLiteral("The HTTP client cannot start."));
     Exchange exchange{sink, {}, takeInjectedFailure()};
     char errorText[CURL_ERROR_SIZE] = {};
@@ -200,7 +238,7 @@ HttpTransferResponse runTransfer(const HttpTransferRequest& request, const HttpB
     const QByteArray password = request.password.toUtf8();
     const QByteArray noProxy = noProxyList();
     const auto headers = headerList(request);
-    CURL* c = curl.get();
+    const ResetAfterTransfer reset{c}; // declared last: runs before the buffers go
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -242,6 +280,7 @@ HttpTransferResponse runTransfer(const HttpTransferRequest& request, const HttpB
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     exchange.response.status = static_cast<int>(status);
+    exchange.response.bodyEndMarked = bodyEndMarked(c, request, exchange.response);
     trace(QStringLiteral("HTTP %1 %2 -> %3").arg(QString::fromLatin1(request.method), shownUrl).arg(status));
     if (request.method == "GET" && status / 100 == 2)
         recordInCache(request.url);

@@ -28,12 +28,16 @@ struct HttpTransferResponse
     int status = 0;
     QString statusText;
     QList<std::pair<QString, QString>> headers; // of the final response
+    // False when only the connection closing ended the body: a body cut short then
+    // looks whole.
+    bool bodyEndMarked = false;
 };
 
 // Receives the body as it arrives; false stops the transfer.
 using HttpBodySink = std::function<bool(const char* data, size_t size)>;
 
-// Runs the transfer to its end. Throws ComError with a WinInet-style number when it
+// Runs the transfer to its end, over a connection kept open from an earlier transfer
+// of the thread when there is one. Throws ComError with a WinInet-style number when it
 // cannot complete. A GET answered with a 2xx status is recorded in the URL cache.
 HttpTransferResponse runTransfer(const HttpTransferRequest& request, const HttpBodySink& sink);
 

@@ -1,9 +1,11 @@
 #include "UrlCache.h"
 
 #include "Machine.h"
+#include "UrlCacheIndex.h"
 
 #include <sqlite3.h>
 
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -35,6 +37,11 @@ struct UrlCache::Impl
 {
     std::filesystem::path file;
     sqlite3* db = nullptr;
+    std::mutex mutex; // one statement at a time on the connection
+    // The normal entries' URLs, kept in step with the database; built on first use.
+    UrlCacheIndex index;
+    bool indexed = false;
+    qint64 indexedVersion = 0; // the database's data version the index reflects
 
     ~Impl() { sqlite3_close(db); }
 
@@ -49,6 +56,10 @@ struct UrlCache::Impl
         if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
             fail(sql);
     }
+
+    std::filesystem::path folder() const { return file.parent_path() / "urlcache"; }
+    void removeLocalCopy(const std::filesystem::path& localFile) const;
+    void refreshIndex();
 
     // One prepared statement, finalized when it goes out of scope.
     class Statement
@@ -90,6 +101,31 @@ struct UrlCache::Impl
     };
 };
 
+// Another connection (another process) that changed the database makes the index
+// stale; this connection's own changes keep it in step.
+void UrlCache::Impl::refreshIndex()
+{
+    Statement version(*this, "PRAGMA data_version");
+    version.step();
+    if (indexed && version.number(0) == indexedVersion)
+        return;
+    index.clear();
+    Statement select(*this, "SELECT rowid, url FROM entries WHERE (type & 1) != 0");
+    while (select.step())
+        index.add(select.number(0), select.text(1));
+    indexed = true;
+    indexedVersion = version.number(0);
+}
+
+void UrlCache::Impl::removeLocalCopy(const std::filesystem::path& localFile) const
+{
+    // Only a copy inside the cache's own folder is the cache's to delete.
+    if (!localFile.empty() && isInside(localFile, folder())) {
+        std::error_code ec;
+        std::filesystem::remove(localFile, ec);
+    }
+}
+
 UrlCache::UrlCache(const Machine& machine) : UrlCache(machine.root() / "urlcache.db") {}
 
 UrlCache::UrlCache(const std::filesystem::path& databaseFile) : d(std::make_unique<Impl>())
@@ -111,22 +147,41 @@ UrlCache::UrlCache(const std::filesystem::path& databaseFile) : d(std::make_uniq
     d->exec(kSchema);
 }
 
+std::shared_ptr<UrlCache> UrlCache::of(const Machine& machine)
+{
+    static std::mutex mutex;
+    static std::shared_ptr<UrlCache> current;
+    const std::filesystem::path file = machine.root() / "urlcache.db";
+    std::lock_guard lock(mutex);
+    if (!current || current->d->file != file)
+        current = std::make_shared<UrlCache>(file);
+    return current;
+}
+
 UrlCache::~UrlCache() = default;
 
 void UrlCache::record(const UrlCacheEntry& entry)
 {
+    std::lock_guard lock(d->mutex);
     Impl::Statement insert(*d, "INSERT INTO entries (url, local_file, type, accessed) VALUES (?1, ?2, ?3, ?4) "
-                               "ON CONFLICT (url) DO UPDATE SET local_file = ?2, type = ?3, accessed = ?4");
+                               "ON CONFLICT (url) DO UPDATE SET local_file = ?2, type = ?3, accessed = ?4 "
+                               "RETURNING rowid");
     insert.bind(1, entry.url);
     insert.bind(2, QString::fromStdString(entry.localFile.string()));
     insert.bind(3, static_cast<qint64>(entry.type));
     const QDateTime accessed = entry.accessed.isValid() ? entry.accessed : QDateTime::currentDateTimeUtc();
     insert.bind(4, accessed.toMSecsSinceEpoch());
-    insert.step();
+    if (!insert.step() || !d->indexed)
+        return;
+    if (entry.type & UrlCacheType::Normal)
+        d->index.add(insert.number(0), entry.url);
+    else
+        d->index.remove(insert.number(0));
 }
 
 QList<UrlCacheEntry> UrlCache::entries() const
 {
+    std::lock_guard lock(d->mutex);
     Impl::Statement select(*d, "SELECT url, local_file, type, accessed FROM entries ORDER BY rowid");
     QList<UrlCacheEntry> result;
     while (select.step()) {
@@ -139,21 +194,52 @@ QList<UrlCacheEntry> UrlCache::entries() const
 
 bool UrlCache::deleteEntry(const QString& url)
 {
-    Impl::Statement remove(*d, "DELETE FROM entries WHERE url = ?1 RETURNING local_file");
+    std::lock_guard lock(d->mutex);
+    Impl::Statement remove(*d, "DELETE FROM entries WHERE url = ?1 RETURNING rowid, local_file");
     remove.bind(1, url);
     if (!remove.step())
         return false;
-    const std::filesystem::path localFile = remove.text(0).toStdString();
-    if (!localFile.empty() && isInside(localFile, folder())) {
-        std::error_code ec;
-        std::filesystem::remove(localFile, ec);
-    }
+    d->index.remove(remove.number(0));
+    d->removeLocalCopy(remove.text(1).toStdString());
     return true;
+}
+
+QStringList UrlCache::deleteNormalEntriesContaining(const QString& text)
+{
+    std::lock_guard lock(d->mutex);
+    d->refreshIndex();
+    if (d->index.containing(text).isEmpty())
+        return {};
+    QStringList urls;
+    QList<std::filesystem::path> copies;
+    d->exec("BEGIN IMMEDIATE");
+    try {
+        d->refreshIndex(); // another process may have written since
+        const QList<qint64> ids = d->index.containing(text);
+        for (const qint64 id : ids) {
+            Impl::Statement remove(*d, "DELETE FROM entries WHERE rowid = ?1 RETURNING url, local_file");
+            remove.bind(1, id);
+            if (remove.step()) {
+                urls.append(remove.text(0));
+                copies.append(remove.text(1).toStdString());
+            }
+        }
+        d->exec("COMMIT");
+        for (const qint64 id : ids)
+            d->index.remove(id);
+    } catch (...) {
+        sqlite3_exec(d->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        d->indexed = false;
+        throw;
+    }
+    for (const std::filesystem::path& copy : copies)
+        d->removeLocalCopy(copy);
+    return urls;
 }
 
 std::filesystem::path UrlCache::folder() const
 {
-    return d->file.parent_path() / "urlcache";
+    return d->folder();
 }
 
 } // namespace zrv

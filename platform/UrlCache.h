@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <filesystem>
@@ -30,13 +31,17 @@ struct UrlCacheEntry
 
 // The machine's URL cache index: one SQLite database shared by every process of the
 // machine. URLs compare exactly (letter case counts). Throws std::runtime_error when
-// the database cannot be used.
+// the database cannot be used. One object may serve several threads.
 class UrlCache
 {
 public:
     // The index of the machine (urlcache.db in its root).
     explicit UrlCache(const Machine& machine);
     explicit UrlCache(const std::filesystem::path& databaseFile);
+    // The machine's index, opened once and kept open for the process, so that neither
+    // a request nor a clearing pays for opening the database. One machine at a time:
+    // asking for another one replaces it.
+    static std::shared_ptr<UrlCache> of(const Machine& machine);
     ~UrlCache();
     UrlCache(const UrlCache&) = delete;
     UrlCache& operator=(const UrlCache&) = delete;
@@ -48,6 +53,11 @@ public:
     // Removes the entry and its local copy (only a copy inside folder() is ever deleted).
     // False when no entry has that URL.
     bool deleteEntry(const QString& url);
+    // Deletes, as deleteEntry does, every normal entry whose URL contains text (letter
+    // case counts); returns their URLs in the order first recorded. The URLs are indexed
+    // in memory, so that the cost follows the entries found rather than the size of the
+    // cache.
+    QStringList deleteNormalEntriesContaining(const QString& text);
     // Where local copies of entries belong.
     std::filesystem::path folder() const;
 

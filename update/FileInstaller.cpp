@@ -95,23 +95,24 @@ bool FileInstaller::makePath(const QString& path)
     return complete;
 }
 
-bool FileInstaller::downloadFile(const QString& url, const fs::path& target)
+FileInstaller::Fetch FileInstaller::fetchChecked(const FileInfo& entry, const fs::path& fresh, QString* failure)
 {
+    const bool digest = !entry.sha256.isEmpty();
     try {
-        return HttpRequest::downloadToFile(url, target);
+        if (!HttpRequest::downloadToFile(entry.location + entry.Name, fresh,
+                                         digest ? HttpRequest::Completeness::CheckedByCaller
+                                                : HttpRequest::Completeness::Marked,
+                                         failure))
+            return Fetch::Failed;
     } catch (const std::exception& error) {
-        trace(QStringLiteral("download of %1 failed: %2").arg(url, QString::fromUtf8(error.what())));
-        return false;
-    }
-}
-
-FileInstaller::Fetch FileInstaller::fetchChecked(const FileInfo& entry, const fs::path& fresh)
-{
-    if (!downloadFile(entry.location + entry.Name, fresh))
+        *failure = QString::fromUtf8(error.what());
+        trace(QStringLiteral("download of %1 failed: %2").arg(entry.Name, *failure));
         return Fetch::Failed;
-    if (entry.sha256.isEmpty() || sha256OfFile(fresh) == entry.sha256)
+    }
+    if (!digest || sha256OfFile(fresh) == entry.sha256)
         return Fetch::Ready;
-    trace(QStringLiteral("%1 not installed: its content does not match its sha256").arg(entry.Name));
+    *failure = QStringLiteral("its content does not match its sha256");
+    trace(QStringLiteral("%1 not installed: %2").arg(entry.Name, *failure));
     std::error_code ignored;
     fs::remove(fresh, ignored);
     return Fetch::Rejected;
@@ -136,41 +137,40 @@ void FileInstaller::registerFile(const QString& target)
     }
 }
 
-bool FileInstaller::installFile(const FileInfo& entry) const
+QString FileInstaller::installFile(const FileInfo& entry)
 {
     const QString destination = replacePlaceholders(entry.destination);
     const QString target = destination + entry.Name;
     fs::path hostTarget;
     try {
-        Machine::current().mapPath(target); // refuses what lies outside the machine
-        makePath(destination);
-        hostTarget = Machine::current().mapPath(target);
+        hostTarget = m_folders.hostTarget(destination, entry.Name);
     } catch (const std::exception& error) {
         trace(QStringLiteral("%1 skipped: %2").arg(target, QString::fromUtf8(error.what())));
-        return false;
+        return QString::fromUtf8(error.what());
     }
 
     std::error_code error;
     const fs::path fresh = freshFileFor(hostTarget);
-    const Fetch fetch = fetchChecked(entry, fresh);
+    QString failure;
+    const Fetch fetch = fetchChecked(entry, fresh, &failure);
     if (fetch == Fetch::Rejected)
-        return false; // neither installed nor registered again: the old file stays as it was
-    bool placed = false;
+        return failure; // neither installed nor registered again: the old file stays as it was
     if (fetch == Fetch::Ready) {
         if (fs::exists(hostTarget, error))
             unregisterFile(target);
         markProgram(fresh, entry.Name);
         fs::rename(fresh, hostTarget, error);
-        placed = !error;
         if (error) {
-            trace(QStringLiteral("%1 not replaced: %2").arg(hostText(hostTarget),
-                                                            QString::fromStdString(error.message())));
+            failure = QString::fromStdString(error.message());
+            trace(QStringLiteral("%1 not replaced: %2").arg(hostText(hostTarget), failure));
             fs::remove(fresh, error);
+        } else {
+            m_folders.placed(hostTarget);
         }
     }
     if (fs::exists(hostTarget, error))
         registerFile(target);
-    return placed;
+    return failure;
 }
 
 } // namespace zrv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileInfo.h"
+#include "TargetFolders.h"
 
 #include <QString>
 
@@ -8,18 +9,18 @@
 
 namespace zrv {
 
-// Places the file of one descriptor entry on the machine: downloaded beside its
-// target, checked against the entry's "sha256" when it carries one, the old file
-// unregistered (waited for) and replaced by a rename, the new one registered (not
-// waited for). Never throws; what went wrong goes to the trace. Destinations resolve
-// inside the machine only.
+// Places the files of one pass on the machine, each downloaded beside its target,
+// proven whole by the entry's "sha256" when it carries one (else by the transfer's
+// length or chunks), the old file unregistered (waited for) and replaced by a rename,
+// the new one registered (not waited for). Never throws; what went wrong goes to the
+// trace. Destinations resolve inside the machine only.
 class FileInstaller
 {
 public:
     explicit FileInstaller(QString appPath) : m_appPath(std::move(appPath)) {}
 
-    // True when the entry's new file is in place.
-    bool installFile(const FileInfo& entry) const;
+    // Why the entry's new file is not in place; empty when it is.
+    QString installFile(const FileInfo& entry);
 
     // "[OS_SYSTEM]" then "[APP_PATH]", every occurrence, letter case counting.
     QString replacePlaceholders(const QString& destination) const;
@@ -27,19 +28,20 @@ public:
     static QString systemFolder(const QString& windir, const QString& os);
     // Creates every missing folder of a Windows path, left to right; true when all exist.
     static bool makePath(const QString& path);
-    static bool downloadFile(const QString& url, const std::filesystem::path& target);
 
     // How long the unregistration of a file being replaced may take.
     static constexpr int UnregisterTimeoutMs = 60000;
 
 private:
     enum class Fetch { Ready, Failed, Rejected };
-    // The new file's content at fresh, checked against the entry's digest.
-    static Fetch fetchChecked(const FileInfo& entry, const std::filesystem::path& fresh);
+    // The new file's content at fresh, checked against the entry's digest; *failure
+    // tells why when it is not Ready.
+    static Fetch fetchChecked(const FileInfo& entry, const std::filesystem::path& fresh, QString* failure);
     static void unregisterFile(const QString& target);
     static void registerFile(const QString& target);
 
     QString m_appPath;
+    TargetFolders m_folders;
 };
 
 } // namespace zrv

@@ -12,6 +12,8 @@ namespace zrv {
 namespace {
 
 const QString DescriptorName = QStringLiteral("oi_setup.xml");
+// A large local copy is saved once its unsaved changes reach this share of its elements.
+constexpr qsizetype ElementsPerUnsavedChange = 16;
 
 std::unique_ptr<XmlDocument> newDocument()
 {
@@ -85,13 +87,18 @@ void ReleaseDescriptors::loadRemoteText(const QString& text)
 
 bool ReleaseDescriptors::reloadLocal()
 {
+    // A pass saves its changes before it reloads; what a failed save left is dropped.
     m_local = newDocument();
+    m_localElements = -1;
+    m_unsavedChanges = 0;
     try {
-        return m_local->load(localFile());
+        if (!m_local->load(localFile()))
+            return false;
     } catch (const std::exception& error) {
         trace(QStringLiteral("no local release descriptor: %1").arg(QString::fromUtf8(error.what())));
         return false;
     }
+    return true;
 }
 
 QString ReleaseDescriptors::getRemoteReleaseNumber(const QString& type, const QString& language) const
@@ -177,13 +184,48 @@ XmlNode ReleaseDescriptors::recordLocalEntry(const XmlNode& remoteEntry, const Q
         sectionElement = childElement(release, section);
     }
     const XmlNode recorded = sectionElement.appendChild(remoteEntry);
-    saveLocal();
+    localChanged(1);
     return recorded;
 }
 
-void ReleaseDescriptors::saveLocal() const
+void ReleaseDescriptors::setLocalVersion(XmlNode localEntry, const QString& version)
+{
+    localEntry.setAttribute(QStringLiteral("version"), version);
+    localChanged(0);
+}
+
+void ReleaseDescriptors::forgetLocalEntry(const QString& type, const QString& section,
+                                          const QString& language, const QString& name)
+{
+    const XmlNodeList entries =
+        loaded(m_local).selectNodes(DescriptorPaths::localEntryPath(language, type, section, name));
+    for (const XmlNode& entry : entries)
+        entry.parentNode().removeChild(entry);
+    if (!entries.isEmpty())
+        localChanged(-entries.size());
+}
+
+void ReleaseDescriptors::localChanged(qsizetype addedElements)
+{
+    // Counted at the first change after a load (a pass that changes nothing never
+    // counts), then kept up to date.
+    m_localElements = m_localElements < 0 ? m_local->selectNodes(QStringLiteral("//*")).size()
+                                          : m_localElements + addedElements;
+    ++m_unsavedChanges;
+    if (m_unsavedChanges * ElementsPerUnsavedChange >= m_localElements)
+        saveLocal();
+}
+
+void ReleaseDescriptors::saveLocalChanges()
+{
+    if (m_unsavedChanges > 0)
+        saveLocal();
+}
+
+void ReleaseDescriptors::saveLocal()
 {
     loaded(m_local).save(localFile());
+    m_unsavedChanges = 0;
 }
 
 const XmlDocument& ReleaseDescriptors::remote() const

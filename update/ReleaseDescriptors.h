@@ -49,20 +49,35 @@ public:
     QHash<QString, XmlNode> localEntries(const QString& type, const QString& section,
                                          const QString& language) const;
 
+    // Changes of the local copy during a pass. The copy is saved after every change while
+    // it is small; once it is large, after a run of changes that grows with it, so that
+    // the bytes written per file stay bounded however many files a release lists (saving
+    // it whole for each would cost the square of their number). It never lists a file
+    // that is not in place: at worst, after a crash, it misses some that are, and the
+    // next pass installs those again. saveLocalChanges writes what is left.
+    //
     // Records a remote entry in the local copy's section, creating the section and its
-    // parents when missing; returns the new local node. The copy is saved.
+    // parents when missing; returns the new local node.
     XmlNode recordLocalEntry(const XmlNode& remoteEntry, const QString& type, const QString& section,
                              const QString& language);
-    void saveLocal() const;
+    void setLocalVersion(XmlNode localEntry, const QString& version);
+    // Removes every local entry of that name from the section: the file is not installed.
+    void forgetLocalEntry(const QString& type, const QString& section, const QString& language,
+                          const QString& name);
+    void saveLocalChanges();
 
     const XmlDocument& remote() const;
     const XmlDocument& local() const;
 
 private:
     XmlNode childElement(XmlNode parent, const QString& name);
+    void localChanged(qsizetype addedElements);
+    void saveLocal();
 
     std::unique_ptr<XmlDocument> m_remote;
     std::unique_ptr<XmlDocument> m_local;
+    qsizetype m_localElements = -1; // of the copy in memory; -1 until counted
+    qsizetype m_unsavedChanges = 0;
 };
 
 } // namespace zrv

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/ComError.h"
+#include "platform/ComTypes.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace zrv {
 
@@ -10,6 +12,8 @@ namespace zrv {
 // library's name as their source.
 namespace UpdateError {
 constexpr std::int32_t ObjectNotSet = 91;
+// The platform's "the download has failed" (INET_E_DOWNLOAD_FAILURE).
+constexpr std::int32_t DownloadFailure = hresult(0x800C0008u);
 
 inline QString source()
 {
@@ -23,6 +27,14 @@ inline ComError objectNotSet()
 inline ComError typeMismatch()
 {
     return ComError(VbError::TypeMismatch, source(), QStringLiteral("Type mismatch"));
+}
+// failures: "name: reason", one for each file of a pass that is not in place.
+inline ComError filesNotInstalled(const QStringList& failures)
+{
+    return ComError(DownloadFailure, source(),
+                    QStringLiteral("%1 of the release's files could not be installed:\n  %2")
+                        .arg(failures.size())
+                        .arg(failures.join(QStringLiteral("\n  "))));
 }
 } // namespace UpdateError
 

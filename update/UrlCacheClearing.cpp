@@ -10,19 +10,12 @@ namespace zrv {
 
 QStringList clearUrlCache(const QString& text)
 {
-    QStringList deleted;
     try {
-        UrlCache cache(Machine::current());
-        for (const UrlCacheEntry& entry : cache.entries()) {
-            if ((entry.type & UrlCacheType::Normal) == 0 || !entry.url.contains(text, Qt::CaseSensitive))
-                continue;
-            if (cache.deleteEntry(entry.url))
-                deleted.append(entry.url);
-        }
+        return UrlCache::of(Machine::current())->deleteNormalEntriesContaining(text);
     } catch (const std::exception& error) {
         trace(QStringLiteral("URL cache not cleared: %1").arg(QString::fromUtf8(error.what())));
+        return {};
     }
-    return deleted;
 }
 
 } // namespace zrv

@@ -7,13 +7,16 @@
 #include "ReleaseView.h"
 #include "UpdateErrors.h"
 #include "UrlCacheClearing.h"
+#include "platform/Debug.h"
 #include "platform/MessageBox.h"
 #include "platform/Variant.h"
 #include "platform/XmlDocument.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <array>
+#include <utility>
 
 namespace zrv {
 namespace {
@@ -32,12 +35,34 @@ const std::array<QString, 5> CheckOrder = {
     QStringLiteral("othersFiles"), QStringLiteral("scripts")};
 
 const QString CrLf = QStringLiteral("\r\n");
+const QString VersionAttribute = QStringLiteral("version");
 
-// Lets the caller's windows stay responsive during long passes.
+// How often at most a pass lets the message loop run.
+constexpr qint64 MessageLoopIntervalMs = 10;
+
+// Lets the caller's windows stay responsive during long passes. Called after every
+// entry, it runs the loop when the last run is a moment ago: windows stay as lively,
+// and a release of thousands of entries does not pay for thousands of runs.
 void runMessageLoopOnce()
 {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+    static QElapsedTimer sinceLastRun;
+    if (!QCoreApplication::instance() || (sinceLastRun.isValid() && sinceLastRun.elapsed() < MessageLoopIntervalMs))
+        return;
+    QCoreApplication::processEvents();
+    sinceLastRun.start();
+}
+
+// How a remote entry stands against the local copy's entries of its section: new when
+// none has its name, changed when the versions differ in any way. Only the name and the
+// two versions are read, so that a long release of unchanged files costs little.
+enum class Change { None, New, Changed };
+Change changeOf(const XmlNode& remote, const QHash<QString, XmlNode>& local)
+{
+    const auto found = local.constFind(remote.localName());
+    if (found == local.constEnd())
+        return Change::New;
+    return found->attribute(VersionAttribute) == remote.attribute(VersionAttribute) ? Change::None
+                                                                                      : Change::Changed;
 }
 
 QString trimmedOfSpaces(const QString& text)
@@ -58,12 +83,21 @@ void showFailure(const QString& description, const QString& title)
 
 } // namespace
 
+// A file of the current call that is not in place, and why.
+struct FailedFile
+{
+    QString section;
+    QString name;
+    QString reason;
+};
+
 struct VersionEngine::Impl
 {
     ViewProvider view;
     ReleaseDescriptors descriptors;
     QString location;
     ComPtr<IDispatch> pgrbar;
+    QList<FailedFile> failedFiles;
 
     ReleaseView& window() const { return view ? view() : releaseView(); }
     ProgressCalls progress() const { return ProgressCalls(pgrbar); }
@@ -121,8 +155,53 @@ struct VersionEngine::Impl
                                           language);
     }
 
+    // Installs the entry's file; one that is not in place is kept for the call's report.
+    bool install(FileInstaller& files, const FileInfo& entry, const QString& section)
+    {
+        const QString reason = files.installFile(entry);
+        if (!reason.isEmpty())
+            failedFiles.append({section, entry.Name, reason});
+        return reason.isEmpty();
+    }
+    // Ends a call that installs files: it fails, naming each file that is not in place,
+    // after all its other work was done.
+    void reportFailedFiles()
+    {
+        if (failedFiles.isEmpty())
+            return;
+        QStringList failures;
+        for (const FailedFile& file : std::exchange(failedFiles, {}))
+            failures.append(file.name + QStringLiteral(": ") + file.reason);
+        throw UpdateError::filesNotInstalled(failures);
+    }
+    // The setup program's local copy lists every file of the release before setup
+    // runs; a file that did not arrive must not stay there, so that the next check
+    // offers it again and the next update installs it.
+    void forgetFailedFiles(const QString& type, const QString& language)
+    {
+        if (failedFiles.isEmpty() || !descriptors.reloadLocal())
+            return;
+        try {
+            for (const FailedFile& file : failedFiles)
+                descriptors.forgetLocalEntry(type, file.section, language, file.name);
+            descriptors.saveLocalChanges();
+        } catch (const ComError& error) {
+            failedFiles.append({{}, QStringLiteral("oi_setup.xml"), error.description()});
+        }
+    }
+    // A pass that fails keeps the changes of the local copy made so far.
+    void saveLocalChangesAfterFailure()
+    {
+        try {
+            descriptors.saveLocalChanges();
+        } catch (const std::exception& error) {
+            trace(QStringLiteral("local release descriptor not saved: %1").arg(QString::fromUtf8(error.what())));
+        }
+    }
+
     void installSection(const QString& type, const QString& section, const QString& language);
     void updateSection(const QString& type, const QString& section, const QString& language);
+    void fillGrid(const QString& type, const QString& section, const QString& language);
 };
 
 VersionEngine::VersionEngine(ViewProvider view) : d(std::make_unique<Impl>())
@@ -142,12 +221,12 @@ void VersionEngine::Impl::installSection(const QString& type, const QString& sec
 {
     const XmlNodeList entries = descriptors.remoteEntries(type, section, language);
     startSection(entries.size(), false);
-    const FileInstaller files = installer();
+    FileInstaller files = installer();
     for (const XmlNode& element : entries) {
         const FileInfo entry = FileInfo::readEntry(element);
         clearUrlCache(entry.Name);
         addRow(entry);
-        files.installFile(entry);
+        install(files, entry, section);
         progress().NextStep();
         runMessageLoopOnce();
     }
@@ -161,24 +240,49 @@ void VersionEngine::Impl::updateSection(const QString& type, const QString& sect
     const XmlNodeList entries = descriptors.remoteEntries(type, section, language);
     startSection(entries.size(), true);
     QHash<QString, XmlNode> local = descriptors.localEntries(type, section, language);
-    const FileInstaller files = installer();
-    for (const XmlNode& element : entries) {
-        const FileInfo entry = FileInfo::readEntry(element);
-        const auto found = local.constFind(entry.Name);
-        const bool isNew = found == local.constEnd();
-        if (isNew || found->attribute(QStringLiteral("version")) != entry.version) {
-            addRow(entry);
-            clearUrlCache(entry.Name);
-            // A file that did not arrive keeps counting as new or changed, so that the
-            // next pass tries it again.
-            if (files.installFile(entry)) {
-                if (isNew) {
-                    local.insert(entry.Name, descriptors.recordLocalEntry(element, type, section, language));
-                } else {
-                    XmlNode(*found).setAttribute(QStringLiteral("version"), entry.version);
-                    descriptors.saveLocal();
+    FileInstaller files = installer();
+    try {
+        for (const XmlNode& element : entries) {
+            const Change change = changeOf(element, local);
+            if (change != Change::None) {
+                const FileInfo entry = FileInfo::readEntry(element);
+                addRow(entry);
+                clearUrlCache(entry.Name);
+                // A file that did not arrive keeps counting as new or changed, so that the
+                // next pass tries it again.
+                if (install(files, entry, section)) {
+                    if (change == Change::New)
+                        local.insert(entry.Name, descriptors.recordLocalEntry(element, type, section, language));
+                    else
+                        descriptors.setLocalVersion(local.value(entry.Name), entry.version);
                 }
             }
+            runMessageLoopOnce();
+            progress().NextStep();
+        }
+    } catch (...) {
+        saveLocalChangesAfterFailure();
+        throw;
+    }
+    descriptors.saveLocalChanges();
+}
+
+void VersionEngine::Impl::fillGrid(const QString& type, const QString& section, const QString& language)
+{
+    if (!descriptors.reloadLocal())
+        return;
+    const XmlNodeList entries = descriptors.remoteEntries(type, section, language);
+    startSection(entries.size(), true);
+    const QHash<QString, XmlNode> local = descriptors.localEntries(type, section, language);
+    FileInstaller files = installer();
+    for (const XmlNode& element : entries) {
+        const Change change = changeOf(element, local);
+        if (change == Change::New) {
+            const FileInfo entry = FileInfo::readEntry(element);
+            clearUrlCache(entry.Name);
+            install(files, entry, section);
+        } else if (change == Change::Changed) {
+            addRow(FileInfo::readEntry(element));
         }
         runMessageLoopOnce();
         progress().NextStep();
@@ -188,24 +292,9 @@ void VersionEngine::Impl::updateSection(const QString& type, const QString& sect
 void VersionEngine::FillGridNewRelease(const QString& aType, const QString& atype2,
                                        const QString& language)
 {
-    if (!d->descriptors.reloadLocal())
-        return;
-    const XmlNodeList entries = d->descriptors.remoteEntries(aType, atype2, language);
-    d->startSection(entries.size(), true);
-    const QHash<QString, XmlNode> local = d->descriptors.localEntries(aType, atype2, language);
-    const FileInstaller files = d->installer();
-    for (const XmlNode& element : entries) {
-        const FileInfo entry = FileInfo::readEntry(element);
-        const auto found = local.constFind(entry.Name);
-        if (found == local.constEnd()) {
-            clearUrlCache(entry.Name);
-            files.installFile(entry);
-        } else if (found->attribute(QStringLiteral("version")) != entry.version) {
-            d->addRow(entry);
-        }
-        runMessageLoopOnce();
-        d->progress().NextStep();
-    }
+    d->failedFiles.clear();
+    d->fillGrid(aType, atype2, language);
+    d->reportFailedFiles();
 }
 
 XmlNodeList VersionEngine::getListNodebyPath(const QString& path) const
@@ -271,18 +360,24 @@ void VersionEngine::setup(const QString& version, const QString& location,
 {
     clearUrlCache(DescriptorName);
     d->store(pgrbar, location);
+    d->failedFiles.clear();
     d->descriptors.loadDescriptor(Http, location);
     for (const QString& section : InstallOrder)
         d->installSection(version, section, language);
+    d->forgetFailedFiles(version, language);
+    d->reportFailedFiles();
 }
 
 void VersionEngine::updateMe(const QString& version, const QString& location,
                              const ComPtr<IDispatch>& pgrbar, const QString& language)
 {
     d->store(pgrbar, location);
+    d->failedFiles.clear();
     d->descriptors.loadDescriptor(Http, location);
     for (const QString& section : InstallOrder)
         d->updateSection(version, section, language);
+    // A release with files missing is not the installed one: checks keep offering it.
+    d->reportFailedFiles();
     d->recordRelease(version, language);
 }
 
@@ -293,9 +388,11 @@ void VersionEngine::viewUpdate(const QString& version, const QString& location,
     d->store(pgrbar, location);
     d->descriptors.loadDescriptor(Http, location);
     d->fillLabels(version, language);
+    d->failedFiles.clear();
     for (const QString& section : InstallOrder)
-        FillGridNewRelease(version, section, language);
+        d->fillGrid(version, section, language);
     d->finishGrid();
+    d->reportFailedFiles();
     d->recordRelease(version, language);
 }
 
@@ -333,13 +430,11 @@ QString VersionEngine::checkUpdatesSection(const QString&, const QString& versio
     const QHash<QString, XmlNode> local = d->descriptors.localEntries(version, section, language);
     QString text;
     for (const XmlNode& element : entries) {
-        const FileInfo entry = FileInfo::readEntry(element);
-        const auto found = local.constFind(entry.Name);
-        if (found == local.constEnd()) {
-            text += entry.description + CrLf;
-        } else if (found->attribute(QStringLiteral("version")) != entry.version) {
+        const Change change = changeOf(element, local);
+        if (change != Change::None) {
+            const FileInfo entry = FileInfo::readEntry(element);
             text += entry.description;
-            if (entry.major == 1)
+            if (change == Change::Changed && entry.major == 1)
                 text += QStringLiteral(" [Update Major]");
             text += CrLf;
         }

@@ -1,18 +1,31 @@
-// bench-update: checkUpdate on remote and local release descriptors of 1,000, 10,000
-// and 50,000 file entries, beside a plain libxml2 parse of the same two documents.
-// The remote copy comes from a server on 127.0.0.1, the local one from the
-// installation folder of a machine in a temporary folder. Last line: "ratio: X", the
-// time of checkUpdate over the time of the parse, at 10,000 entries.
+// bench-update: the update engine's cost beside the work it cannot avoid.
+//  - checkUpdate on remote and local release descriptors of 1,000, 10,000 and 50,000
+//    file entries, beside a bare libxml2 parse of the same two documents, in processor
+//    time of the calling thread;
+//  - updateMe installing 500 and 2,000 new small files, beside libcurl fetching the
+//    same files to disk over one connection, in elapsed time; then, to show what the
+//    engine itself costs, the pass without starting the registration tool beside
+//    libcurl writing each file as the engine must (synced and renamed into place).
+// The setup server runs on 127.0.0.1; the machine lives in a temporary folder. Every
+// installed file is handed to the registration tool, here /bin/true, so that the
+// figures are the engine's own and not the tool's start-up. The last two lines are
+// "check ratio: X" (10,000 entries) and "pass ratio: X" (2,000 files).
 
+#include "BenchServer.h"
+
+#include "platform/ComPtr.h"
 #include "platform/Machine.h"
+#include "platform/QObjectDispatch.h"
 #include "platform/RegistryStore.h"
-#include "tests/support/LocalHttpServer.h"
 #include "update/VersionEngine.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QObject>
 #include <QTemporaryDir>
 
+#include <curl/curl.h>
 #include <libxml/parser.h>
 
 #include <algorithm>
@@ -20,16 +33,41 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <time.h>
+#include <unistd.h>
 
 namespace {
 
-const int Sizes[] = {1000, 10000, 50000};
-constexpr int RatioSize = 10000;
+namespace fs = std::filesystem;
+
+const int CheckSizes[] = {1000, 10000, 50000};
+constexpr int CheckRatioSize = 10000;
+const int PassSizes[] = {500, 2000};
+constexpr int PassRatioSize = 2000;
+constexpr qsizetype FileBytes = 4096;
 const char* const Sections[] = {"zorvaDlls", "winDlls", "languageFile", "othersFiles", "scripts"};
 const QString AppPath = QStringLiteral("C:\\Program Files\\Zorva\\");
+const QString Free = QStringLiteral("FREE");
+const QString English = QStringLiteral("english");
 
-// Entries spread over the five sections. The local copy lacks every 50th entry and
-// holds an older version of every 20th, so that the check has something to report.
+// What a caller's progress bar answers; the bench only needs the calls to succeed.
+class SilentProgressBar : public QObject
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE void init(int) {}
+    Q_INVOKABLE void NextStep() {}
+    Q_INVOKABLE void Reset() {}
+};
+
+QByteArray fileName(int i)
+{
+    return "file" + QByteArray::number(i) + ".dll";
+}
+
+// Entries spread over the five sections. A local copy lacks every 50th entry and holds
+// an older version of every 20th, so that a check has something to report; a local
+// copy of 0 entries is a release with empty sections.
 QByteArray descriptor(int entries, bool local, const QString& filesUrl)
 {
     QByteArray text = "<?xml version=\"1.0\"?>\n<setup><english><FREE number=\"";
@@ -43,7 +81,7 @@ QByteArray descriptor(int entries, bool local, const QString& filesUrl)
             if (local && i % 50 == 49)
                 continue;
             const QByteArray version = (local && i % 20 == 3) ? "1.0.0.0" : "1.0.0." + QByteArray::number(i);
-            text += "<file" + QByteArray::number(i) + ".dll version=\"" + version + "\" location=\"" + location
+            text += "<" + fileName(i) + " version=\"" + version + "\" location=\"" + location
                     + "\" destination=\"[APP_PATH]\" description=\"File " + QByteArray::number(i)
                     + "\" date=\"03/09/2004\" time=\"10:00\" major=\"" + QByteArray::number(i % 2) + "\"/>\n";
         }
@@ -52,20 +90,36 @@ QByteArray descriptor(int entries, bool local, const QString& filesUrl)
     return text + "</FREE></english></setup>\n";
 }
 
-bool writeFile(const std::filesystem::path& path, const QByteArray& bytes)
+bool writeFile(const fs::path& path, const QByteArray& bytes)
 {
     QFile file(QString::fromStdString(path.string()));
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// The best of up to three runs, in milliseconds; a run longer than two seconds is not repeated.
-double bestTime(const std::function<void()>& work)
+double milliseconds(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double threadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// The processor time this thread spends on work, the best of up to five runs (a run
+// longer than two seconds is not repeated): other programs on the machine change the
+// elapsed time of a run far more than its processor time.
+double bestCpuTime(const std::function<void()>& work)
 {
     double best = 0;
-    for (int run = 0; run < 3; ++run) {
-        const auto start = std::chrono::steady_clock::now();
+    for (int run = 0; run < 5; ++run) {
+        const double start = threadCpuMilliseconds();
         work();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms = threadCpuMilliseconds() - start;
         best = run == 0 ? ms : std::min(best, ms);
         if (ms > 2000)
             break;
@@ -83,57 +137,186 @@ void parseWithLibxml2(const QByteArray& text)
     xmlFreeDoc(document);
 }
 
+size_t writeToFile(char* data, size_t size, size_t count, void* file)
+{
+    return std::fwrite(data, 1, size * count, static_cast<FILE*>(file));
+}
+
+// How the files reach the disk: as curl -o writes them, or as the engine does (beside
+// the target, synced, renamed into place, so that no crash leaves half a file).
+enum class Writing { Plain, Durable };
+
+// libcurl at its best: one handle, one kept-alive connection, each body straight to a file.
+bool fetchWithCurl(const zrv::bench::BenchServer& server, int files, const fs::path& folder, Writing writing)
+{
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToFile);
+    bool complete = true;
+    for (int i = 0; i < files; ++i) {
+        const fs::path target = folder / fileName(i).toStdString();
+        const fs::path written = writing == Writing::Plain ? target : folder / ("." + target.filename().string());
+        FILE* file = std::fopen(written.c_str(), "wb");
+        const QByteArray url = server.url(QStringLiteral("files/") + QString::fromLatin1(fileName(i))).toUtf8();
+        curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+        complete = file && curl_easy_perform(curl) == CURLE_OK && complete;
+        if (!file)
+            continue;
+        if (writing == Writing::Durable)
+            complete = std::fflush(file) == 0 && fdatasync(fileno(file)) == 0 && complete;
+        std::fclose(file);
+        if (writing == Writing::Durable)
+            complete = std::rename(written.c_str(), target.c_str()) == 0 && complete;
+    }
+    curl_easy_cleanup(curl);
+    return complete;
+}
+
+struct Bench
+{
+    zrv::bench::BenchServer server;
+    fs::path installation;
+
+    QString location() const { return server.url({}); }
+    QString filesUrl() const { return server.url(QStringLiteral("files/")); }
+    bool publish(const QByteArray& remote, const QByteArray& local)
+    {
+        server.put("/oi_setup.xml", remote);
+        return writeFile(installation / "oi_setup.xml", local);
+    }
+
+    double checkRatio();
+    double updateTime(int files, const zrv::ComPtr<zrv::IDispatch>& pgrbar);
+    double curlTime(int files, const fs::path& folder, Writing writing);
+    double passRatio(const fs::path& scratch);
+};
+
+double Bench::checkRatio()
+{
+    double ratio = 0;
+    for (const int entries : CheckSizes) {
+        const QByteArray remote = descriptor(entries, false, filesUrl());
+        const QByteArray local = descriptor(entries, true, filesUrl());
+        if (!publish(remote, local))
+            return 0;
+        zrv::VersionEngine engine;
+        qsizetype reported = 0;
+        const double check = bestCpuTime([&] {
+            reported = engine.checkUpdate(location(), Free, English).count(QStringLiteral("\r\n"));
+        });
+        const double parse = bestCpuTime([&] {
+            parseWithLibxml2(remote);
+            parseWithLibxml2(local);
+        });
+        std::printf("%6d entries: checkUpdate %9.1f ms (%lld files reported), libxml2 parse of both %8.1f ms "
+                    "(processor time), ratio %.2f\n",
+                    entries, check, static_cast<long long>(reported), parse, check / parse);
+        if (entries == CheckRatioSize)
+            ratio = check / parse;
+    }
+    return ratio;
+}
+
+double Bench::updateTime(int files, const zrv::ComPtr<zrv::IDispatch>& pgrbar)
+{
+    std::error_code ignored;
+    for (const auto& item : fs::directory_iterator(installation))
+        fs::remove(item.path(), ignored);
+    if (!publish(descriptor(files, false, filesUrl()), descriptor(0, true, filesUrl())))
+        return 0;
+    zrv::VersionEngine engine;
+    const double ms = milliseconds([&] { engine.updateMe(Free, location(), pgrbar, English); });
+    const auto installed = std::count_if(fs::directory_iterator(installation), fs::directory_iterator{},
+                                         [](const auto& item) { return item.path().extension() == ".dll"; });
+    if (installed != files)
+        std::fprintf(stderr, "bench-update: %lld of %d files installed\n", static_cast<long long>(installed), files);
+    return ms;
+}
+
+double Bench::curlTime(int files, const fs::path& folder, Writing writing)
+{
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    fs::create_directories(folder);
+    bool fetched = false;
+    const double ms = milliseconds([&] { fetched = fetchWithCurl(server, files, folder, writing); });
+    if (!fetched)
+        std::fprintf(stderr, "bench-update: libcurl did not fetch every file\n");
+    return ms;
+}
+
+double Bench::passRatio(const fs::path& scratch)
+{
+    const QByteArray content(FileBytes, 'z');
+    for (int i = 0; i < PassSizes[std::size(PassSizes) - 1]; ++i)
+        server.put("/files/" + fileName(i), content);
+    SilentProgressBar bar;
+    const zrv::ComPtr<zrv::IDispatch> pgrbar = zrv::QObjectDispatch::wrap(&bar);
+    const QByteArray tools = qgetenv("ZRV_TOOLS_DIR");
+    double ratio = 0;
+    for (const int files : PassSizes) {
+        const double pass = updateTime(files, pgrbar);
+        // The same pass where no registration tool can be started: the engine's own cost.
+        qputenv("ZRV_TOOLS_DIR", QByteArray::fromStdString((scratch / "no-tools").string()));
+        const double ownPass = updateTime(files, pgrbar);
+        qputenv("ZRV_TOOLS_DIR", tools);
+        const double curl = curlTime(files, scratch / "curl", Writing::Plain);
+        const double durableCurl = curlTime(files, scratch / "curl", Writing::Durable);
+        std::printf("%6d files: updateMe %9.1f ms, libcurl %8.1f ms, ratio %.2f\n"
+                    "              updateMe starting no registration tool %9.1f ms, libcurl writing as the "
+                    "engine does %8.1f ms, ratio %.2f\n",
+                    files, pass, curl, pass / curl, ownPass, durableCurl, ownPass / durableCurl);
+        if (files == PassRatioSize)
+            ratio = pass / curl;
+    }
+    return ratio;
+}
+
+// A tools folder whose regsvr32 does nothing.
+bool standInRegistration(const fs::path& tools)
+{
+    std::error_code error;
+    fs::create_directories(tools, error);
+    fs::create_symlink("/bin/true", tools / "regsvr32", error);
+    qputenv("ZRV_TOOLS_DIR", QByteArray::fromStdString(tools.string()));
+    return !error;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication application(argc, argv);
+    // The engine's information window needs a widget application; no screen is needed.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
     QTemporaryDir folder;
     if (!folder.isValid()) {
         std::fprintf(stderr, "bench-update: no temporary folder\n");
         return 1;
     }
-    const std::filesystem::path root = std::filesystem::path(folder.path().toStdString());
+    const fs::path root = fs::path(folder.path().toStdString());
+    if (!standInRegistration(root / "tools")) {
+        std::fprintf(stderr, "bench-update: no stand-in for the registration tool\n");
+        return 1;
+    }
     zrv::Machine::create(root / "machine");
     zrv::Machine::setCurrentRoot(root / "machine");
     zrv::Machine& machine = zrv::Machine::current();
-    const std::filesystem::path installation = machine.mapPath(AppPath);
-    std::filesystem::create_directories(installation);
+    Bench bench{{}, machine.mapPath(AppPath)};
+    fs::create_directories(bench.installation);
     machine.registry().createKeyAndSetValue(zrv::HKEY_CURRENT_USER, QStringLiteral("Software\\Zorva"),
                                             zrv::RegValue::string(QStringLiteral("Path"), AppPath));
 
-    zrv::test::LocalHttpServer server;
-    const std::filesystem::path remoteFile = root / "remote.xml";
-    server.route(QStringLiteral("/oi_setup.xml"), [&remoteFile](const zrv::test::HttpExchange&) {
-        QFile file(QString::fromStdString(remoteFile.string()));
-        return zrv::test::HttpReply::text(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(),
-                                          "text/xml");
-    });
-
-    double ratio = 0;
-    for (const int entries : Sizes) {
-        const QByteArray remote = descriptor(entries, false, server.url(QStringLiteral("files/")));
-        const QByteArray local = descriptor(entries, true, server.url(QStringLiteral("files/")));
-        if (!writeFile(remoteFile, remote) || !writeFile(installation / "oi_setup.xml", local)) {
-            std::fprintf(stderr, "bench-update: cannot write the descriptors\n");
-            return 1;
-        }
-        zrv::VersionEngine engine;
-        qsizetype reported = 0;
-        const double check = bestTime([&] {
-            reported = engine.checkUpdate(server.baseUrl(), QStringLiteral("FREE"), QStringLiteral("english"))
-                           .count(QStringLiteral("\r\n"));
-        });
-        const double parse = bestTime([&] {
-            parseWithLibxml2(remote);
-            parseWithLibxml2(local);
-        });
-        std::printf("%6d entries: checkUpdate %9.1f ms (%lld files reported), libxml2 parse of both %8.1f ms, "
-                    "ratio %.2f\n",
-                    entries, check, static_cast<long long>(reported), parse, check / parse);
-        if (entries == RatioSize)
-            ratio = check / parse;
+    // The pass first: a process that has just parsed the largest descriptors holds much
+    // memory, which makes every start of the registration tool dearer.
+    const double pass = bench.passRatio(root);
+    const double check = bench.checkRatio();
+    if (check == 0 || pass == 0) {
+        std::fprintf(stderr, "bench-update: cannot write the descriptors\n");
+        return 1;
     }
-    std::printf("ratio: %.2f\n", ratio);
+    std::printf("check ratio: %.2f\npass ratio: %.2f\n", check, pass);
     return 0;
 }
+
+#include "main.moc"

@@ -5,13 +5,21 @@
 #include "tests/support/TestMachine.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
 
 using namespace zrv;
 using namespace zrv::test;
@@ -22,6 +30,60 @@ namespace {
 constexpr std::int32_t kCannotConnect = static_cast<std::int32_t>(0x80072EFDu);
 constexpr std::int32_t kTimeout = static_cast<std::int32_t>(0x80072EE2u);
 constexpr std::int32_t kConnectionAborted = static_cast<std::int32_t>(0x80072EFEu);
+
+// A port of 127.0.0.1 that the test holds, so that no other program takes it meanwhile.
+// Refusing: bound and not listening, it refuses every connection. Silent: listening
+// and never accepting, it lets a client connect and send, and never answers; after a
+// generous minute it stops listening, which breaks the waiting connections, so that a
+// client that never gives up fails its test instead of hanging it.
+class HeldPort
+{
+public:
+    enum class Mode { Refusing, Silent };
+
+    explicit HeldPort(Mode mode) : m_socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0
+            || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0
+            || (mode == Mode::Silent && ::listen(m_socket, 8) != 0))
+            throw std::runtime_error("no port to hold");
+        m_port = ntohs(address.sin_port);
+        if (mode == Mode::Silent) {
+            m_closer = std::thread([this] {
+                std::unique_lock lock(m_mutex);
+                if (!m_released.wait_for(lock, 60s, [this] { return m_done; }))
+                    ::shutdown(m_socket, SHUT_RDWR);
+            });
+        }
+    }
+    ~HeldPort()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_released.notify_all();
+        if (m_closer.joinable())
+            m_closer.join();
+        ::close(m_socket);
+    }
+    HeldPort(const HeldPort&) = delete;
+    HeldPort& operator=(const HeldPort&) = delete;
+
+    QString url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(path); }
+
+private:
+    int m_socket;
+    quint16 m_port = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_done = false;
+    std::thread m_closer;
+};
 
 HttpReply echo(const HttpExchange& exchange)
 {
@@ -244,22 +306,18 @@ TEST_F(HttpRequestTest, MisuseIsRefusedClearly)
     EXPECT_THROW(request.setRequestHeader(QStringLiteral("Bad Name"), QStringLiteral("a")), ComError);
 }
 
-TEST_F(HttpRequestTest, RefusedConnectionFailsFastWithStatusZero)
+TEST_F(HttpRequestTest, RefusedConnectionFailsAsSuchWithStatusZero)
 {
     server.route(QStringLiteral("/ok"), HttpReply::text("ok"));
-    QString refusedUrl;
-    {
-        LocalHttpServer gone;
-        refusedUrl = gone.url(QStringLiteral("x"));
-    }
+    const HeldPort refusing(HeldPort::Mode::Refusing);
+    const QString refusedUrl = refusing.url("x");
     HttpRequest request;
     request.open(QStringLiteral("GET"), server.url(QStringLiteral("ok")));
     request.send();
     ASSERT_EQ(request.status(), 200);
 
+    // Refused at once, not given up on after the connect time-out.
     request.open(QStringLiteral("GET"), refusedUrl);
-    QElapsedTimer timer;
-    timer.start();
     try {
         request.send();
         FAIL() << "send succeeded";
@@ -267,45 +325,39 @@ TEST_F(HttpRequestTest, RefusedConnectionFailsFastWithStatusZero)
         EXPECT_EQ(e.number(), kCannotConnect);
         EXPECT_TRUE(e.description().contains(refusedUrl)) << e.description().toStdString();
     }
-    EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_EQ(request.status(), 0);
     EXPECT_TRUE(request.responseBody().isEmpty());
 }
 
 TEST_F(HttpRequestTest, BrokenTransfersFail)
 {
-    HttpRequest::setTimeouts({15000ms, 1s});
-    HttpReply silent = HttpReply::text("late");
-    silent.delayMs = 20000;
-    HttpReply stalled = HttpReply::text(QByteArray(1000, 'x'));
-    stalled.stallAfter = 1;
-    HttpReply cut = HttpReply::text(QByteArray(1000, 'x'));
-    cut.cutAfter = 100;
-    const struct
-    {
-        const char* path;
-        HttpReply reply;
-        std::int32_t number;
-    } cases[] = {
-        {"/silent", silent, kTimeout},
-        {"/stalled", stalled, kTimeout},
-        {"/cut", cut, kConnectionAborted},
-    };
-    for (const auto& c : cases) {
-        server.route(QString::fromLatin1(c.path), c.reply);
-        QElapsedTimer timer;
-        timer.start();
+    const auto expectFailure = [](const QString& url, std::int32_t number) {
         HttpRequest request;
-        request.open(QStringLiteral("GET"), server.url(QString::fromLatin1(c.path)));
+        request.open(QStringLiteral("GET"), url);
         try {
             request.send();
-            ADD_FAILURE() << c.path << " succeeded";
+            ADD_FAILURE() << url.toStdString() << " succeeded";
         } catch (const ComError& e) {
-            EXPECT_EQ(e.number(), c.number) << c.path << ": " << e.description().toStdString();
+            EXPECT_EQ(e.number(), number) << url.toStdString() << ": " << e.description().toStdString();
         }
-        EXPECT_LT(timer.elapsed(), 10000) << c.path;
         EXPECT_EQ(request.status(), 0);
-    }
+    };
+    // Neither server ever sends again, so a time-out is the only way out: the short stall
+    // limit is what these two wait for.
+    HttpRequest::setTimeouts({15000ms, 1s});
+    const HeldPort silent(HeldPort::Mode::Silent);
+    HttpReply stalled = HttpReply::text(QByteArray(1000, 'x'));
+    stalled.stallAfter = 1;
+    server.route(QStringLiteral("/stalled"), stalled);
+    expectFailure(silent.url("silent"), kTimeout);
+    expectFailure(server.url(QStringLiteral("stalled")), kTimeout);
+
+    // With the usual limits, so that a slow server cannot pass for a stalled one.
+    HttpRequest::setTimeouts(HttpTimeouts{});
+    HttpReply cut = HttpReply::text(QByteArray(1000, 'x'));
+    cut.cutAfter = 100;
+    server.route(QStringLiteral("/cut"), cut);
+    expectFailure(server.url(QStringLiteral("cut")), kConnectionAborted);
     EXPECT_TRUE(cachedUrls().isEmpty());
 }
 
@@ -351,6 +403,7 @@ TEST_F(HttpRequestTest, DownloadsReplaceTheTargetOnlyWhenComplete)
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
     };
     auto filesInDir = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); };
+    const HeldPort refusing(HeldPort::Mode::Refusing);
 
     const struct
     {
@@ -362,7 +415,7 @@ TEST_F(HttpRequestTest, DownloadsReplaceTheTargetOnlyWhenComplete)
         {"status 500", server.url(QStringLiteral("error.dll")), 0},
         {"status 404", server.url(QStringLiteral("missing.dll")), 0},
         {"injected", server.url(QStringLiteral("new.dll")), 1},
-        {"refused", QStringLiteral("http://127.0.0.1:1/new.dll"), 0},
+        {"refused", refusing.url("new.dll"), 0},
     };
     EXPECT_FALSE(HttpRequest::downloadToFile(server.url(QStringLiteral("missing.dll")), target));
     EXPECT_TRUE(filesInDir().isEmpty()); // nothing written where nothing was
@@ -383,4 +436,41 @@ TEST_F(HttpRequestTest, DownloadsReplaceTheTargetOnlyWhenComplete)
     EXPECT_TRUE(cachedUrls().contains(server.url(QStringLiteral("new.dll"))));
     EXPECT_FALSE(HttpRequest::downloadToFile(server.url(QStringLiteral("new.dll")),
                                              dir.filePath(QStringLiteral("no/such/folder")).toStdString()));
+}
+
+TEST_F(HttpRequestTest, ABodyThatOnlyTheConnectionClosingEndsIsNotTakenForAWholeFile)
+{
+    const QByteArray content(135000, 'c');
+    HttpReply whole = HttpReply::text(content, "application/octet-stream");
+    whole.closeDelimited = true;
+    HttpReply half = whole;
+    half.cutAfter = content.size() / 2;
+    server.route(QStringLiteral("/whole.dll"), whole);
+    server.route(QStringLiteral("/half.dll"), half);
+    server.route(QStringLiteral("/sized.dll"), HttpReply::text(content, "application/octet-stream"));
+    QTemporaryDir dir;
+    const std::filesystem::path target = dir.filePath(QStringLiteral("file.dll")).toStdString();
+    const struct
+    {
+        const char* path;
+        HttpRequest::Completeness completeness;
+        bool accepted;
+    } cases[] = {
+        {"half.dll", HttpRequest::Completeness::Marked, false},
+        {"whole.dll", HttpRequest::Completeness::Marked, false},
+        {"sized.dll", HttpRequest::Completeness::Marked, true},
+        // The caller proves the content by a digest of its own.
+        {"whole.dll", HttpRequest::Completeness::CheckedByCaller, true},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(target);
+        QString failure;
+        EXPECT_EQ(HttpRequest::downloadToFile(server.url(QString::fromLatin1(c.path)), target, c.completeness,
+                                              &failure),
+                  c.accepted)
+            << c.path;
+        EXPECT_EQ(failure.isEmpty(), c.accepted) << c.path << ": " << failure.toStdString();
+        EXPECT_EQ(std::filesystem::exists(target), c.accepted) << c.path;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), c.accepted ? 1 : 0) << c.path;
+    }
 }

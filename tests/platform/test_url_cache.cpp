@@ -1,9 +1,12 @@
 #include "platform/UrlCache.h"
+#include "platform/Machine.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <thread>
 #include <vector>
@@ -84,6 +87,71 @@ TEST_F(UrlCacheTest, DeletingRemovesOnlyCopiesInsideTheCacheFolder)
     EXPECT_TRUE(cache.deleteEntry(QStringLiteral("http://a/sneaky")));
     EXPECT_FALSE(std::filesystem::exists(inside));
     EXPECT_TRUE(std::filesystem::exists(outside));
+}
+
+TEST_F(UrlCacheTest, DeletesTheNormalEntriesThatContainATextExactly)
+{
+    UrlCache cache(database());
+    const auto copy = touch(cache.folder() / "x.dll");
+    const struct
+    {
+        const char* url;
+        std::uint32_t type;
+    } recorded[] = {
+        {"http://a/app/oi_setup.xml", UrlCacheType::Normal},
+        {"http://b/OI_SETUP.XML", UrlCacheType::Normal},
+        {"Cookie:jo@a/oi_setup.xml", UrlCacheType::Cookie},
+        {"https://c/oi_setup.xml?v=1", UrlCacheType::Normal | UrlCacheType::Sticky},
+        {"http://a/files/a*b[1]?.dll", UrlCacheType::Normal},
+        {"http://a/files/aXb1Y.dll", UrlCacheType::Normal},
+        {"http://a/x.dll", UrlCacheType::Normal},
+    };
+    for (const auto& r : recorded)
+        cache.record({QString::fromLatin1(r.url), std::strcmp(r.url, "http://a/x.dll") == 0 ? copy : std::filesystem::path(),
+                      r.type, {}});
+    const struct
+    {
+        QString text;
+        QStringList deleted;
+    } cases[] = {
+        {QStringLiteral("oi_setup.xml"), {"http://a/app/oi_setup.xml", "https://c/oi_setup.xml?v=1"}},
+        {QStringLiteral("oi_setup.xml"), {}},
+        // Wild cards of a pattern language are letters like any other.
+        {QStringLiteral("a*b[1]?"), {"http://a/files/a*b[1]?.dll"}},
+        // Shorter than the index's grams, and a text in no URL.
+        {QStringLiteral("x."), {"http://a/x.dll"}},
+        {QStringLiteral("nowhere"), {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cache.deleteNormalEntriesContaining(c.text), c.deleted) << c.text.toStdString();
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_EQ(urls(UrlCache(database())),
+              QStringList({"http://b/OI_SETUP.XML", "Cookie:jo@a/oi_setup.xml", "http://a/files/aXb1Y.dll"}));
+}
+
+TEST_F(UrlCacheTest, WhatAnotherConnectionChangesIsSeenByTheNextDeletion)
+{
+    UrlCache cache(database());
+    cache.record({QStringLiteral("http://a/x.dll"), {}, UrlCacheType::Normal, {}});
+    EXPECT_TRUE(cache.deleteNormalEntriesContaining(QStringLiteral("y.dll")).isEmpty());
+    // As another process of the machine would: a URL added, one changed to a cookie.
+    UrlCache other(database());
+    other.record({QStringLiteral("http://b/y.dll"), {}, UrlCacheType::Normal, {}});
+    other.record({QStringLiteral("http://a/x.dll"), {}, UrlCacheType::Cookie, {}});
+    EXPECT_EQ(cache.deleteNormalEntriesContaining(QStringLiteral(".dll")), QStringList({"http://b/y.dll"}));
+}
+
+TEST_F(UrlCacheTest, AProcessKeepsOneIndexOpenForItsMachine)
+{
+    const Machine first(m_dir.filePath(QStringLiteral("first")).toStdString());
+    const Machine second(m_dir.filePath(QStringLiteral("second")).toStdString());
+    const std::shared_ptr<UrlCache> cache = UrlCache::of(first);
+    EXPECT_EQ(UrlCache::of(first), cache);
+    cache->record({QStringLiteral("http://a/x.dll"), {}, UrlCacheType::Normal, {}});
+    // Another machine gets its own index; the first one's entries stay where they are.
+    EXPECT_NE(UrlCache::of(second), cache);
+    EXPECT_TRUE(UrlCache::of(second)->entries().isEmpty());
+    EXPECT_EQ(urls(*UrlCache::of(first)), QStringList({"http://a/x.dll"}));
 }
 
 TEST_F(UrlCacheTest, SeveralWritersLoseNothing)

@@ -67,12 +67,6 @@ public:
         return !stopped.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping; });
     }
 
-    void waitUntilStopped()
-    {
-        std::unique_lock lock(mutex);
-        stopped.wait(lock, [this] { return stopping; });
-    }
-
     std::optional<Route> findRoute(const QString& path) const
     {
         std::lock_guard lock(mutex);
@@ -116,9 +110,12 @@ ssize_t readPartial(void* cls, uint64_t pos, char* buf, size_t max)
         std::memcpy(buf, body->body.constData() + position, n);
         return static_cast<ssize_t>(n);
     }
+    // A client that never gives up meets a broken connection after a generous minute
+    // instead of hanging its test.
     if (body->stall)
-        body->server->waitUntilStopped();
-    return MHD_CONTENT_READER_END_WITH_ERROR;
+        body->server->wait(60000);
+    return body->sendBytes < body->body.size() ? MHD_CONTENT_READER_END_WITH_ERROR
+                                               : MHD_CONTENT_READER_END_OF_STREAM;
 }
 
 void freePartial(void* cls)
@@ -211,11 +208,15 @@ MHD_Result ServerCore::queue(MHD_Connection* connection, const HttpReply& reply)
 {
     const qint64 partAt = reply.stallAfter >= 0 ? reply.stallAfter : reply.cutAfter;
     MHD_Response* response = nullptr;
-    if (partAt >= 0) {
-        auto* body = new PartialBody{reply.body, std::min<qint64>(partAt, reply.body.size()),
+    if (partAt >= 0 || reply.closeDelimited) {
+        auto* body = new PartialBody{reply.body, std::min<qint64>(partAt >= 0 ? partAt : reply.body.size(),
+                                                                  reply.body.size()),
                                      reply.stallAfter >= 0, this};
-        response = MHD_create_response_from_callback(static_cast<uint64_t>(reply.body.size()), 4096,
-                                                     readPartial, body, freePartial);
+        response = MHD_create_response_from_callback(
+            reply.closeDelimited ? MHD_SIZE_UNKNOWN : static_cast<uint64_t>(reply.body.size()), 4096,
+            readPartial, body, freePartial);
+        if (reply.closeDelimited)
+            MHD_set_response_options(response, MHD_RF_HTTP_1_0_COMPATIBLE_STRICT, MHD_RO_END);
     } else {
         response = MHD_create_response_from_buffer(static_cast<size_t>(reply.body.size()),
                                                    const_cast<char*>(reply.body.constData()),

@@ -33,8 +33,11 @@ struct HttpReply
     // Send this many bytes of the body, then close the connection although the
     // Content-Length promised the whole body. -1: the whole body.
     qint64 cutAfter = -1;
-    // Send this many bytes of the body, then send nothing until the server stops.
+    // Send this many bytes of the body, then send nothing until the server stops (or a
+    // minute has passed, then close the connection).
     qint64 stallAfter = -1;
+    // No Content-Length and no chunks: the body ends where the connection closes.
+    bool closeDelimited = false;
 
     static HttpReply text(QByteArray body, QByteArray contentType = "text/plain; charset=utf-8",
                           int status = 200);

@@ -95,7 +95,10 @@ public:
         });
         m_http.route(QStringLiteral("/files/*"), [this](const HttpExchange& request) {
             std::lock_guard lock(m_mutex);
-            const auto found = m_files.constFind(request.path.mid(int(std::strlen("/files/"))));
+            const QString name = request.path.mid(int(std::strlen("/files/")));
+            if (const auto failing = m_failing.constFind(name); failing != m_failing.constEnd())
+                return *failing;
+            const auto found = m_files.constFind(name);
             return found == m_files.constEnd() ? HttpReply::text("not here", "text/plain", 404)
                                                : HttpReply::text(*found, "application/octet-stream");
         });
@@ -111,6 +114,17 @@ public:
         std::lock_guard lock(m_mutex);
         m_files[name] = body;
     }
+    // The file is answered with this reply until healed.
+    void breakFile(const QString& name, const HttpReply& reply)
+    {
+        std::lock_guard lock(m_mutex);
+        m_failing[name] = reply;
+    }
+    void healFiles()
+    {
+        std::lock_guard lock(m_mutex);
+        m_failing.clear();
+    }
     QString location() const { return m_http.baseUrl(); }
     QString filesUrl() const { return m_http.url(QStringLiteral("files/")); }
     int fileRequests(const QString& name) const
@@ -125,6 +139,7 @@ private:
     mutable std::mutex m_mutex;
     QByteArray m_descriptor;
     QMap<QString, QByteArray> m_files;
+    QMap<QString, HttpReply> m_failing;
     LocalHttpServer m_http;
 };
 

@@ -114,7 +114,11 @@ protected:
         });
         installRegsvr32StandIn();
     }
-    void TearDown() override { qunsetenv("ZRV_TOOLS_DIR"); }
+    void TearDown() override
+    {
+        releaseRegistrations();
+        qunsetenv("ZRV_TOOLS_DIR");
+    }
 
     QString location() const { return m_server.url(QStringLiteral("/app/")); }
     QString filesUrl() const { return m_server.url(QStringLiteral("/files/")); }
@@ -148,22 +152,31 @@ protected:
         return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
     }
 
-    // The stand-in logs "begin ARGS" at once and "end ARGS" a moment later.
+    // The stand-in logs "begin ARGS" at once and "end ARGS" when it is done: an
+    // unregistration (/s /u) takes m_unregisterSeconds, a registration ends at once, or
+    // once the test releases it while registrations are held (at most after a minute).
     void installRegsvr32StandIn()
     {
         ASSERT_TRUE(m_tools.isValid());
         m_log = m_tools.filePath(QStringLiteral("regsvr32.log"));
+        m_hold = m_tools.filePath(QStringLiteral("hold"));
         const QString script = m_tools.filePath(QStringLiteral("regsvr32"));
         QFile file(script);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"begin $*\" >> '%1'\nsleep %2\n"
+        file.write(QStringLiteral("#!/bin/sh\n"
+                                  "printf '%s\\n' \"begin $*\" >> '%1'\n"
+                                  "if [ \"$2\" = /u ]; then sleep %3; else\n"
+                                  "  n=0; while [ -e '%2' ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n + 1)); done\n"
+                                  "fi\n"
                                   "printf '%s\\n' \"end $*\" >> '%1'\n")
-                       .arg(m_log, QString::number(m_regsvr32Seconds))
+                       .arg(m_log, m_hold, QString::number(m_unregisterSeconds))
                        .toUtf8());
         file.close();
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("ZRV_TOOLS_DIR", m_tools.path().toUtf8());
     }
+    void holdRegistrations() { writeFile(m_hold.toStdString(), {}); }
+    void releaseRegistrations() { QFile::remove(m_hold); }
     QStringList regsvr32Log() const
     {
         QFile file(m_log);
@@ -172,7 +185,7 @@ protected:
         return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
     // Waits (bounded) until the log holds a line.
-    bool waitForLog(const QString& line, std::chrono::seconds limit = std::chrono::seconds(10)) const
+    bool waitForLog(const QString& line, std::chrono::seconds limit = std::chrono::seconds(60)) const
     {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
@@ -188,11 +201,12 @@ protected:
         return [this]() -> ReleaseView& { return m_view; };
     }
 
-    int m_regsvr32Seconds = 1;
+    int m_unregisterSeconds = 1;
     TestMachine m_machine;
     LocalHttpServer m_server;
     QTemporaryDir m_tools;
     QString m_log;
+    QString m_hold;
     RecordingView m_view;
     MessageBoxRecorder m_messages;
     QMutex m_mutex;

@@ -10,6 +10,9 @@
 
 #include <QCryptographicHash>
 
+#include <atomic>
+#include <functional>
+
 namespace zrv::test {
 namespace {
 
@@ -30,6 +33,22 @@ public:
 QString sha256Hex(const QByteArray& content)
 {
     return QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+}
+
+// The files a pass named as not installed when it failed at its end, in order.
+QStringList notInstalled(const std::function<void()>& pass)
+{
+    try {
+        pass();
+    } catch (const ComError& error) {
+        EXPECT_EQ(error.number(), UpdateError::DownloadFailure) << error.description().toStdString();
+        QStringList names;
+        for (const QString& line : error.description().split(u'\n').mid(1))
+            names.append(line.trimmed().section(QStringLiteral(": "), 0, 0));
+        return names;
+    }
+    ADD_FAILURE() << "the pass named no file as not installed";
+    return {};
 }
 
 class InstallTest : public VersionEngineTest
@@ -102,8 +121,9 @@ TEST_F(InstallTest, SetupInstallsEveryFileWithItsPlaceholdersReplaced)
 
 TEST_F(InstallTest, AnExistingFileIsUnregisteredWaitedForAndReplacedThenRegisteredWithoutWaiting)
 {
-    m_regsvr32Seconds = 2;
+    m_unregisterSeconds = 2;
     installRegsvr32StandIn();
+    holdRegistrations();
     writeFile(hostPath(AppFolder + QStringLiteral("old.dll")), "old");
     serveFile(QStringLiteral("old.dll"), "new");
     serveFile(QStringLiteral("fresh.dll"), "fresh");
@@ -119,6 +139,7 @@ TEST_F(InstallTest, AnExistingFileIsUnregisteredWaitedForAndReplacedThenRegister
     EXPECT_FALSE(atReturn.contains(QStringLiteral("end /s ") + freshFile));
     EXPECT_FALSE(atReturn.contains(QStringLiteral("begin /s /u ") + freshFile)); // a missing file is not unregistered
     EXPECT_EQ(appFile(QStringLiteral("old.dll")), QByteArray("new"));
+    releaseRegistrations();
     EXPECT_TRUE(waitForLog(QStringLiteral("end /s ") + freshFile));
     const QStringList log = regsvr32Log();
     EXPECT_LT(log.indexOf(QStringLiteral("end /s /u ") + oldFile), log.indexOf(QStringLiteral("begin /s ") + oldFile));
@@ -137,7 +158,7 @@ TEST_F(InstallTest, AFileThatFailsItsDigestIsNotInstalledAndThePassGoesOn)
                       entry("c.dll", "2")}}});
 
     VersionEngine engine(viewProvider());
-    engine.setup(Free, location(), bar(), English);
+    EXPECT_EQ(notInstalled([&] { engine.setup(Free, location(), bar(), English); }), QStringList{"a.dll"});
 
     EXPECT_EQ(appFile(QStringLiteral("a.dll")), QByteArray("old a"));
     EXPECT_EQ(appFile(QStringLiteral("b.dll")), QByteArray("good b"));
@@ -165,12 +186,80 @@ TEST_F(InstallTest, AFailedDownloadLeavesTheOldFileAndNoPartFile)
                       entry("missing.dll", "1"), entry("b.dll", "2")}}});
 
     VersionEngine engine(viewProvider());
-    engine.setup(Free, location(), bar(), English);
+    EXPECT_EQ(notInstalled([&] { engine.setup(Free, location(), bar(), English); }),
+              (QStringList{"a.dll", "missing.dll"}));
 
     EXPECT_EQ(appFile(QStringLiteral("a.dll")), QByteArray("old a"));
     EXPECT_FALSE(std::filesystem::exists(hostPath(AppFolder + QStringLiteral("missing.dll"))));
     EXPECT_EQ(appFile(QStringLiteral("b.dll")), QByteArray("new b"));
     EXPECT_TRUE(leftovers(appHostFolder()).isEmpty());
+}
+
+TEST_F(InstallTest, AFileWhoseEndOnlyTheConnectionClosingMarksNeedsItsDigest)
+{
+    const QByteArray content(135000, 'c');
+    writeFile(hostPath(AppFolder + QStringLiteral("half.dll")), "old half");
+    m_server.route(QStringLiteral("/closing/*"), [&](const HttpExchange& request) {
+        HttpReply reply = HttpReply::text(content, "application/octet-stream");
+        reply.closeDelimited = true;
+        if (request.path.contains(QLatin1String("half")))
+            reply.cutAfter = content.size() / 2;
+        return reply;
+    });
+    const QString digest = QStringLiteral("sha256=\"%1\"").arg(sha256Hex(content));
+    const auto closing = [&](const char* name, const QString& more = {}) {
+        return Entry{QString::fromLatin1(name), QStringLiteral("1"),
+                     QStringLiteral("location=\"%1\" destination=\"[APP_PATH]\" %2")
+                         .arg(m_server.url(QStringLiteral("/closing/")), more)};
+    };
+    publishRelease(QStringLiteral("12"),
+                   {{QStringLiteral("zorvaDlls"),
+                     {closing("half.dll"), closing("whole.dll"), closing("half-proven.dll", digest),
+                      closing("proven.dll", digest)}}});
+
+    VersionEngine engine(viewProvider());
+    EXPECT_EQ(notInstalled([&] { engine.setup(Free, location(), bar(), English); }),
+              (QStringList{"half.dll", "whole.dll", "half-proven.dll"}));
+
+    EXPECT_EQ(appFile(QStringLiteral("half.dll")), QByteArray("old half"));
+    EXPECT_FALSE(std::filesystem::exists(hostPath(AppFolder + QStringLiteral("whole.dll"))));
+    EXPECT_FALSE(std::filesystem::exists(hostPath(AppFolder + QStringLiteral("half-proven.dll"))));
+    EXPECT_EQ(appFile(QStringLiteral("proven.dll")), content);
+    EXPECT_TRUE(leftovers(appHostFolder()).isEmpty());
+}
+
+TEST_F(InstallTest, SetupTakesTheFilesThatDidNotArriveOutOfTheLocalCopySoThatAnUpdateInstallsThem)
+{
+    const QList<std::pair<QString, QList<Entry>>> release = {
+        {QStringLiteral("zorvaDlls"), {entry("good.dll", "1"), entry("cut.dll", "1"), entry("broken.dll", "1")}},
+        {QStringLiteral("scripts"), {entry("run.vbs", "1")}}};
+    // The local copy as the setup program writes it before setup runs: every file listed.
+    writeLocalRelease(QStringLiteral("12"), release);
+    publishRelease(QStringLiteral("12"), release);
+    for (const char* name : {"good.dll", "cut.dll", "broken.dll", "run.vbs"})
+        serveFile(QString::fromLatin1(name), name);
+    std::atomic<bool> healthy = false;
+    m_server.route(QStringLiteral("/files/cut.dll"), [&](const HttpExchange&) {
+        HttpReply reply = HttpReply::text(QByteArray(100000, 'x'), "application/octet-stream");
+        reply.cutAfter = healthy ? -1 : 5000;
+        return reply;
+    });
+    m_server.route(QStringLiteral("/files/broken.dll"), [&](const HttpExchange&) {
+        return healthy ? HttpReply::text("broken.dll") : HttpReply::text("oops", "text/plain", 500);
+    });
+
+    VersionEngine engine(viewProvider());
+    EXPECT_EQ(notInstalled([&] { engine.setup(Free, location(), bar(), English); }),
+              (QStringList{"cut.dll", "broken.dll"}));
+    EXPECT_EQ(appFile(QStringLiteral("good.dll")), QByteArray("good.dll"));
+    VersionEngine check(viewProvider());
+    EXPECT_EQ(check.checkUpdate(location(), Free, English), QStringLiteral("cut.dll text\r\nbroken.dll text\r\n"));
+
+    healthy = true;
+    engine.updateMe(Free, location(), bar(), English);
+    EXPECT_EQ(appFile(QStringLiteral("cut.dll")), QByteArray(100000, 'x'));
+    EXPECT_EQ(appFile(QStringLiteral("broken.dll")), QByteArray("broken.dll"));
+    EXPECT_EQ(check.checkUpdate(location(), Free, English), QString());
 }
 
 TEST_F(InstallTest, DestinationsOutsideTheMachineAreRefused)
@@ -187,7 +276,8 @@ TEST_F(InstallTest, DestinationsOutsideTheMachineAreRefused)
                       entry("good.dll", "1")}}});
 
     VersionEngine engine(viewProvider());
-    engine.setup(Free, location(), bar(), English);
+    EXPECT_EQ(notInstalled([&] { engine.setup(Free, location(), bar(), English); }),
+              (QStringList{"evil.dll", "evil.dll", "evil.dll"}));
 
     EXPECT_FALSE(std::filesystem::exists(outside));
     EXPECT_EQ(appFile(QStringLiteral("good.dll")), QByteArray("good"));
@@ -264,12 +354,15 @@ TEST_F(InstallTest, UpdateMeRecordsOnlyTheFilesThatArrived)
                       entry("gone.dll", "1")}}});
 
     VersionEngine engine(viewProvider());
-    engine.updateMe(Free, location(), bar(), English);
+    EXPECT_EQ(notInstalled([&] { engine.updateMe(Free, location(), bar(), English); }),
+              (QStringList{"a.dll", "gone.dll"}));
 
     EXPECT_EQ(appFile(QStringLiteral("a.dll")), QByteArray("old a"));
     EXPECT_EQ(appFile(QStringLiteral("b.dll")), QByteArray("new b"));
     VersionEngine check(viewProvider());
     EXPECT_EQ(check.checkUpdate(location(), Free, English), QStringLiteral("a.dll text\r\ngone.dll text\r\n"));
+    // The release is not the installed one while files of it are missing.
+    EXPECT_EQ(check.getLocalReleaseNumber(Free, English), QStringLiteral("12"));
 }
 
 TEST_F(InstallTest, UpdateMeWithoutALocalCopyTouchesNothingAndFailsToRecordTheRelease)

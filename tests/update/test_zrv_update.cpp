@@ -99,12 +99,38 @@ TEST_F(ZrvUpdateTest, SetupThenCheckThenUpdateOneChangedFile)
               QStringLiteral("New address book[Release Major]\n"));
 }
 
+TEST_F(ZrvUpdateTest, SetupNamesEachFileThatFailedAndALaterUpdateInstallsThem)
+{
+    ASSERT_NO_FATAL_FAILURE(test::installUpdateEngine(m_machine.machine()));
+    test::HttpReply cut = test::HttpReply::text(QByteArray(135000, 'a'), "application/octet-stream");
+    cut.cutAfter = 67500;
+    m_server.breakFile(AddIn, cut);
+    m_server.breakFile(Dictionary, test::HttpReply::text("oops", "text/plain", 500));
+    // The local copy as the setup program writes it before setup runs.
+    test::writeFile(installed(QStringLiteral("oi_setup.xml")), release(QStringLiteral("12"), QStringLiteral("2.1.0.4")));
+
+    const ToolRun setup = command(QStringLiteral("setup"));
+    EXPECT_EQ(setup.exitCode, 1);
+    EXPECT_TRUE(setup.err.contains(QStringLiteral("\n  zrv_outlook.dll: "))) << setup.err.toStdString();
+    EXPECT_TRUE(setup.err.contains(QStringLiteral("\n  outlookIntegration.xml: status 500"))) << setup.err.toStdString();
+
+    m_server.healFiles();
+    EXPECT_EQ(command(QStringLiteral("check-update")).out, QStringLiteral("Mail add-in\r\nDictionary\r\n"));
+    const ToolRun update = command(QStringLiteral("update"));
+    EXPECT_EQ(update.exitCode, 0) << update.err.toStdString();
+    EXPECT_EQ(test::readFile(installed(AddIn)), "add-in 1");
+    EXPECT_EQ(test::readFile(installed(Dictionary)), "<dictionary/>");
+    EXPECT_EQ(command(QStringLiteral("check-update")).out, QString());
+}
+
 TEST_F(ZrvUpdateTest, ProgressOfALongSectionStaysShortInALog)
 {
     ASSERT_NO_FATAL_FAILURE(test::installUpdateEngine(m_machine.machine()));
     QList<test::ReleaseFile> files;
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 40; ++i) {
         files.append({QStringLiteral("zorvaDlls"), QStringLiteral("f%1.dll").arg(i), QStringLiteral("1"), QString()});
+        m_server.putFile(files.last().name, "f");
+    }
     m_server.publish(test::releaseDescriptor(QStringLiteral("12"), files, m_server.filesUrl()));
     const test::ProgramResult setup = command(QStringLiteral("setup"));
     ASSERT_EQ(setup.exitCode, 0) << setup.errText().toStdString();
@@ -138,6 +164,26 @@ TEST_F(ZrvUpdateTest, ViewCommandsPrintTheWindowWithoutADisplay)
     const test::ProgramResult view = command(QStringLiteral("view"));
     ASSERT_EQ(view.exitCode, 0) << view.errText().toStdString();
     EXPECT_EQ(view.outText(), captions);
+}
+
+TEST_F(ZrvUpdateTest, AViewWhoseNewFileFailsPrintsTheWindowAndThenNamesTheFile)
+{
+    ASSERT_NO_FATAL_FAILURE(test::installUpdateEngine(m_machine.machine()));
+    // Installed: release 12 with the add-in only. Published: 13 with a changed add-in and
+    // a new dictionary, which the server fails to deliver.
+    test::writeFile(installed(QStringLiteral("oi_setup.xml")),
+                    test::releaseDescriptor(QStringLiteral("12"),
+                                            {{QStringLiteral("zorvaDlls"), AddIn, QStringLiteral("2.1.0.4"),
+                                              QStringLiteral("Mail add-in")}},
+                                            m_server.filesUrl()));
+    m_server.publish(release(QStringLiteral("13"), QStringLiteral("2.1.0.5")));
+    m_server.breakFile(Dictionary, test::HttpReply::text("oops", "text/plain", 500));
+
+    const ToolRun view = command(QStringLiteral("view"));
+    EXPECT_EQ(view.exitCode, 1);
+    EXPECT_TRUE(view.out.startsWith(QStringLiteral("Version :13\n"))) << view.out.toStdString();
+    EXPECT_TRUE(view.out.contains(QStringLiteral("zrv_outlook.dll\t2.1.0.5\tMail add-in"))) << view.out.toStdString();
+    EXPECT_TRUE(view.err.endsWith(QStringLiteral("\n  outlookIntegration.xml: status 500\n"))) << view.err.toStdString();
 }
 
 TEST_F(ZrvUpdateTest, FailingCallPrintsItsNumberAndDescription)

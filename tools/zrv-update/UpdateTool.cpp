@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <exception>
+
 namespace zrv {
 namespace {
 
@@ -40,6 +42,22 @@ int UpdateTool::run(const UpdateArguments& arguments)
 }
 
 void UpdateTool::execute(IDispatch* engine, const UpdateArguments& a)
+{
+    // A view that fails at its end (a file did not arrive) has filled its window all the
+    // same: it is shown before the failure is reported.
+    std::exception_ptr failure;
+    try {
+        call(engine, a);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (a.showsWindow())
+        presentWindow();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void UpdateTool::call(IDispatch* engine, const UpdateArguments& a)
 {
     using Command = UpdateArguments::Command;
     const QVariantList check{a.location, a.version, a.language};
@@ -74,8 +92,6 @@ void UpdateTool::execute(IDispatch* engine, const UpdateArguments& a)
                    DISPATCH_METHOD);
         break;
     }
-    if (a.showsWindow())
-        presentWindow();
 }
 
 void UpdateTool::printResult(const QString& result)

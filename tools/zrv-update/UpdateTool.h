@@ -26,6 +26,7 @@ public:
 
 private:
     void execute(IDispatch* engine, const UpdateArguments& arguments);
+    void call(IDispatch* engine, const UpdateArguments& arguments);
     void printResult(const QString& result);
     // Keeps a shown window up until it is closed; without a display prints its text.
     void presentWindow();
