@@ -8,6 +8,8 @@
 #include "platform/Machine.h"
 #include "platform/XmlDocument.h"
 
+#include <QRegularExpression>
+
 namespace zrv {
 namespace {
 
@@ -20,6 +22,21 @@ std::unique_ptr<XmlDocument> newDocument()
     auto document = std::make_unique<XmlDocument>();
     document->setPreserveWhiteSpace(true);
     return document;
+}
+
+// Below a single release element, its sections and their children are what the
+// descriptor's paths select, in document order. Release elements nested in one another,
+// and section names a path reads as more than a name, need the paths themselves.
+bool readsDirectly(const XmlNodeList& releases, const QString& section)
+{
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.-]*$"));
+    return releases.size() == 1 && plainName.match(section).hasMatch();
+}
+
+// As a path step names an element: its own name, without a namespace.
+bool isSection(const XmlNode& element, const QString& section)
+{
+    return element.localName() == section && element.namespaceURI().isEmpty();
 }
 
 const XmlDocument& loaded(const std::unique_ptr<XmlDocument>& document)
@@ -81,6 +98,7 @@ void ReleaseDescriptors::loadDescriptor(const QString& source, const QString& lo
 void ReleaseDescriptors::loadRemoteText(const QString& text)
 {
     m_remote = newDocument();
+    m_remoteReleases.clear();
     if (!text.isEmpty())
         m_remote->loadXML(text);
 }
@@ -89,6 +107,7 @@ bool ReleaseDescriptors::reloadLocal()
 {
     // A pass saves its changes before it reloads; what a failed save left is dropped.
     m_local = newDocument();
+    m_localReleases.clear();
     m_localElements = -1;
     m_unsavedChanges = 0;
     try {
@@ -133,7 +152,34 @@ void ReleaseDescriptors::setLocalReleaseNumber(const QString& type, const QStrin
 XmlNodeList ReleaseDescriptors::remoteEntries(const QString& type, const QString& section,
                                               const QString& language) const
 {
-    return loaded(m_remote).selectNodes(DescriptorPaths::sectionPattern(language, type, section));
+    return sectionEntries(loaded(m_remote), m_remoteReleases, type, section, language);
+}
+
+const XmlNodeList& ReleaseDescriptors::releases(const XmlDocument& document, ReleaseElements& found,
+                                                const QString& type, const QString& language)
+{
+    const QString path = DescriptorPaths::releasePath(language, type);
+    auto known = found.constFind(path);
+    if (known == found.constEnd())
+        known = found.insert(path, document.selectNodes(path));
+    return *known;
+}
+
+XmlNodeList ReleaseDescriptors::sectionEntries(const XmlDocument& document, ReleaseElements& found,
+                                               const QString& type, const QString& section,
+                                               const QString& language)
+{
+    const XmlNodeList& release = releases(document, found, type, language);
+    if (release.isEmpty())
+        return {};
+    if (!readsDirectly(release, section))
+        return document.selectNodes(DescriptorPaths::sectionPattern(language, type, section));
+    XmlNodeList entries;
+    for (const XmlNode& child : release.front().childElements()) {
+        if (isSection(child, section))
+            entries += child.childElements();
+    }
+    return entries;
 }
 
 FileInfoList ReleaseDescriptors::getSectionEntries(const QString& type, const QString& section,
@@ -148,8 +194,7 @@ FileInfoList ReleaseDescriptors::getSectionEntries(const QString& type, const QS
 QHash<QString, XmlNode> ReleaseDescriptors::localEntries(const QString& type, const QString& section,
                                                          const QString& language) const
 {
-    const XmlNodeList nodes =
-        loaded(m_local).selectNodes(DescriptorPaths::sectionPattern(language, type, section));
+    const XmlNodeList nodes = sectionEntries(loaded(m_local), m_localReleases, type, section, language);
     QHash<QString, XmlNode> byName;
     byName.reserve(nodes.size());
     for (const XmlNode& node : nodes) {
@@ -171,17 +216,27 @@ XmlNode ReleaseDescriptors::childElement(XmlNode parent, const QString& name)
 XmlNode ReleaseDescriptors::recordLocalEntry(const XmlNode& remoteEntry, const QString& type,
                                              const QString& section, const QString& language)
 {
-    const XmlNode setupElement = loaded(m_local).selectSingleNode(QStringLiteral("//setup"));
-    if (!setupElement)
-        throw UpdateError::objectNotSet();
-    XmlNode sectionElement = m_local->selectSingleNode(
-        DescriptorPaths::releasePath(language, type) + u'/' + section);
+    const XmlNodeList& release = releases(loaded(m_local), m_localReleases, type, language);
+    XmlNode sectionElement;
+    if (!readsDirectly(release, section)) {
+        sectionElement = m_local->selectSingleNode(DescriptorPaths::releasePath(language, type) + u'/' + section);
+    } else {
+        for (const XmlNode& child : release.front().childElements()) {
+            if (!sectionElement && isSection(child, section))
+                sectionElement = child;
+        }
+    }
     if (!sectionElement) {
         // The setup program leaves no element where the server's copy had none.
-        XmlNode release = m_local->selectSingleNode(DescriptorPaths::releasePath(language, type));
-        if (!release)
-            release = childElement(childElement(setupElement, language), type);
-        sectionElement = childElement(release, section);
+        XmlNode releaseElement = release.value(0);
+        if (!releaseElement) {
+            const XmlNode setupElement = m_local->selectSingleNode(QStringLiteral("//setup"));
+            if (!setupElement)
+                throw UpdateError::objectNotSet();
+            releaseElement = childElement(childElement(setupElement, language), type);
+            m_localReleases.clear();
+        }
+        sectionElement = childElement(releaseElement, section);
     }
     const XmlNode recorded = sectionElement.appendChild(remoteEntry);
     localChanged(1);

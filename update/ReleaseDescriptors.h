@@ -70,12 +70,22 @@ public:
     const XmlDocument& local() const;
 
 private:
+    // A document's release elements by release path, each looked up once per document:
+    // a path that starts with "//" reads the whole document.
+    using ReleaseElements = QHash<QString, XmlNodeList>;
+    static const XmlNodeList& releases(const XmlDocument& document, ReleaseElements& found,
+                                       const QString& type, const QString& language);
+    // The nodes of the section pattern.
+    static XmlNodeList sectionEntries(const XmlDocument& document, ReleaseElements& found,
+                                      const QString& type, const QString& section, const QString& language);
     XmlNode childElement(XmlNode parent, const QString& name);
     void localChanged(qsizetype addedElements);
     void saveLocal();
 
     std::unique_ptr<XmlDocument> m_remote;
     std::unique_ptr<XmlDocument> m_local;
+    mutable ReleaseElements m_remoteReleases; // until the copy is replaced
+    mutable ReleaseElements m_localReleases;  // until the copy is replaced or a release added
     qsizetype m_localElements = -1; // of the copy in memory; -1 until counted
     qsizetype m_unsavedChanges = 0;
 };

@@ -1,7 +1,7 @@
 // bench-update: the update engine's cost beside the work it cannot avoid.
 //  - checkUpdate on remote and local release descriptors of 1,000, 10,000 and 50,000
-//    file entries, beside a bare libxml2 parse of the same two documents, in processor
-//    time of the calling thread;
+//    file entries, beside a bare libxml2 parse of the same two documents, in elapsed
+//    time and in processor time of the calling thread (the server's work not counted);
 //  - updateMe installing 500 and 2,000 new small files, beside libcurl fetching the
 //    same files to disk over one connection, in elapsed time; then, to show what the
 //    engine itself costs, the pass without starting the registration tool beside
@@ -110,18 +110,29 @@ double threadCpuMilliseconds()
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-// The processor time this thread spends on work, the best of up to five runs (a run
-// longer than two seconds is not repeated): other programs on the machine change the
-// elapsed time of a run far more than its processor time.
-double bestCpuTime(const std::function<void()>& work)
+// The cost of a piece of work: elapsed time, and the processor time of this thread
+// (which the machine's other programs change far less than the elapsed time).
+struct Cost
 {
-    double best = 0;
-    for (int run = 0; run < 5; ++run) {
-        const double start = threadCpuMilliseconds();
-        work();
-        const double ms = threadCpuMilliseconds() - start;
-        best = run == 0 ? ms : std::min(best, ms);
-        if (ms > 2000)
+    double elapsed = 0;
+    double processor = 0;
+};
+
+Cost cost(const std::function<void()>& work)
+{
+    const double start = threadCpuMilliseconds();
+    const double elapsed = milliseconds(work);
+    return {elapsed, threadCpuMilliseconds() - start};
+}
+
+// The best of up to seven runs; a run longer than two seconds is not repeated.
+Cost bestCost(const std::function<void()>& work)
+{
+    Cost best;
+    for (int run = 0; run < 7; ++run) {
+        const Cost next = cost(work);
+        best = run == 0 ? next : Cost{std::min(best.elapsed, next.elapsed), std::min(best.processor, next.processor)};
+        if (next.elapsed > 2000)
             break;
     }
     return best;
@@ -201,18 +212,18 @@ double Bench::checkRatio()
             return 0;
         zrv::VersionEngine engine;
         qsizetype reported = 0;
-        const double check = bestCpuTime([&] {
-            reported = engine.checkUpdate(location(), Free, English).count(QStringLiteral("\r\n"));
-        });
-        const double parse = bestCpuTime([&] {
+        const Cost check = bestCost(
+            [&] { reported = engine.checkUpdate(location(), Free, English).count(QStringLiteral("\r\n")); });
+        const Cost parse = bestCost([&] {
             parseWithLibxml2(remote);
             parseWithLibxml2(local);
         });
-        std::printf("%6d entries: checkUpdate %9.1f ms (%lld files reported), libxml2 parse of both %8.1f ms "
-                    "(processor time), ratio %.2f\n",
-                    entries, check, static_cast<long long>(reported), parse, check / parse);
+        std::printf("%6d entries: checkUpdate %9.1f ms (%lld files reported), libxml2 parse of both %8.1f ms, "
+                    "ratio %.2f; in processor time %.1f ms and %.1f ms, ratio %.2f\n",
+                    entries, check.elapsed, static_cast<long long>(reported), parse.elapsed,
+                    check.elapsed / parse.elapsed, check.processor, parse.processor, check.processor / parse.processor);
         if (entries == CheckRatioSize)
-            ratio = check / parse;
+            ratio = check.elapsed / parse.elapsed;
     }
     return ratio;
 }

@@ -201,7 +201,7 @@ protected:
         return [this]() -> ReleaseView& { return m_view; };
     }
 
-    int m_unregisterSeconds = 1;
+    int m_unregisterSeconds = 0;
     TestMachine m_machine;
     LocalHttpServer m_server;
     QTemporaryDir m_tools;

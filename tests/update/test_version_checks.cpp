@@ -141,6 +141,38 @@ TEST_F(VersionEngineTest, CheckUpdateListsNewAndChangedFilesInItsSectionOrder)
     EXPECT_EQ(engine.checkUpdatesSection({}, Free, English, QStringLiteral("othersFiles")), QString());
 }
 
+TEST_F(VersionEngineTest, SectionEntriesAreTheNodesTheSectionPatternSelects)
+{
+    const struct
+    {
+        const char* releases;
+        const char* listed;
+    } cases[] = {
+        {"<FREE><zorvaDlls><a.dll description=\"a\"/></zorvaDlls><zorvaDlls><b.dll description=\"b\"/></zorvaDlls>"
+         "</FREE>",
+         "a\r\nb\r\n"},
+        // Two release elements of the type: the entries of both.
+        {"<FREE><zorvaDlls><a.dll description=\"a\"/></zorvaDlls></FREE>"
+         "<FREE><zorvaDlls><b.dll description=\"b\"/></zorvaDlls></FREE>",
+         "a\r\nb\r\n"},
+        // A release inside a section's entry: every entry in document order.
+        {"<FREE><zorvaDlls><a.dll description=\"a\"/><setup><english><FREE><zorvaDlls>"
+         "<inner.dll description=\"inner\"/></zorvaDlls></FREE></english></setup><b.dll description=\"b\"/>"
+         "</zorvaDlls></FREE>",
+         "a\r\n\r\ninner\r\nb\r\n"},
+        // A section element in a namespace is not the section the pattern names.
+        {"<FREE><zorvaDlls xmlns=\"urn:other\"><a.dll description=\"a\"/></zorvaDlls></FREE>", ""},
+    };
+    writeLocal(localWithNumber(QStringLiteral("1")));
+    for (const auto& c : cases) {
+        publish(descriptorXml(English, QString::fromLatin1(c.releases)));
+        VersionEngine engine(viewProvider());
+        engine.checkUpdate(location(), Free, English);
+        EXPECT_EQ(engine.checkUpdatesSection({}, Free, English, QStringLiteral("zorvaDlls")), QString::fromLatin1(c.listed))
+            << c.releases;
+    }
+}
+
 TEST_F(VersionEngineTest, CheckUpdateIsEmptyWhenEveryVersionMatches)
 {
     const QList<std::pair<QString, QList<Entry>>> sections = {

@@ -109,15 +109,15 @@ TEST_F(ZrvUpdateTest, SetupNamesEachFileThatFailedAndALaterUpdateInstallsThem)
     // The local copy as the setup program writes it before setup runs.
     test::writeFile(installed(QStringLiteral("oi_setup.xml")), release(QStringLiteral("12"), QStringLiteral("2.1.0.4")));
 
-    const ToolRun setup = command(QStringLiteral("setup"));
+    const test::ProgramResult setup = command(QStringLiteral("setup"));
     EXPECT_EQ(setup.exitCode, 1);
-    EXPECT_TRUE(setup.err.contains(QStringLiteral("\n  zrv_outlook.dll: "))) << setup.err.toStdString();
-    EXPECT_TRUE(setup.err.contains(QStringLiteral("\n  outlookIntegration.xml: status 500"))) << setup.err.toStdString();
+    EXPECT_TRUE(setup.errText().contains(QStringLiteral("\n  zrv_outlook.dll: "))) << setup.errText().toStdString();
+    EXPECT_TRUE(setup.errText().contains(QStringLiteral("\n  outlookIntegration.xml: status 500"))) << setup.errText().toStdString();
 
     m_server.healFiles();
     EXPECT_EQ(command(QStringLiteral("check-update")).out, QStringLiteral("Mail add-in\r\nDictionary\r\n"));
-    const ToolRun update = command(QStringLiteral("update"));
-    EXPECT_EQ(update.exitCode, 0) << update.err.toStdString();
+    const test::ProgramResult update = command(QStringLiteral("update"));
+    EXPECT_EQ(update.exitCode, 0) << update.errText().toStdString();
     EXPECT_EQ(test::readFile(installed(AddIn)), "add-in 1");
     EXPECT_EQ(test::readFile(installed(Dictionary)), "<dictionary/>");
     EXPECT_EQ(command(QStringLiteral("check-update")).out, QString());
@@ -179,11 +179,11 @@ TEST_F(ZrvUpdateTest, AViewWhoseNewFileFailsPrintsTheWindowAndThenNamesTheFile)
     m_server.publish(release(QStringLiteral("13"), QStringLiteral("2.1.0.5")));
     m_server.breakFile(Dictionary, test::HttpReply::text("oops", "text/plain", 500));
 
-    const ToolRun view = command(QStringLiteral("view"));
+    const test::ProgramResult view = command(QStringLiteral("view"));
     EXPECT_EQ(view.exitCode, 1);
-    EXPECT_TRUE(view.out.startsWith(QStringLiteral("Version :13\n"))) << view.out.toStdString();
-    EXPECT_TRUE(view.out.contains(QStringLiteral("zrv_outlook.dll\t2.1.0.5\tMail add-in"))) << view.out.toStdString();
-    EXPECT_TRUE(view.err.endsWith(QStringLiteral("\n  outlookIntegration.xml: status 500\n"))) << view.err.toStdString();
+    EXPECT_TRUE(view.outText().startsWith(QStringLiteral("Version :13\n"))) << view.outText().toStdString();
+    EXPECT_TRUE(view.outText().contains(QStringLiteral("zrv_outlook.dll\t2.1.0.5\tMail add-in"))) << view.outText().toStdString();
+    EXPECT_TRUE(view.errText().endsWith(QStringLiteral("\n  outlookIntegration.xml: status 500\n"))) << view.errText().toStdString();
 }
 
 TEST_F(ZrvUpdateTest, FailingCallPrintsItsNumberAndDescription)
