@@ -8,7 +8,6 @@
 #include "platform/RegFile.h"
 
 #include <QTemporaryDir>
-
 #include <cstdint>
 
 using namespace zrv;
@@ -24,8 +23,10 @@ const std::uint32_t Roots[] = {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER, HKEY_USERS
 struct Stores
 {
     QTemporaryDir dir;
-    RegistryStore imported{dir.filePath(QStringLiteral("imported.db")).toStdString()};
-    RegistryStore reimported{dir.filePath(QStringLiteral("reimported.db")).toStdString()};
+    RegistryStore imported{dir.filePath(QStringLiteral("imported.db")).toStdString(),
+                           RegistryStore::Open::CreateWhenMissing};
+    RegistryStore reimported{dir.filePath(QStringLiteral("reimported.db")).toStdString(),
+                             RegistryStore::Open::CreateWhenMissing};
 };
 
 Stores& stores()
@@ -60,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 // An export that does not read back escapes as a crash.
                 for (const QByteArray& exported : first)
                     RegFile::importData(s.reimported, exported);
-                fuzz::require(exports(s.reimported) == first, "an export reads back to the same registry");
+                fuzz::require(exports(s.reimported) == first,
+                              "an export reads back to the same registry");
                 throw RollBack{};
             });
         });

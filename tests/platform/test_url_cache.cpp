@@ -1,13 +1,10 @@
-#include "platform/UrlCache.h"
 #include "platform/Machine.h"
+#include "platform/UrlCache.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <cstring>
-
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
@@ -18,7 +15,10 @@ namespace {
 class UrlCacheTest : public ::testing::Test
 {
 protected:
-    std::filesystem::path database() const { return m_dir.filePath(QStringLiteral("urlcache.db")).toStdString(); }
+    std::filesystem::path database() const
+    {
+        return m_dir.filePath(QStringLiteral("urlcache.db")).toStdString();
+    }
 
     static QStringList urls(const UrlCache& cache)
     {
@@ -49,7 +49,10 @@ TEST_F(UrlCacheTest, EntriesKeepTheirOrderTypeAndTime)
     cache.record({QStringLiteral("Cookie:jo@a/"), {}, UrlCacheType::Cookie, {}});
     cache.record({QStringLiteral("http://b/x.dll"), {}, UrlCacheType::Normal, {}});
     // Recording a URL again refreshes it in place.
-    cache.record({QStringLiteral("http://a/oi_setup.xml"), {}, UrlCacheType::Normal | UrlCacheType::Sticky, when});
+    cache.record({QStringLiteral("http://a/oi_setup.xml"),
+                  {},
+                  UrlCacheType::Normal | UrlCacheType::Sticky,
+                  when});
 
     const QList<UrlCacheEntry> entries = UrlCache(database()).entries();
     ASSERT_EQ(entries.size(), 3);
@@ -63,12 +66,14 @@ TEST_F(UrlCacheTest, EntriesKeepTheirOrderTypeAndTime)
 TEST_F(UrlCacheTest, DeletesByExactUrl)
 {
     UrlCache cache(database());
-    for (const char* url : {"http://a/oi_setup.xml", "http://a/OI_SETUP.XML", "http://a/oi_setup.xml?x"})
+    for (const char* url :
+         {"http://a/oi_setup.xml", "http://a/OI_SETUP.XML", "http://a/oi_setup.xml?x"})
         cache.record({QString::fromLatin1(url), {}, UrlCacheType::Normal, {}});
     EXPECT_TRUE(cache.deleteEntry(QStringLiteral("http://a/oi_setup.xml")));
     EXPECT_FALSE(cache.deleteEntry(QStringLiteral("http://a/oi_setup.xml")));
     EXPECT_FALSE(cache.deleteEntry(QStringLiteral("http://a/")));
-    EXPECT_EQ(urls(UrlCache(database())), QStringList({"http://a/OI_SETUP.XML", "http://a/oi_setup.xml?x"}));
+    EXPECT_EQ(urls(UrlCache(database())),
+              QStringList({"http://a/OI_SETUP.XML", "http://a/oi_setup.xml?x"}));
 }
 
 TEST_F(UrlCacheTest, DeletingRemovesOnlyCopiesInsideTheCacheFolder)
@@ -107,14 +112,17 @@ TEST_F(UrlCacheTest, DeletesTheNormalEntriesThatContainATextExactly)
         {"http://a/x.dll", UrlCacheType::Normal},
     };
     for (const auto& r : recorded)
-        cache.record({QString::fromLatin1(r.url), std::strcmp(r.url, "http://a/x.dll") == 0 ? copy : std::filesystem::path(),
-                      r.type, {}});
+        cache.record({QString::fromLatin1(r.url),
+                      std::strcmp(r.url, "http://a/x.dll") == 0 ? copy : std::filesystem::path(),
+                      r.type,
+                      {}});
     const struct
     {
         QString text;
         QStringList deleted;
     } cases[] = {
-        {QStringLiteral("oi_setup.xml"), {"http://a/app/oi_setup.xml", "https://c/oi_setup.xml?v=1"}},
+        {QStringLiteral("oi_setup.xml"),
+         {"http://a/app/oi_setup.xml", "https://c/oi_setup.xml?v=1"}},
         {QStringLiteral("oi_setup.xml"), {}},
         // Wild cards of a pattern language are letters like any other.
         {QStringLiteral("a*b[1]?"), {"http://a/files/a*b[1]?.dll"}},
@@ -126,7 +134,8 @@ TEST_F(UrlCacheTest, DeletesTheNormalEntriesThatContainATextExactly)
         EXPECT_EQ(cache.deleteNormalEntriesContaining(c.text), c.deleted) << c.text.toStdString();
     EXPECT_FALSE(std::filesystem::exists(copy));
     EXPECT_EQ(urls(UrlCache(database())),
-              QStringList({"http://b/OI_SETUP.XML", "Cookie:jo@a/oi_setup.xml", "http://a/files/aXb1Y.dll"}));
+              QStringList({"http://b/OI_SETUP.XML", "Cookie:jo@a/oi_setup.xml",
+                           "http://a/files/aXb1Y.dll"}));
 }
 
 TEST_F(UrlCacheTest, WhatAnotherConnectionChangesIsSeenByTheNextDeletion)
@@ -138,13 +147,18 @@ TEST_F(UrlCacheTest, WhatAnotherConnectionChangesIsSeenByTheNextDeletion)
     UrlCache other(database());
     other.record({QStringLiteral("http://b/y.dll"), {}, UrlCacheType::Normal, {}});
     other.record({QStringLiteral("http://a/x.dll"), {}, UrlCacheType::Cookie, {}});
-    EXPECT_EQ(cache.deleteNormalEntriesContaining(QStringLiteral(".dll")), QStringList({"http://b/y.dll"}));
+    EXPECT_EQ(cache.deleteNormalEntriesContaining(QStringLiteral(".dll")),
+              QStringList({"http://b/y.dll"}));
 }
 
 TEST_F(UrlCacheTest, AProcessKeepsOneIndexOpenForItsMachine)
 {
-    const Machine first(m_dir.filePath(QStringLiteral("first")).toStdString());
-    const Machine second(m_dir.filePath(QStringLiteral("second")).toStdString());
+    const std::unique_ptr<Machine> firstMachine =
+        Machine::create(m_dir.filePath(QStringLiteral("first")).toStdString());
+    const std::unique_ptr<Machine> secondMachine =
+        Machine::create(m_dir.filePath(QStringLiteral("second")).toStdString());
+    const Machine& first = *firstMachine;
+    const Machine& second = *secondMachine;
     const std::shared_ptr<UrlCache> cache = UrlCache::of(first);
     EXPECT_EQ(UrlCache::of(first), cache);
     cache->record({QStringLiteral("http://a/x.dll"), {}, UrlCacheType::Normal, {}});
@@ -165,7 +179,8 @@ TEST_F(UrlCacheTest, SeveralWritersLoseNothing)
             // One connection per writer, as each process has its own.
             UrlCache cache(database());
             for (int i = 0; i < kEach; ++i)
-                cache.record({QStringLiteral("http://h/%1/%2").arg(w).arg(i), {}, UrlCacheType::Normal, {}});
+                cache.record(
+                    {QStringLiteral("http://h/%1/%2").arg(w).arg(i), {}, UrlCacheType::Normal, {}});
         });
     }
     for (auto& writer : writers)
