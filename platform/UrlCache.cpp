@@ -7,6 +7,7 @@
 
 #include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 #include <string>
 #include <system_error>
 
@@ -43,7 +44,16 @@ struct UrlCache::Impl
     bool indexed = false;
     qint64 indexedVersion = 0; // the database's data version the index reflects
 
-    ~Impl() { sqlite3_close(db); }
+    // Prepared once per connection (by the text's address: each is a literal of this
+    // file) and reset after each use: preparing costs as much as running them.
+    std::unordered_map<const char*, sqlite3_stmt*> prepared;
+
+    ~Impl()
+    {
+        for (const auto& [sql, statement] : prepared)
+            sqlite3_finalize(statement);
+        sqlite3_close(db);
+    }
 
     [[noreturn]] void fail(const char* what) const
     {
@@ -61,16 +71,27 @@ struct UrlCache::Impl
     void removeLocalCopy(const std::filesystem::path& localFile) const;
     void refreshIndex();
 
-    // One prepared statement, finalized when it goes out of scope.
+    sqlite3_stmt* statement(const char* sql)
+    {
+        sqlite3_stmt*& statement = prepared[sql];
+        if (!statement && sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+            prepared.erase(sql);
+            fail("prepare");
+        }
+        return statement;
+    }
+
+    // One use of a prepared statement; its end (and the end of the transaction it
+    // opened) comes when it goes out of scope.
     class Statement
     {
     public:
-        Statement(Impl& d, const char* sql) : m_d(d)
+        Statement(Impl& d, const char* sql) : m_d(d), m_stmt(d.statement(sql)) {}
+        ~Statement()
         {
-            if (sqlite3_prepare_v2(d.db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
-                d.fail("prepare");
+            sqlite3_reset(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
         }
-        ~Statement() { sqlite3_finalize(m_stmt); }
         Statement(const Statement&) = delete;
         Statement& operator=(const Statement&) = delete;
 
@@ -97,7 +118,7 @@ struct UrlCache::Impl
 
     private:
         Impl& m_d;
-        sqlite3_stmt* m_stmt = nullptr;
+        sqlite3_stmt* m_stmt;
     };
 };
 
