@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <malloc.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -317,10 +318,12 @@ int main(int argc, char* argv[])
     machine.registry().createKeyAndSetValue(zrv::HKEY_CURRENT_USER, QStringLiteral("Software\\Zorva"),
                                             zrv::RegValue::string(QStringLiteral("Path"), AppPath));
 
-    // The pass first: a process that has just parsed the largest descriptors holds much
-    // memory, which makes every start of the registration tool dearer.
-    const double pass = bench.passRatio(root);
+    // The check first, on a fresh heap. The memory of its largest descriptors goes back
+    // to the system before the pass: every start of the registration tool copies the
+    // page tables of this process.
     const double check = bench.checkRatio();
+    malloc_trim(0);
+    const double pass = bench.passRatio(root);
     if (check == 0 || pass == 0) {
         std::fprintf(stderr, "bench-update: cannot write the descriptors\n");
         return 1;
