@@ -4,10 +4,12 @@
 #include "UrlCacheIndex.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <mutex>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 #include <string>
 #include <system_error>
 
@@ -32,11 +34,21 @@ bool isInside(const std::filesystem::path& file, const std::filesystem::path& fo
     return !ec && !relative.empty() && *relative.begin() != ".." && relative != ".";
 }
 
+// Which file a path names now: device and inode, zero when there is none.
+std::pair<dev_t, ino_t> fileIdentity(const std::filesystem::path& file)
+{
+    struct stat status = {};
+    if (::stat(file.c_str(), &status) != 0)
+        return {};
+    return {status.st_dev, status.st_ino};
+}
+
 } // namespace
 
 struct UrlCache::Impl
 {
     std::filesystem::path file;
+    std::pair<dev_t, ino_t> identity; // of the database file opened
     sqlite3* db = nullptr;
     std::mutex mutex; // one statement at a time on the connection
     // The normal entries' URLs, kept in step with the database; built on first use.
@@ -166,6 +178,7 @@ UrlCache::UrlCache(const std::filesystem::path& databaseFile) : d(std::make_uniq
     // An index of a cache: losing the last entries to a power cut costs nothing.
     d->exec("PRAGMA synchronous = NORMAL");
     d->exec(kSchema);
+    d->identity = fileIdentity(databaseFile);
 }
 
 std::shared_ptr<UrlCache> UrlCache::of(const Machine& machine)
@@ -174,7 +187,8 @@ std::shared_ptr<UrlCache> UrlCache::of(const Machine& machine)
     static std::shared_ptr<UrlCache> current;
     const std::filesystem::path file = machine.root() / "urlcache.db";
     std::lock_guard lock(mutex);
-    if (!current || current->d->file != file)
+    // A machine removed and made again at the same place has a new database.
+    if (!current || current->d->file != file || current->d->identity != fileIdentity(file))
         current = std::make_shared<UrlCache>(file);
     return current;
 }
