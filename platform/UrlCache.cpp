@@ -4,9 +4,12 @@
 #include "UrlCacheIndex.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <mutex>
 #include <stdexcept>
+#include <unordered_map>
+#include <utility>
 #include <string>
 #include <system_error>
 
@@ -31,11 +34,21 @@ bool isInside(const std::filesystem::path& file, const std::filesystem::path& fo
     return !ec && !relative.empty() && *relative.begin() != ".." && relative != ".";
 }
 
+// Which file a path names now: device and inode, zero when there is none.
+std::pair<dev_t, ino_t> fileIdentity(const std::filesystem::path& file)
+{
+    struct stat status = {};
+    if (::stat(file.c_str(), &status) != 0)
+        return {};
+    return {status.st_dev, status.st_ino};
+}
+
 } // namespace
 
 struct UrlCache::Impl
 {
     std::filesystem::path file;
+    std::pair<dev_t, ino_t> identity; // of the database file opened
     sqlite3* db = nullptr;
     std::mutex mutex; // one statement at a time on the connection
     // The normal entries' URLs, kept in step with the database; built on first use.
@@ -43,7 +56,16 @@ struct UrlCache::Impl
     bool indexed = false;
     qint64 indexedVersion = 0; // the database's data version the index reflects
 
-    ~Impl() { sqlite3_close(db); }
+    // Prepared once per connection (by the text's address: each is a literal of this
+    // file) and reset after each use: preparing costs as much as running them.
+    std::unordered_map<const char*, sqlite3_stmt*> prepared;
+
+    ~Impl()
+    {
+        for (const auto& [sql, statement] : prepared)
+            sqlite3_finalize(statement);
+        sqlite3_close(db);
+    }
 
     [[noreturn]] void fail(const char* what) const
     {
@@ -61,16 +83,27 @@ struct UrlCache::Impl
     void removeLocalCopy(const std::filesystem::path& localFile) const;
     void refreshIndex();
 
-    // One prepared statement, finalized when it goes out of scope.
+    sqlite3_stmt* statement(const char* sql)
+    {
+        sqlite3_stmt*& statement = prepared[sql];
+        if (!statement && sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+            prepared.erase(sql);
+            fail("prepare");
+        }
+        return statement;
+    }
+
+    // One use of a prepared statement; its end (and the end of the transaction it
+    // opened) comes when it goes out of scope.
     class Statement
     {
     public:
-        Statement(Impl& d, const char* sql) : m_d(d)
+        Statement(Impl& d, const char* sql) : m_d(d), m_stmt(d.statement(sql)) {}
+        ~Statement()
         {
-            if (sqlite3_prepare_v2(d.db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
-                d.fail("prepare");
+            sqlite3_reset(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
         }
-        ~Statement() { sqlite3_finalize(m_stmt); }
         Statement(const Statement&) = delete;
         Statement& operator=(const Statement&) = delete;
 
@@ -97,7 +130,7 @@ struct UrlCache::Impl
 
     private:
         Impl& m_d;
-        sqlite3_stmt* m_stmt = nullptr;
+        sqlite3_stmt* m_stmt;
     };
 };
 
@@ -145,6 +178,7 @@ UrlCache::UrlCache(const std::filesystem::path& databaseFile) : d(std::make_uniq
     // An index of a cache: losing the last entries to a power cut costs nothing.
     d->exec("PRAGMA synchronous = NORMAL");
     d->exec(kSchema);
+    d->identity = fileIdentity(databaseFile);
 }
 
 std::shared_ptr<UrlCache> UrlCache::of(const Machine& machine)
@@ -153,7 +187,8 @@ std::shared_ptr<UrlCache> UrlCache::of(const Machine& machine)
     static std::shared_ptr<UrlCache> current;
     const std::filesystem::path file = machine.root() / "urlcache.db";
     std::lock_guard lock(mutex);
-    if (!current || current->d->file != file)
+    // A machine removed and made again at the same place has a new database.
+    if (!current || current->d->file != file || current->d->identity != fileIdentity(file))
         current = std::make_shared<UrlCache>(file);
     return current;
 }

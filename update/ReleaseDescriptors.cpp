@@ -33,10 +33,16 @@ bool readsDirectly(const XmlNodeList& releases, const QString& section)
     return releases.size() == 1 && plainName.match(section).hasMatch();
 }
 
-// As a path step names an element: its own name, without a namespace.
-bool isSection(const XmlNode& element, const QString& section)
+// The release's children of that name, as a path step names elements: by their own
+// name, without a namespace.
+XmlNodeList sectionsOf(const XmlNode& release, const QString& section)
 {
-    return element.localName() == section && element.namespaceURI().isEmpty();
+    XmlNodeList sections;
+    for (const XmlNode& child : release.childElements()) {
+        if (child.localName() == section && child.namespaceURI().isEmpty())
+            sections.append(child);
+    }
+    return sections;
 }
 
 const XmlDocument& loaded(const std::unique_ptr<XmlDocument>& document)
@@ -175,10 +181,8 @@ XmlNodeList ReleaseDescriptors::sectionEntries(const XmlDocument& document, Rele
     if (!readsDirectly(release, section))
         return document.selectNodes(DescriptorPaths::sectionPattern(language, type, section));
     XmlNodeList entries;
-    for (const XmlNode& child : release.front().childElements()) {
-        if (isSection(child, section))
-            entries += child.childElements();
-    }
+    for (const XmlNode& sectionElement : sectionsOf(release.front(), section))
+        entries += sectionElement.childElements();
     return entries;
 }
 
@@ -217,15 +221,10 @@ XmlNode ReleaseDescriptors::recordLocalEntry(const XmlNode& remoteEntry, const Q
                                              const QString& section, const QString& language)
 {
     const XmlNodeList& release = releases(loaded(m_local), m_localReleases, type, language);
-    XmlNode sectionElement;
-    if (!readsDirectly(release, section)) {
-        sectionElement = m_local->selectSingleNode(DescriptorPaths::releasePath(language, type) + u'/' + section);
-    } else {
-        for (const XmlNode& child : release.front().childElements()) {
-            if (!sectionElement && isSection(child, section))
-                sectionElement = child;
-        }
-    }
+    XmlNode sectionElement =
+        readsDirectly(release, section)
+            ? sectionsOf(release.front(), section).value(0)
+            : m_local->selectSingleNode(DescriptorPaths::releasePath(language, type) + u'/' + section);
     if (!sectionElement) {
         // The setup program leaves no element where the server's copy had none.
         XmlNode releaseElement = release.value(0);

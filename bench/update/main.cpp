@@ -9,7 +9,8 @@
 // The setup server runs on 127.0.0.1; the machine lives in a temporary folder. Every
 // installed file is handed to the registration tool, here /bin/true, so that the
 // figures are the engine's own and not the tool's start-up. The last two lines are
-// "check ratio: X" (10,000 entries) and "pass ratio: X" (2,000 files).
+// "check ratio: X (in processor time Y)" (10,000 entries) and "pass ratio: X" (2,000
+// files).
 
 #include "BenchServer.h"
 
@@ -33,8 +34,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <malloc.h>
 #include <time.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -196,20 +199,21 @@ struct Bench
         return writeFile(installation / "oi_setup.xml", local);
     }
 
-    double checkRatio();
+    // Elapsed and processor time of checkUpdate over those of the bare parse.
+    std::pair<double, double> checkRatios();
     double updateTime(int files, const zrv::ComPtr<zrv::IDispatch>& pgrbar);
     double curlTime(int files, const fs::path& folder, Writing writing);
     double passRatio(const fs::path& scratch);
 };
 
-double Bench::checkRatio()
+std::pair<double, double> Bench::checkRatios()
 {
-    double ratio = 0;
+    std::pair<double, double> ratios;
     for (const int entries : CheckSizes) {
         const QByteArray remote = descriptor(entries, false, filesUrl());
         const QByteArray local = descriptor(entries, true, filesUrl());
         if (!publish(remote, local))
-            return 0;
+            return {};
         zrv::VersionEngine engine;
         qsizetype reported = 0;
         const Cost check = bestCost(
@@ -223,9 +227,9 @@ double Bench::checkRatio()
                     entries, check.elapsed, static_cast<long long>(reported), parse.elapsed,
                     check.elapsed / parse.elapsed, check.processor, parse.processor, check.processor / parse.processor);
         if (entries == CheckRatioSize)
-            ratio = check.elapsed / parse.elapsed;
+            ratios = {check.elapsed / parse.elapsed, check.processor / parse.processor};
     }
-    return ratio;
+    return ratios;
 }
 
 double Bench::updateTime(int files, const zrv::ComPtr<zrv::IDispatch>& pgrbar)
@@ -318,15 +322,17 @@ int main(int argc, char* argv[])
     machine.registry().createKeyAndSetValue(zrv::HKEY_CURRENT_USER, QStringLiteral("Software\\Zorva"),
                                             zrv::RegValue::string(QStringLiteral("Path"), AppPath));
 
-    // The pass first: a process that has just parsed the largest descriptors holds much
-    // memory, which makes every start of the registration tool dearer.
+    // The check first, on a fresh heap. The memory of its largest descriptors goes back
+    // to the system before the pass: every start of the registration tool copies the
+    // page tables of this process.
+    const auto [check, checkProcessor] = bench.checkRatios();
+    malloc_trim(0);
     const double pass = bench.passRatio(root);
-    const double check = bench.checkRatio();
     if (check == 0 || pass == 0) {
         std::fprintf(stderr, "bench-update: cannot write the descriptors\n");
         return 1;
     }
-    std::printf("check ratio: %.2f\npass ratio: %.2f\n", check, pass);
+    std::printf("check ratio: %.2f (in processor time %.2f)\npass ratio: %.2f\n", check, checkProcessor, pass);
     return 0;
 }
 

@@ -262,6 +262,32 @@ TEST_F(InstallTest, SetupTakesTheFilesThatDidNotArriveOutOfTheLocalCopySoThatAnU
     EXPECT_EQ(check.checkUpdate(location(), Free, English), QString());
 }
 
+TEST_F(InstallTest, ATargetIsFoundWhateverItsLetterCaseAlsoWhenThePassPlacedIt)
+{
+    // Host names: the machine's own mapping would find one spelling for both picks.
+    for (const char* name : {"Addin.DLL", "Pick.dll", "pick.dll"})
+        writeFile(appHostFolder() / name, "old");
+    for (const char* name : {"addin.dll", "twice.dll", "TWICE.DLL", "PICK.dll"})
+        serveFile(QString::fromLatin1(name), name);
+    publishRelease(QStringLiteral("12"), {{QStringLiteral("zorvaDlls"),
+                                           {entry("addin.dll", "1"), entry("twice.dll", "1"), entry("TWICE.DLL", "1"),
+                                            entry("PICK.dll", "1")}}});
+
+    VersionEngine engine(viewProvider());
+    engine.setup(Free, location(), bar(), English);
+
+    QStringList files;
+    for (const auto& item : std::filesystem::directory_iterator(appHostFolder()))
+        files.append(QString::fromStdString(item.path().filename().string()));
+    files.sort();
+    // The exact spelling when there is one, else the first in byte order.
+    EXPECT_EQ(files, (QStringList{"Addin.DLL", "Pick.dll", "pick.dll", "twice.dll"}));
+    EXPECT_EQ(appFile(QStringLiteral("Addin.DLL")), QByteArray("addin.dll"));
+    EXPECT_EQ(appFile(QStringLiteral("twice.dll")), QByteArray("TWICE.DLL"));
+    EXPECT_EQ(appFile(QStringLiteral("Pick.dll")), QByteArray("PICK.dll"));
+    EXPECT_EQ(appFile(QStringLiteral("pick.dll")), QByteArray("old"));
+}
+
 TEST_F(InstallTest, DestinationsOutsideTheMachineAreRefused)
 {
     serveFile(QStringLiteral("evil.dll"), "evil");
