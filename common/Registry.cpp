@@ -1,10 +1,10 @@
 #include "Registry.h"
 
-#include "platform/AnsiCodePage.h"
-#include "platform/ComError.h"
-#include "platform/Debug.h"
-#include "platform/Machine.h"
-#include "platform/RegistryStore.h"
+#include "com/ComError.h"
+#include "machine/AnsiCodePage.h"
+#include "machine/Debug.h"
+#include "machine/Machine.h"
+#include "registry/RegistryStore.h"
 
 #include <QCoreApplication>
 #include <QLocale>

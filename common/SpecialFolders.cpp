@@ -1,6 +1,6 @@
 #include "SpecialFolders.h"
 
-#include "platform/Machine.h"
+#include "machine/Machine.h"
 
 namespace zrv {
 

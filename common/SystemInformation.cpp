@@ -1,12 +1,11 @@
 #include "SystemInformation.h"
 
-#include "platform/AnsiCodePage.h"
-#include "platform/Machine.h"
-#include "platform/MessageBox.h"
+#include "machine/AnsiCodePage.h"
+#include "machine/Machine.h"
+#include "ui/MessageBox.h"
+#include "ui/WindowSystem.h"
 
-#include <QApplication>
 #include <QDateTime>
-#include <QWidget>
 
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -67,7 +66,7 @@ std::int32_t digitSum(std::int32_t n)
     return sum;
 }
 
-quint32 handleOf(QWidget* widget)
+quint32 handleOf(QObject* widget)
 {
     static quint32 next = 0x10010;
     const QVariant known = widget->property(HandleProperty);
@@ -248,12 +247,14 @@ void countWindows(double& count, double& sum)
 {
     count = 0;
     sum = 0;
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (!windowSystem())
         return;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
+    for (QObject* top : windowSystem()->topLevelWindows()) {
         count += 1;
         sum += handleOf(top);
-        for (QWidget* child : top->findChildren<QWidget*>()) {
+        for (QObject* child : top->findChildren<QObject*>()) {
+            if (!child->isWidgetType())
+                continue;
             count += 1;
             sum += handleOf(child);
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/DiskInformation.h"
+#include "DiskInformation.h"
 
 #include <QString>
 #include <QVariant>

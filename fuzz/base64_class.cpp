@@ -2,9 +2,9 @@
 // is decoded as the code page's characters and as UTF-8 text; and whatever bytes or
 // text the codec encodes must decode to them again.
 
+#include "Base64Class.h"
 #include "FuzzCheck.h"
-#include "platform/AnsiCodePage.h"
-#include "setup/crypto/Base64Class.h"
+#include "machine/AnsiCodePage.h"
 
 #include <cstdint>
 

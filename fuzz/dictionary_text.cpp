@@ -3,10 +3,10 @@
 // the decoded text of the first entry of its key, letter case ignored, or fail as
 // decoding that text fails.
 
+#include "com/ComError.h"
+#include "DictionaryIndex.h"
+#include "EntityDecoding.h"
 #include "FuzzCheck.h"
-#include "language/DictionaryIndex.h"
-#include "language/EntityDecoding.h"
-#include "platform/ComError.h"
 
 #include <QHash>
 #include <QList>

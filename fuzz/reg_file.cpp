@@ -5,7 +5,7 @@
 // empty registries.
 
 #include "FuzzCheck.h"
-#include "platform/RegFile.h"
+#include "registry/RegFile.h"
 
 #include <QTemporaryDir>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // is loaded (UTF-8), then the release attributes and the file entries of every section
 // of both release types are read.
 
-#include "update/ReleaseDescriptors.h"
+#include "ReleaseDescriptors.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // must come back the same from a header that encodes them afresh.
 
 #include "FuzzCheck.h"
-#include "service/HttpAuthentication.h"
+#include "HttpAuthentication.h"
 
 #include <cstdint>
 

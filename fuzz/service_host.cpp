@@ -2,7 +2,7 @@
 // name it accepts must read back as itself.
 
 #include "FuzzCheck.h"
-#include "service/HostRouter.h"
+#include "HostRouter.h"
 
 #include <cstdint>
 

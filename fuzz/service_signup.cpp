@@ -6,8 +6,8 @@
 // a piece of the request unescaped in a page.
 
 #include "FuzzCheck.h"
-#include "common/ServiceProfile.h"
-#include "service/SignupHandler.h"
+#include "ServiceProfile.h"
+#include "SignupHandler.h"
 
 #include <QTemporaryDir>
 

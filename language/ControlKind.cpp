@@ -1,11 +1,9 @@
 #include "ControlKind.h"
 
-#include "platform/ComPtr.h"
-#include "platform/QObjectDispatch.h"
+#include "com/ComPtr.h"
+#include "com/QObjectDispatch.h"
 
-#include <QLabel>
 #include <QMetaClassInfo>
-#include <QPushButton>
 
 #include <cstring>
 
@@ -17,12 +15,12 @@ bool answers(IDispatch* control, const Guid& iid)
     return bool(ComPtr<IDispatch>(control).query<IUnknown>(iid));
 }
 
-// A skinned control built on a Qt label is not a standard label.
-template<class Standard>
-bool isStandard(IDispatch* control)
+// A skinned control built on a Qt label is not a standard label. The class is asked
+// by name, so that the engine's logic needs no widgets library.
+bool isStandard(IDispatch* control, const char* widgetClass)
 {
     const QObject* object = QObjectDispatch::objectOf(control);
-    return qobject_cast<const Standard*>(object) && !declaresInterface(object);
+    return object && object->inherits(widgetClass) && !declaresInterface(object);
 }
 
 } // namespace
@@ -40,11 +38,11 @@ ControlKind getControlKind(IDispatch* control)
 {
     if (answers(control, SkinnedButtonInterface))
         return ControlKind::SkinnedButton;
-    if (isStandard<QLabel>(control))
+    if (isStandard(control, "QLabel"))
         return ControlKind::Label;
     if (answers(control, SkinnedLabelInterface))
         return ControlKind::SkinnedLabel;
-    if (isStandard<QPushButton>(control))
+    if (isStandard(control, "QPushButton"))
         return ControlKind::CommandButton;
     return ControlKind::None;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ComInterfaces.h"
+#include "com/ComInterfaces.h"
 
 class QObject;
 

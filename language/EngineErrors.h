@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ComError.h"
-#include "platform/ComTypes.h"
+#include "com/ComError.h"
+#include "com/ComTypes.h"
 
 #include <QString>
 

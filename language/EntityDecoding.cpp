@@ -1,8 +1,8 @@
 #include "EntityDecoding.h"
 
 #include "EngineErrors.h"
+#include "machine/AnsiCodePage.h"
 #include "NumericText.h"
-#include "platform/AnsiCodePage.h"
 
 #include <QStringList>
 

@@ -1,11 +1,9 @@
 #include "FormTranslator.h"
 
+#include "com/Automation.h"
+#include "com/QObjectDispatch.h"
 #include "ControlKind.h"
 #include "EngineErrors.h"
-#include "platform/Automation.h"
-#include "platform/QObjectDispatch.h"
-
-#include <QWidget>
 
 namespace zrv {
 namespace {
@@ -14,8 +12,8 @@ const QObject* requireForm(IDispatch* aForm)
 {
     if (!aForm)
         throw EngineError::objectNotSet();
-    const QObject* form = qobject_cast<QWidget*>(QObjectDispatch::objectOf(aForm));
-    if (!form)
+    const QObject* form = QObjectDispatch::objectOf(aForm);
+    if (!form || !form->isWidgetType())
         throw EngineError::typeMismatch();
     return form;
 }

@@ -3,10 +3,10 @@
 #include "EngineErrors.h"
 #include "FormTranslator.h"
 #include "LanguageTable.h"
-#include "platform/HttpRequest.h"
-#include "platform/Machine.h"
-#include "platform/MessageBox.h"
-#include "platform/XmlDocument.h"
+#include "machine/Machine.h"
+#include "net/HttpRequest.h"
+#include "ui/MessageBox.h"
+#include "xml/XmlDocument.h"
 
 namespace zrv {
 namespace {

@@ -1,4 +1,4 @@
-#include "service/AccountCookie.h"
+#include "AccountCookie.h"
 
 #include <QRandomGenerator>
 

@@ -1,7 +1,7 @@
-#include "service/AccountStore.h"
+#include "AccountStore.h"
 
-#include "common/ServiceProfile.h"
-#include "service/PasswordHash.h"
+#include "PasswordHash.h"
+#include "ServiceProfile.h"
 
 #include <QFile>
 #include <QFileInfo>

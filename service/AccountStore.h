@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/PasswordHash.h"
+#include "PasswordHash.h"
 
 #include <QByteArray>
 #include <QList>

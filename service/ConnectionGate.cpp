@@ -1,6 +1,6 @@
-#include "service/ConnectionGate.h"
+#include "ConnectionGate.h"
 
-#include "service/RequestHead.h"
+#include "RequestHead.h"
 
 #include <sys/epoll.h>
 #include <sys/eventfd.h>

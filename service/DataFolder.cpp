@@ -1,6 +1,6 @@
-#include "service/DataFolder.h"
+#include "DataFolder.h"
 
-#include "service/DemoAccounts.h"
+#include "DemoAccounts.h"
 
 #include <QDir>
 #include <QDirIterator>

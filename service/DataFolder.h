@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/AccountStore.h"
+#include "AccountStore.h"
 
 #include <QString>
 

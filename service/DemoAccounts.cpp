@@ -1,4 +1,4 @@
-#include "service/DemoAccounts.h"
+#include "DemoAccounts.h"
 
 namespace zrv::service {
 

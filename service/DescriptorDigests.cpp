@@ -1,4 +1,4 @@
-#include "service/DescriptorDigests.h"
+#include "DescriptorDigests.h"
 
 #include <QList>
 

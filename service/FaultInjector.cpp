@@ -1,4 +1,4 @@
-#include "service/FaultInjector.h"
+#include "FaultInjector.h"
 
 #include <QDeadlineTimer>
 #include <QMutexLocker>

@@ -1,4 +1,4 @@
-#include "service/FileDigests.h"
+#include "FileDigests.h"
 
 #include <QCryptographicHash>
 #include <QFile>

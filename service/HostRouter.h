@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/ServiceProfile.h"
+#include "ServiceProfile.h"
 
 #include <QByteArray>
 #include <QHash>

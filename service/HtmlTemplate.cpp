@@ -1,4 +1,4 @@
-#include "service/HtmlTemplate.h"
+#include "HtmlTemplate.h"
 
 #include <QFile>
 #include <QRegularExpression>

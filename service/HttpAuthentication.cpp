@@ -1,4 +1,4 @@
-#include "service/HttpAuthentication.h"
+#include "HttpAuthentication.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

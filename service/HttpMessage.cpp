@@ -1,4 +1,4 @@
-#include "service/HttpMessage.h"
+#include "HttpMessage.h"
 
 namespace zrv::service {
 

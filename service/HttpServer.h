@@ -1,8 +1,8 @@
 #pragma once
 
-#include "service/ConnectionGate.h"
-#include "service/HttpLimits.h"
-#include "service/HttpMessage.h"
+#include "ConnectionGate.h"
+#include "HttpLimits.h"
+#include "HttpMessage.h"
 
 #include <QByteArray>
 #include <QString>

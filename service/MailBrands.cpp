@@ -1,4 +1,4 @@
-#include "service/MailBrands.h"
+#include "MailBrands.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "service/PasswordHash.h"
+#include "PasswordHash.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>

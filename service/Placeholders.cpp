@@ -1,4 +1,4 @@
-#include "service/Placeholders.h"
+#include "Placeholders.h"
 
 namespace zrv::service {
 

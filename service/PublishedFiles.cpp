@@ -1,6 +1,6 @@
-#include "service/PublishedFiles.h"
+#include "PublishedFiles.h"
 
-#include "service/DescriptorDigests.h"
+#include "DescriptorDigests.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "service/FileDigests.h"
-#include "service/HttpMessage.h"
-#include "service/Placeholders.h"
+#include "FileDigests.h"
+#include "HttpMessage.h"
+#include "Placeholders.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "service/RequestHead.h"
+#include "RequestHead.h"
 
 namespace zrv::service {
 

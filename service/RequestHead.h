@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/HttpLimits.h"
+#include "HttpLimits.h"
 
 #include <QByteArrayView>
 

@@ -1,11 +1,11 @@
-#include "service/ServiceCommand.h"
+#include "ServiceCommand.h"
 
-#include "common/ServiceProfile.h"
-#include "service/AccountStore.h"
-#include "service/DataFolder.h"
-#include "service/FaultInjector.h"
-#include "service/HttpServer.h"
-#include "service/ServiceRouter.h"
+#include "AccountStore.h"
+#include "DataFolder.h"
+#include "FaultInjector.h"
+#include "HttpServer.h"
+#include "ServiceProfile.h"
+#include "ServiceRouter.h"
 
 #include <QCommandLineParser>
 #include <QTextStream>

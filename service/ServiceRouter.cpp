@@ -1,4 +1,4 @@
-#include "service/ServiceRouter.h"
+#include "ServiceRouter.h"
 
 #include <cstdio>
 

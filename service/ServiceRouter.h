@@ -1,15 +1,15 @@
 #pragma once
 
-#include "common/ServiceProfile.h"
-#include "service/AccountStore.h"
-#include "service/FaultInjector.h"
-#include "service/HostRouter.h"
-#include "service/HttpMessage.h"
-#include "service/Placeholders.h"
-#include "service/PublishedFiles.h"
-#include "service/SignupHandler.h"
-#include "service/SignupSessions.h"
-#include "service/WebDavHandler.h"
+#include "AccountStore.h"
+#include "FaultInjector.h"
+#include "HostRouter.h"
+#include "HttpMessage.h"
+#include "Placeholders.h"
+#include "PublishedFiles.h"
+#include "ServiceProfile.h"
+#include "SignupHandler.h"
+#include "SignupSessions.h"
+#include "WebDavHandler.h"
 
 namespace zrv::service {
 

@@ -1,7 +1,7 @@
-#include "service/SignupHandler.h"
+#include "SignupHandler.h"
 
-#include "common/ServiceProfile.h"
-#include "service/MailBrands.h"
+#include "MailBrands.h"
+#include "ServiceProfile.h"
 
 #include <QRegularExpression>
 

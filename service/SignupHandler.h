@@ -1,9 +1,9 @@
 #pragma once
 
-#include "service/AccountStore.h"
-#include "service/HttpMessage.h"
-#include "service/SignupPage.h"
-#include "service/SignupSessions.h"
+#include "AccountStore.h"
+#include "HttpMessage.h"
+#include "SignupPage.h"
+#include "SignupSessions.h"
 
 #include <QUrlQuery>
 

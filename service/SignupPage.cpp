@@ -1,6 +1,6 @@
-#include "service/SignupPage.h"
+#include "SignupPage.h"
 
-#include "service/HtmlTemplate.h"
+#include "HtmlTemplate.h"
 
 namespace zrv::service {
 

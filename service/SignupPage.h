@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/MailBrands.h"
+#include "MailBrands.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "service/SignupSessions.h"
+#include "SignupSessions.h"
 
 #include <QDateTime>
 #include <QMutexLocker>

@@ -1,6 +1,6 @@
-#include "service/WebDavHandler.h"
+#include "WebDavHandler.h"
 
-#include "service/AccountCookie.h"
+#include "AccountCookie.h"
 
 namespace zrv::service {
 

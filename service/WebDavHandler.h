@@ -1,8 +1,8 @@
 #pragma once
 
-#include "service/AccountStore.h"
-#include "service/HttpAuthentication.h"
-#include "service/HttpMessage.h"
+#include "AccountStore.h"
+#include "HttpAuthentication.h"
+#include "HttpMessage.h"
 
 #include <optional>
 

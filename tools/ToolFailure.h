@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ComError.h"
+#include "com/ComError.h"
 
 #include <QString>
 #include <QTextStream>

@@ -1,7 +1,7 @@
 #include "AppPath.h"
 
-#include "common/Registry.h"
-#include "platform/RegistryStore.h"
+#include "Registry.h"
+#include "registry/RegistryStore.h"
 
 namespace zrv {
 namespace {

@@ -1,6 +1,6 @@
 #include "FileInfo.h"
 
-#include "platform/XmlNode.h"
+#include "xml/XmlNode.h"
 
 #include <limits>
 

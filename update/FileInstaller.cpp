@@ -1,11 +1,11 @@
 #include "FileInstaller.h"
 
+#include "com/ComError.h"
 #include "FileDigest.h"
-#include "platform/ComError.h"
-#include "platform/Debug.h"
-#include "platform/HttpRequest.h"
-#include "platform/Machine.h"
-#include "platform/Processes.h"
+#include "machine/Debug.h"
+#include "machine/Machine.h"
+#include "net/HttpRequest.h"
+#include "process/Processes.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ComPtr.h"
+#include "com/ComPtr.h"
 
 namespace zrv {
 

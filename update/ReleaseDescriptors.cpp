@@ -2,11 +2,11 @@
 
 #include "AppPath.h"
 #include "DescriptorPaths.h"
+#include "machine/Debug.h"
+#include "machine/Machine.h"
+#include "net/HttpRequest.h"
 #include "UpdateErrors.h"
-#include "platform/Debug.h"
-#include "platform/HttpRequest.h"
-#include "platform/Machine.h"
-#include "platform/XmlDocument.h"
+#include "xml/XmlDocument.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FileInfo.h"
-#include "platform/XmlNode.h"
+#include "xml/XmlNode.h"
 
 #include <QHash>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "TargetFolders.h"
 
 #include "FileInstaller.h"
-#include "platform/Machine.h"
+#include "machine/Machine.h"
 
 #include <algorithm>
 #include <system_error>

@@ -1,8 +1,8 @@
 #include "UrlCacheClearing.h"
 
-#include "platform/Debug.h"
-#include "platform/Machine.h"
-#include "platform/UrlCache.h"
+#include "machine/Debug.h"
+#include "machine/Machine.h"
+#include "net/UrlCache.h"
 
 #include <stdexcept>
 

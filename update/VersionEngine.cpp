@@ -1,16 +1,16 @@
 #include "VersionEngine.h"
 
 #include "AppPath.h"
+#include "com/Variant.h"
 #include "FileInstaller.h"
+#include "machine/Debug.h"
 #include "ProgressCalls.h"
 #include "ReleaseDescriptors.h"
 #include "ReleaseView.h"
+#include "ui/MessageBox.h"
 #include "UpdateErrors.h"
 #include "UrlCacheClearing.h"
-#include "platform/Debug.h"
-#include "platform/MessageBox.h"
-#include "platform/Variant.h"
-#include "platform/XmlDocument.h"
+#include "xml/XmlDocument.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

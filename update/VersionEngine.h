@@ -1,8 +1,8 @@
 #pragma once
 
+#include "com/ComPtr.h"
 #include "FileInfo.h"
-#include "platform/ComPtr.h"
-#include "platform/XmlNode.h"
+#include "xml/XmlNode.h"
 
 #include <QString>
 #include <QStringList>

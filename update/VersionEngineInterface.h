@@ -4,7 +4,7 @@
 // locale 0x409). A client includes this header and the platform's, creates the class
 // through the registry and never links the library.
 
-#include "platform/ComInterfaces.h"
+#include "com/ComInterfaces.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,7 +1,7 @@
 #include "VersionEngineObject.h"
 
+#include "com/Variant.h"
 #include "XmlNodeObject.h"
-#include "platform/Variant.h"
 
 namespace zrv {
 namespace {

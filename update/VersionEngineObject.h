@@ -1,8 +1,8 @@
 #pragma once
 
+#include "com/DispatchImpl.h"
 #include "VersionEngine.h"
 #include "VersionEngineInterface.h"
-#include "platform/DispatchImpl.h"
 
 namespace zrv {
 

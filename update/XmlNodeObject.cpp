@@ -1,6 +1,6 @@
 #include "XmlNodeObject.h"
 
-#include "platform/Variant.h"
+#include "com/Variant.h"
 
 namespace zrv {
 namespace {

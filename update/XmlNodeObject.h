@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/DispatchImpl.h"
-#include "platform/XmlNode.h"
+#include "com/DispatchImpl.h"
+#include "xml/XmlNode.h"
 
 namespace zrv {
 

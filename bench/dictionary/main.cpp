@@ -2,8 +2,8 @@
 // texts (a catalogue made by msgfmt when the bench runs). Last line: "ratio: X", the
 // time of getWord over the time of dgettext.
 
-#include "language/LanguageEngineInterface.h"
-#include "language/LanguageEngineObject.h"
+#include "LanguageEngineInterface.h"
+#include "LanguageEngineObject.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -2,9 +2,9 @@
 // inserts and selects with the same durability settings (WAL, synchronous NORMAL, one
 // transaction per write), and prints the ratio on the last line.
 
-#include "common/Registry.h"
-#include "platform/Machine.h"
-#include "platform/RegistryStore.h"
+#include "machine/Machine.h"
+#include "Registry.h"
+#include "registry/RegistryStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/HttpServer.h"
+#include "HttpServer.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -14,11 +14,12 @@
 
 #include "BenchServer.h"
 
-#include "platform/ComPtr.h"
-#include "platform/Machine.h"
-#include "platform/QObjectDispatch.h"
-#include "platform/RegistryStore.h"
-#include "update/VersionEngine.h"
+#include "com/ComPtr.h"
+#include "com/QObjectDispatch.h"
+#include "machine/Machine.h"
+#include "registry/RegistryStore.h"
+#include "VersionEngine.h"
+#include "widgets/QtWindowSystem.h"
 
 #include <QApplication>
 #include <QDir>
@@ -304,6 +305,7 @@ int main(int argc, char* argv[])
     // The engine's information window needs a widget application; no screen is needed.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    zrv::installQtWindowSystem();
     QTemporaryDir folder;
     if (!folder.isValid()) {
         std::fprintf(stderr, "bench-update: no temporary folder\n");

@@ -1,4 +1,4 @@
-#include "service/ServiceCommand.h"
+#include "ServiceCommand.h"
 
 #include <QStringList>
 

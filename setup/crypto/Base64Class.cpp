@@ -1,6 +1,6 @@
 #include "Base64Class.h"
 
-#include "platform/AnsiCodePage.h"
+#include "machine/AnsiCodePage.h"
 
 namespace zrv {
 namespace {

@@ -1,11 +1,11 @@
 #include "clsCryptoAPI.h"
 
-#include "common/SystemInformation.h"
-#include "platform/AnsiCodePage.h"
-#include "platform/ComError.h"
-#include "platform/CryptoArcfour.h"
-#include "platform/Machine.h"
-#include "platform/MachineProfile.h"
+#include "com/ComError.h"
+#include "crypto/CryptoArcfour.h"
+#include "machine/AnsiCodePage.h"
+#include "machine/Machine.h"
+#include "machine/MachineProfile.h"
+#include "SystemInformation.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CryptoProvider.h"
+#include "crypto/CryptoProvider.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "common/FolderChooser.h"
-#include "common/SpecialFolders.h"
-#include "tests/support/TestApplication.h"
-#include "tests/support/TestMachine.h"
+#include "SpecialFolders.h"
+#include "support/TestApplication.h"
+#include "support/TestMachine.h"
+#include "widgets/FolderChooser.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "common/Registry.h"
+#include "Registry.h"
 
-#include "platform/ComError.h"
-#include "platform/RegistryStore.h"
-#include "tests/support/QtPrinters.h"
-#include "tests/support/TestMachine.h"
+#include "com/ComError.h"
+#include "registry/RegistryStore.h"
+#include "support/QtPrinters.h"
+#include "support/TestMachine.h"
 
 #include <QFile>
 

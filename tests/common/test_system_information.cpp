@@ -1,10 +1,10 @@
-#include "common/SystemInformation.h"
+#include "SystemInformation.h"
 
-#include "platform/MachineProfile.h"
-#include "platform/MessageBox.h"
-#include "tests/support/QtPrinters.h"
-#include "tests/support/TestApplication.h"
-#include "tests/support/TestMachine.h"
+#include "machine/MachineProfile.h"
+#include "support/QtPrinters.h"
+#include "support/TestApplication.h"
+#include "support/TestMachine.h"
+#include "ui/MessageBox.h"
 
 #include <QPushButton>
 #include <QSet>

@@ -1,8 +1,8 @@
-#include "language/LanguageEngine.h"
-#include "platform/ComError.h"
-#include "platform/MessageBox.h"
-#include "tests/support/LocalHttpServer.h"
-#include "tests/support/TestMachine.h"
+#include "com/ComError.h"
+#include "LanguageEngine.h"
+#include "support/LocalHttpServer.h"
+#include "support/TestMachine.h"
+#include "ui/MessageBox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "language/DictionaryIndex.h"
+#include "DictionaryIndex.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "language/EntityDecoding.h"
-#include "platform/ComError.h"
+#include "com/ComError.h"
+#include "EntityDecoding.h"
 
 #include <QStringList>
 

@@ -1,11 +1,11 @@
-#include "language/ControlKind.h"
-#include "language/LanguageEngine.h"
-#include "platform/Automation.h"
-#include "platform/ComError.h"
-#include "platform/MessageBox.h"
-#include "platform/QObjectDispatch.h"
-#include "tests/support/TestApplication.h"
-#include "tests/support/TestMachine.h"
+#include "com/Automation.h"
+#include "com/ComError.h"
+#include "com/QObjectDispatch.h"
+#include "ControlKind.h"
+#include "LanguageEngine.h"
+#include "support/TestApplication.h"
+#include "support/TestMachine.h"
+#include "ui/MessageBox.h"
 
 #include <QCheckBox>
 #include <QFile>

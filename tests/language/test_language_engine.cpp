@@ -1,11 +1,11 @@
-#include "language/EntityDecoding.h"
-#include "language/LanguageEngine.h"
-#include "platform/ComError.h"
-#include "platform/MachineProfile.h"
-#include "platform/MessageBox.h"
-#include "platform/XmlDocument.h"
-#include "tests/support/LocalHttpServer.h"
-#include "tests/support/TestMachine.h"
+#include "com/ComError.h"
+#include "EntityDecoding.h"
+#include "LanguageEngine.h"
+#include "machine/MachineProfile.h"
+#include "support/LocalHttpServer.h"
+#include "support/TestMachine.h"
+#include "ui/MessageBox.h"
+#include "xml/XmlDocument.h"
 
 #include <QFile>
 #include <QSet>

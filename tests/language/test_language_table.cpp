@@ -1,4 +1,4 @@
-#include "language/LanguageTable.h"
+#include "LanguageTable.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -4,9 +4,9 @@
 // the library dropped into the system folder as zrv_language.dll and registered by the
 // registration tool. Clients here never link the library.
 
-#include "platform/Machine.h"
-#include "tests/support/ProgramRun.h"
-#include "tests/support/TestMachine.h"
+#include "machine/Machine.h"
+#include "support/ProgramRun.h"
+#include "support/TestMachine.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "InstalledEngine.h"
-#include "platform/MachineProfile.h"
-#include "tests/support/LocalHttpServer.h"
+#include "machine/MachineProfile.h"
+#include "support/LocalHttpServer.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "platform/AnsiCodePage.h"
+#include "machine/AnsiCodePage.h"
 
 #include <gtest/gtest.h>
 

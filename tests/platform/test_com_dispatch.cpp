@@ -1,7 +1,7 @@
-#include "platform/Automation.h"
-#include "platform/DispatchImpl.h"
-#include "platform/ErrorInfo.h"
-#include "platform/Variant.h"
+#include "com/Automation.h"
+#include "com/DispatchImpl.h"
+#include "com/ErrorInfo.h"
+#include "com/Variant.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/Automation.h"
-#include "platform/QObjectDispatch.h"
-#include "tests/support/TestApplication.h"
+#include "com/Automation.h"
+#include "com/QObjectDispatch.h"
+#include "support/TestApplication.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -3,12 +3,12 @@
 
 #include "CalculatorInterface.h"
 
-#include "platform/Automation.h"
-#include "platform/ComRuntime.h"
-#include "platform/ErrorInfo.h"
-#include "platform/RegistryStore.h"
-#include "tests/support/ProgramRun.h"
-#include "tests/support/TestMachine.h"
+#include "com/Automation.h"
+#include "com/ComRuntime.h"
+#include "com/ErrorInfo.h"
+#include "registry/RegistryStore.h"
+#include "support/ProgramRun.h"
+#include "support/TestMachine.h"
 
 #include <QFile>
 

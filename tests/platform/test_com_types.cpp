@@ -1,7 +1,7 @@
-#include "platform/ComInterfaces.h"
-#include "platform/ComPtr.h"
-#include "platform/ComTypes.h"
-#include "platform/ErrorInfo.h"
+#include "com/ComInterfaces.h"
+#include "com/ComPtr.h"
+#include "com/ComTypes.h"
+#include "com/ErrorInfo.h"
 
 #include <gtest/gtest.h>
 

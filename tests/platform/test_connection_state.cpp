@@ -1,4 +1,4 @@
-#include "platform/ConnectionState.h"
+#include "machine/ConnectionState.h"
 
 #include <QTemporaryDir>
 

@@ -1,8 +1,8 @@
-#include "platform/ComError.h"
-#include "platform/HttpRequest.h"
-#include "platform/UrlCache.h"
-#include "tests/support/LocalHttpServer.h"
-#include "tests/support/TestMachine.h"
+#include "com/ComError.h"
+#include "net/HttpRequest.h"
+#include "net/UrlCache.h"
+#include "support/LocalHttpServer.h"
+#include "support/TestMachine.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "platform/Machine.h"
-#include "platform/MachineProfile.h"
-#include "platform/RegistryStore.h"
-#include "tests/support/TestMachine.h"
+#include "machine/Machine.h"
+#include "machine/MachineProfile.h"
+#include "registry/RegistryStore.h"
+#include "support/TestMachine.h"
 
 #include <QDir>
 #include <QFile>

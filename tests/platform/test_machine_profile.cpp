@@ -1,5 +1,5 @@
-#include "platform/LanguageIdentifier.h"
-#include "platform/MachineProfile.h"
+#include "machine/LanguageIdentifier.h"
+#include "machine/MachineProfile.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "platform/MessageBox.h"
-#include "tests/support/TestApplication.h"
+#include "support/TestApplication.h"
+#include "ui/MessageBox.h"
 
 #include <gtest/gtest.h>
 

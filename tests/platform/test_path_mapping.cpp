@@ -1,4 +1,4 @@
-#include "platform/PathMapping.h"
+#include "machine/PathMapping.h"
 
 #include <QTemporaryDir>
 

@@ -1,7 +1,7 @@
-#include "platform/ComError.h"
-#include "platform/Machine.h"
-#include "platform/Processes.h"
-#include "tests/support/TestMachine.h"
+#include "com/ComError.h"
+#include "machine/Machine.h"
+#include "process/Processes.h"
+#include "support/TestMachine.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

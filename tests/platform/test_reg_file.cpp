@@ -1,5 +1,5 @@
-#include "platform/RegFile.h"
-#include "tests/support/QtPrinters.h"
+#include "registry/RegFile.h"
+#include "support/QtPrinters.h"
 
 #include <QTemporaryDir>
 

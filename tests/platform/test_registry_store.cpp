@@ -1,5 +1,5 @@
-#include "platform/RegistryStore.h"
-#include "tests/support/QtPrinters.h"
+#include "registry/RegistryStore.h"
+#include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "platform/Machine.h"
-#include "platform/UrlCache.h"
+#include "machine/Machine.h"
+#include "net/UrlCache.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "platform/ComError.h"
-#include "platform/XmlDocument.h"
+#include "com/ComError.h"
+#include "xml/XmlDocument.h"
 
 #include <QDir>
 #include <QFile>

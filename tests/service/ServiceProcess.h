@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/ProgramRun.h"
+#include "support/ProgramRun.h"
 
 #include <QByteArray>
 #include <QDir>

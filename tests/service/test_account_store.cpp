@@ -1,6 +1,6 @@
-#include "service/AccountCookie.h"
-#include "service/AccountStore.h"
-#include "service/PasswordHash.h"
+#include "AccountCookie.h"
+#include "AccountStore.h"
+#include "PasswordHash.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "service/MailBrands.h"
-#include "service/Placeholders.h"
-#include "tests/support/QtPrinters.h"
+#include "MailBrands.h"
+#include "Placeholders.h"
+#include "support/QtPrinters.h"
 
 #include <QFile>
 #include <QMap>

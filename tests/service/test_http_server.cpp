@@ -1,4 +1,4 @@
-#include "service/HttpServer.h"
+#include "HttpServer.h"
 
 #include <QDeadlineTimer>
 

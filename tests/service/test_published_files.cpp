@@ -1,7 +1,7 @@
-#include "service/DescriptorDigests.h"
-#include "service/FileDigests.h"
-#include "service/Placeholders.h"
-#include "service/PublishedFiles.h"
+#include "DescriptorDigests.h"
+#include "FileDigests.h"
+#include "Placeholders.h"
+#include "PublishedFiles.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

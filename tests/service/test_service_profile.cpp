@@ -1,4 +1,4 @@
-#include "common/ServiceProfile.h"
+#include "ServiceProfile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "setup/crypto/Base64Class.h"
-#include "tests/support/QtPrinters.h"
+#include "Base64Class.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "setup/crypto/clsCryptoAPI.h"
+#include "clsCryptoAPI.h"
 
-#include "platform/ComError.h"
-#include "platform/MachineProfile.h"
-#include "tests/support/TestMachine.h"
-#include "tests/support/QtPrinters.h"
+#include "com/ComError.h"
+#include "machine/MachineProfile.h"
+#include "support/QtPrinters.h"
+#include "support/TestMachine.h"
 
 #include <gtest/gtest.h>
 

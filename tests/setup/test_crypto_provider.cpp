@@ -1,8 +1,8 @@
 // Known answers of the platform's base and enhanced providers: every *.jsonl file in
 // tests/data/cryptoapi of the source tree, one vector a line, read when the test runs.
 
-#include "platform/CryptoProvider.h"
-#include "tests/support/QtPrinters.h"
+#include "crypto/CryptoProvider.h"
+#include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/QtWindowSystem.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QLineEdit>
@@ -25,8 +27,10 @@ protected:
         static int argc = 1;
         static char name[] = "test";
         static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
+        if (!QApplication::instance()) {
             new QApplication(argc, argv);
+            zrv::installQtWindowSystem();
+        }
     }
 
     ControlsTest()

@@ -1,5 +1,5 @@
+#include "Artwork.h"
 #include "ControlsTest.h"
-#include "setup/controls/Artwork.h"
 
 namespace zrv::test {
 namespace {

@@ -1,13 +1,13 @@
+#include "com/QObjectDispatch.h"
+#include "ControlKind.h"
 #include "ControlsTest.h"
-#include "language/ControlKind.h"
-#include "language/FormTranslator.h"
-#include "platform/QObjectDispatch.h"
-#include "setup/controls/VinkoBar.h"
-#include "setup/controls/VinkoBull.h"
-#include "setup/controls/VinkoButton.h"
-#include "setup/controls/VinkoLabel.h"
-#include "setup/controls/VinkoOption.h"
-#include "setup/controls/vinkButtonYellow.h"
+#include "FormTranslator.h"
+#include "vinkButtonYellow.h"
+#include "VinkoBar.h"
+#include "VinkoBull.h"
+#include "VinkoButton.h"
+#include "VinkoLabel.h"
+#include "VinkoOption.h"
 
 #include <QLabel>
 

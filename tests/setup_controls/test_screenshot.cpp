@@ -1,10 +1,10 @@
 #include "ControlsTest.h"
-#include "setup/controls/VinkoBar.h"
-#include "setup/controls/VinkoBull.h"
-#include "setup/controls/VinkoButton.h"
-#include "setup/controls/VinkoLabel.h"
-#include "setup/controls/VinkoOption.h"
-#include "setup/controls/vinkButtonYellow.h"
+#include "vinkButtonYellow.h"
+#include "VinkoBar.h"
+#include "VinkoBull.h"
+#include "VinkoButton.h"
+#include "VinkoLabel.h"
+#include "VinkoOption.h"
 
 #include <QDir>
 #include <QImage>

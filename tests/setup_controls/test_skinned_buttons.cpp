@@ -1,8 +1,8 @@
 #include "ControlsTest.h"
-#include "setup/controls/HoverTracker.h"
-#include "setup/controls/Twips.h"
-#include "setup/controls/VinkoButton.h"
-#include "setup/controls/vinkButtonYellow.h"
+#include "HoverTracker.h"
+#include "Twips.h"
+#include "vinkButtonYellow.h"
+#include "VinkoButton.h"
 
 #include <QLabel>
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
+#include "com/Automation.h"
+#include "com/ComError.h"
+#include "com/QObjectDispatch.h"
 #include "ControlsTest.h"
-#include "platform/Automation.h"
-#include "platform/ComError.h"
-#include "platform/QObjectDispatch.h"
-#include "setup/controls/Twips.h"
-#include "setup/controls/VinkoBar.h"
+#include "Twips.h"
+#include "VinkoBar.h"
 
 #include <climits>
 #include <functional>

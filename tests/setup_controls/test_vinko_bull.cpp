@@ -1,8 +1,8 @@
+#include "com/Automation.h"
+#include "com/QObjectDispatch.h"
 #include "ControlsTest.h"
-#include "platform/Automation.h"
-#include "platform/QObjectDispatch.h"
-#include "setup/controls/Twips.h"
-#include "setup/controls/VinkoBull.h"
+#include "Twips.h"
+#include "VinkoBull.h"
 
 #include <QLabel>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 #include "ControlsTest.h"
-#include "setup/controls/HoverTracker.h"
-#include "setup/controls/Twips.h"
-#include "setup/controls/VinkoOption.h"
+#include "HoverTracker.h"
+#include "Twips.h"
+#include "VinkoOption.h"
 
 #include <QSignalSpy>
 #include <functional>

@@ -1,5 +1,7 @@
 #include "TestApplication.h"
 
+#include "widgets/QtWindowSystem.h"
+
 namespace zrv::test {
 
 QApplication& application()
@@ -10,6 +12,7 @@ QApplication& application()
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication app(argc, argv);
+    installQtWindowSystem();
     return app;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Machine.h"
+#include "machine/Machine.h"
 
 #include <QByteArray>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // Every program of the project answers --help with its usage on stdout and exit code 0.
 
-#include "tests/support/ProgramRun.h"
-#include "tests/support/QtPrinters.h"
-#include "tests/support/TestMachine.h"
+#include "support/ProgramRun.h"
+#include "support/QtPrinters.h"
+#include "support/TestMachine.h"
 
 #include <gtest/gtest.h>
 

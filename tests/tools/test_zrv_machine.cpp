@@ -1,8 +1,8 @@
-#include "platform/Machine.h"
-#include "platform/RegistryStore.h"
-#include "tests/support/ProgramRun.h"
-#include "tests/support/QtPrinters.h"
-#include "tests/support/TestMachine.h"
+#include "machine/Machine.h"
+#include "registry/RegistryStore.h"
+#include "support/ProgramRun.h"
+#include "support/QtPrinters.h"
+#include "support/TestMachine.h"
 
 #include <QDir>
 #include <QFile>

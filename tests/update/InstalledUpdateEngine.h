@@ -6,11 +6,11 @@
 // of the test's own that publishes a descriptor and the files it lists. Clients here
 // never link the library.
 
-#include "platform/Machine.h"
-#include "platform/RegistryStore.h"
-#include "tests/support/LocalHttpServer.h"
-#include "tests/support/ProgramRun.h"
-#include "tests/support/TestMachine.h"
+#include "machine/Machine.h"
+#include "registry/RegistryStore.h"
+#include "support/LocalHttpServer.h"
+#include "support/ProgramRun.h"
+#include "support/TestMachine.h"
 
 #include <QFile>
 #include <QMap>

@@ -4,15 +4,15 @@
 // the test's own, a recording stand-in for regsvr32 and a recording information
 // window, for tests of the update engine's own code.
 
-#include "common/Registry.h"
-#include "platform/Machine.h"
-#include "platform/MessageBox.h"
-#include "platform/QObjectDispatch.h"
-#include "platform/RegistryStore.h"
-#include "tests/support/LocalHttpServer.h"
-#include "tests/support/TestMachine.h"
-#include "update/ReleaseView.h"
-#include "update/VersionEngine.h"
+#include "com/QObjectDispatch.h"
+#include "machine/Machine.h"
+#include "Registry.h"
+#include "registry/RegistryStore.h"
+#include "ReleaseView.h"
+#include "support/LocalHttpServer.h"
+#include "support/TestMachine.h"
+#include "ui/MessageBox.h"
+#include "VersionEngine.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -2,13 +2,13 @@
 // class through the machine's registry, calls setup through the early-bound interface
 // and updateMe as the object's default member.
 
+#include "com/Automation.h"
+#include "com/ComRuntime.h"
+#include "com/ErrorInfo.h"
+#include "com/QObjectDispatch.h"
 #include "InstalledUpdateEngine.h"
-#include "platform/Automation.h"
-#include "platform/ComRuntime.h"
-#include "platform/ErrorInfo.h"
-#include "platform/QObjectDispatch.h"
-#include "tests/support/TestApplication.h"
-#include "update/VersionEngineInterface.h"
+#include "support/TestApplication.h"
+#include "VersionEngineInterface.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -2,10 +2,10 @@
 // release type, then a release with one changed file published in the service's data.
 
 #include "InstalledUpdateEngine.h"
-#include "common/ServiceProfile.h"
-#include "platform/HttpRequest.h"
-#include "platform/XmlDocument.h"
-#include "tests/service/ServiceProcess.h"
+#include "net/HttpRequest.h"
+#include "service/ServiceProcess.h"
+#include "ServiceProfile.h"
+#include "xml/XmlDocument.h"
 
 #include <QSaveFile>
 

@@ -1,6 +1,6 @@
-#include "update/InformationWindow.h"
+#include "InformationWindow.h"
 
-#include "tests/support/TestApplication.h"
+#include "support/TestApplication.h"
 
 #include <gtest/gtest.h>
 

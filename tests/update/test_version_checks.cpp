@@ -2,8 +2,8 @@
 
 #include "VersionEngineFixture.h"
 
-#include "platform/ComError.h"
-#include "update/UpdateErrors.h"
+#include "com/ComError.h"
+#include "UpdateErrors.h"
 
 namespace zrv::test {
 namespace {

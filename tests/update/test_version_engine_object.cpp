@@ -3,10 +3,10 @@
 
 #include "VersionEngineFixture.h"
 
-#include "platform/Automation.h"
-#include "platform/ErrorInfo.h"
-#include "update/UpdateErrors.h"
-#include "update/VersionEngineObject.h"
+#include "com/Automation.h"
+#include "com/ErrorInfo.h"
+#include "UpdateErrors.h"
+#include "VersionEngineObject.h"
 
 namespace zrv::test {
 namespace {

@@ -3,10 +3,10 @@
 
 #include "VersionEngineFixture.h"
 
-#include "platform/ComError.h"
-#include "platform/HttpRequest.h"
-#include "update/FileDigest.h"
-#include "update/UpdateErrors.h"
+#include "com/ComError.h"
+#include "FileDigest.h"
+#include "net/HttpRequest.h"
+#include "UpdateErrors.h"
 
 #include <QCryptographicHash>
 

@@ -3,10 +3,10 @@
 
 #include "VersionEngineFixture.h"
 
-#include "platform/UrlCache.h"
-#include "update/AppPath.h"
-#include "update/FileInstaller.h"
-#include "update/UrlCacheClearing.h"
+#include "AppPath.h"
+#include "FileInstaller.h"
+#include "net/UrlCache.h"
+#include "UrlCacheClearing.h"
 
 namespace zrv::test {
 namespace {

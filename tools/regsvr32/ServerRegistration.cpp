@@ -1,10 +1,10 @@
 #include "ServerRegistration.h"
 
-#include "platform/ComInterfaces.h"
-#include "platform/ComRuntime.h"
-#include "platform/ErrorInfo.h"
-#include "platform/Machine.h"
-#include "platform/MessageBox.h"
+#include "com/ComInterfaces.h"
+#include "com/ComRuntime.h"
+#include "com/ErrorInfo.h"
+#include "machine/Machine.h"
+#include "ui/MessageBox.h"
 
 #include <QRegularExpression>
 

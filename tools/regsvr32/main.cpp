@@ -2,8 +2,9 @@
 
 #include "ServerRegistration.h"
 
-#include "platform/Machine.h"
-#include "platform/MessageBox.h"
+#include "machine/Machine.h"
+#include "ui/MessageBox.h"
+#include "widgets/QtWindowSystem.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -26,9 +27,10 @@ int main(int argc, char* argv[])
     const bool display = !registration.silent()
                          && (qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY"));
     std::unique_ptr<QCoreApplication> application;
-    if (display)
+    if (display) {
         application = std::make_unique<QApplication>(argc, argv);
-    else
+        zrv::installQtWindowSystem();
+    } else
         application = std::make_unique<QCoreApplication>(argc, argv);
 
     if (!registration.isValid()) {

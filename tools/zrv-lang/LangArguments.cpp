@@ -1,6 +1,6 @@
 #include "LangArguments.h"
 
-#include "tools/ToolCommandLine.h"
+#include "ToolCommandLine.h"
 
 namespace zrv {
 namespace {

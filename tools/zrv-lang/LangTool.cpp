@@ -1,10 +1,10 @@
 #include "LangTool.h"
 
-#include "language/LanguageEngineInterface.h"
-#include "platform/Automation.h"
-#include "platform/ComRuntime.h"
-#include "platform/MessageBox.h"
-#include "tools/ToolFailure.h"
+#include "com/Automation.h"
+#include "com/ComRuntime.h"
+#include "LanguageEngineInterface.h"
+#include "ToolFailure.h"
+#include "ui/MessageBox.h"
 
 #include <stdexcept>
 

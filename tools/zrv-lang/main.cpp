@@ -2,7 +2,7 @@
 
 #include "LangTool.h"
 
-#include "platform/Machine.h"
+#include "machine/Machine.h"
 
 #include <QCoreApplication>
 

@@ -3,8 +3,8 @@
 #include "RegCommand.h"
 #include "ToolError.h"
 
-#include "platform/Machine.h"
-#include "tools/ToolCommandLine.h"
+#include "machine/Machine.h"
+#include "ToolCommandLine.h"
 
 #include <QFile>
 

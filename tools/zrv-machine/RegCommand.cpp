@@ -4,7 +4,7 @@
 #include "RegDataText.h"
 #include "ToolError.h"
 
-#include "platform/RegFile.h"
+#include "registry/RegFile.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/RegistryStore.h"
+#include "registry/RegistryStore.h"
 
 #include <QString>
 

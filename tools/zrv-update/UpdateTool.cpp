@@ -2,12 +2,12 @@
 
 #include "TextProgressBar.h"
 
-#include "platform/Automation.h"
-#include "platform/ComRuntime.h"
-#include "platform/MessageBox.h"
-#include "platform/QObjectDispatch.h"
-#include "tools/ToolFailure.h"
-#include "update/VersionEngineInterface.h"
+#include "com/Automation.h"
+#include "com/ComRuntime.h"
+#include "com/QObjectDispatch.h"
+#include "ToolFailure.h"
+#include "ui/MessageBox.h"
+#include "VersionEngineInterface.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -2,7 +2,7 @@
 
 #include "UpdateArguments.h"
 
-#include "platform/ComPtr.h"
+#include "com/ComPtr.h"
 
 #include <QTextStream>
 

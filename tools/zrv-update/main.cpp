@@ -3,7 +3,8 @@
 #include "TextProgressBar.h"
 #include "UpdateTool.h"
 
-#include "platform/Machine.h"
+#include "machine/Machine.h"
+#include "widgets/QtWindowSystem.h"
 
 #include <QApplication>
 
@@ -35,6 +36,7 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zrv-update"));
+    zrv::installQtWindowSystem();
 
     if (!parsed.machineRoot.isEmpty())
         zrv::Machine::setCurrentRoot(parsed.machineRoot.toStdString());

@@ -1,0 +1,307 @@
+#include "net/HttpTransfer.h"
+
+#include "com/ComError.h"
+#include "com/ComTypes.h"
+#include "machine/Debug.h"
+#include "machine/Machine.h"
+#include "net/UrlCache.h"
+
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace zrv::detail {
+namespace {
+
+const QString kSource = QStringLiteral("Microsoft.XMLHTTP");
+
+// The platform's Internet errors, as HRESULTs, for the failures a caller may meet.
+constexpr HRESULT kTimeout = hresult(0x80072EE2u);           // 12002
+constexpr HRESULT kInvalidUrl = hresult(0x80072EE5u);        // 12005
+constexpr HRESULT kUnrecognizedScheme = hresult(0x80072EE6u); // 12006
+constexpr HRESULT kNameNotResolved = hresult(0x80072EE7u);   // 12007
+constexpr HRESULT kCannotConnect = hresult(0x80072EFDu);     // 12029
+constexpr HRESULT kConnectionAborted = hresult(0x80072EFEu); // 12030
+constexpr HRESULT kInvalidServerResponse = hresult(0x80072F78u); // 12152
+constexpr HRESULT kRedirectFailed = hresult(0x80072F7Cu);    // 12156
+constexpr HRESULT kSecureChannelError = hresult(0x80072F7Du); // 12157
+
+HRESULT numberFor(CURLcode code)
+{
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return kTimeout;
+    case CURLE_URL_MALFORMAT:
+        return kInvalidUrl;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return kUnrecognizedScheme;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return kNameNotResolved;
+    case CURLE_COULDNT_CONNECT:
+        return kCannotConnect;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_WRITE_ERROR:
+        return kConnectionAborted;
+    case CURLE_GOT_NOTHING:
+    case CURLE_WEIRD_SERVER_REPLY:
+        return kInvalidServerResponse;
+    case CURLE_TOO_MANY_REDIRECTS:
+        return kRedirectFailed;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+        return kSecureChannelError;
+    default:
+        return E_FAIL;
+    }
+}
+
+std::mutex g_settingsMutex;
+HttpTimeouts g_timeouts;
+std::atomic<int> g_failCountdown{0};
+
+// True when this transfer is the one a test asked to fail.
+bool takeInjectedFailure()
+{
+    int left = g_failCountdown.load();
+    while (left > 0 && !g_failCountdown.compare_exchange_weak(left, left - 1)) {
+    }
+    return left == 1;
+}
+
+void initCurl()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// The loopback host never goes through a proxy, whatever the environment says.
+QByteArray noProxyList()
+{
+    QByteArray list = qgetenv("no_proxy");
+    if (list.isEmpty())
+        list = qgetenv("NO_PROXY");
+    if (!list.isEmpty())
+        list += ',';
+    return list + "localhost,127.0.0.1,::1";
+}
+
+struct Exchange
+{
+    const HttpBodySink& sink;
+    HttpTransferResponse response;
+    bool injectedFailure = false;
+};
+
+size_t onHeader(char* data, size_t size, size_t count, void* userData)
+{
+    auto* exchange = static_cast<Exchange*>(userData);
+    const QString line = QString::fromLatin1(data, static_cast<qsizetype>(size * count)).trimmed();
+    if (line.startsWith(QLatin1String("HTTP/"))) {
+        // Each response of a redirect or challenge starts over.
+        exchange->response.headers.clear();
+        exchange->response.statusText = line.section(u' ', 2);
+    } else if (const qsizetype colon = line.indexOf(u':'); colon > 0) {
+        exchange->response.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    return size * count;
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* userData)
+{
+    auto* exchange = static_cast<Exchange*>(userData);
+    if (exchange->injectedFailure || !exchange->sink(data, size * count))
+        return 0; // libcurl ends the transfer with CURLE_WRITE_ERROR
+    return size * count;
+}
+
+struct CurlDeleter
+{
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct ListDeleter
+{
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+// One handle per thread: its connection cache keeps the connection to a server open
+// from one request to the next (no new connection, and no new server thread, per file
+// of a release).
+CURL* threadHandle()
+{
+    thread_local std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
+    return handle.get();
+}
+
+// Clears a transfer's settings, which point at its own buffers, and keeps the connections.
+struct ResetAfterTransfer
+{
+    CURL* curl;
+    ~ResetAfterTransfer() { curl_easy_reset(curl); }
+};
+
+bool hasChunkedBody(const HttpTransferResponse& response)
+{
+    for (const auto& [name, value] : response.headers) {
+        if (name.compare(QLatin1String("Transfer-Encoding"), Qt::CaseInsensitive) == 0
+            && value.contains(QLatin1String("chunked"), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// Whether the body's end was marked, so that a connection closed early shows as a
+// failure: a length, chunks, the frames of HTTP/2 and later, or no body at all.
+bool bodyEndMarked(CURL* curl, const HttpTransferRequest& request, const HttpTransferResponse& response)
+{
+    curl_off_t length = -1;
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    long version = 0;
+    curl_easy_getinfo(curl, CURLINFO_HTTP_VERSION, &version);
+    return length >= 0 || hasChunkedBody(response) || version >= CURL_HTTP_VERSION_2_0
+           || request.method == "HEAD" || response.status == 204 || response.status == 304;
+}
+
+void setMethod(CURL* curl, const HttpTransferRequest& request)
+{
+    if (request.method == "GET" && request.body.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        return;
+    }
+    if (request.method == "HEAD") {
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        return;
+    }
+    if (request.method != "POST")
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.constData());
+    if (request.method == "POST" || !request.body.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    }
+}
+
+std::unique_ptr<curl_slist, ListDeleter> headerList(const HttpTransferRequest& request)
+{
+    curl_slist* list = nullptr;
+    bool expectSet = false;
+    for (const auto& [name, value] : request.headers) {
+        expectSet = expectSet || name.compare("Expect", Qt::CaseInsensitive) == 0;
+        // "Name;" is libcurl's way to send a header with an empty value.
+        const QByteArray line = value.isEmpty() ? name + ';' : name + ": " + value;
+        list = curl_slist_append(list, line.constData());
+    }
+    if (!expectSet)
+        list = curl_slist_append(list, "Expect:"); // no 100-continue round trip
+    return std::unique_ptr<curl_slist, ListDeleter>(list);
+}
+
+void recordInCache(const QString& url)
+{
+    try {
+        UrlCache::of(Machine::current())->record({withoutUserInfo(url), {}, UrlCacheType::Normal, {}});
+    } catch (const std::exception& e) {
+        trace(QStringLiteral("URL cache: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+}
+
+} // namespace
+
+QString withoutUserInfo(const QString& url)
+{
+    const QUrl parsed(url);
+    if (parsed.userInfo().isEmpty())
+        return url;
+    return parsed.adjusted(QUrl::RemoveUserInfo).toString();
+}
+
+HttpTransferResponse runTransfer(const HttpTransferRequest& request, const HttpBodySink& sink)
+{
+    initCurl();
+    const HttpTimeouts limits = transferTimeouts();
+    CURL* c = threadHandle();
+    if (!c)
+        throw ComError(E_OUTOFMEMORY, kSource, QStringLiteral("The HTTP client cannot start."));
+    Exchange exchange{sink, {}, takeInjectedFailure()};
+    char errorText[CURL_ERROR_SIZE] = {};
+    // Blanks and non-ASCII letters in the URL are sent percent-encoded, as browsers do.
+    const QUrl parsed(request.url);
+    const QByteArray url = parsed.isValid() ? parsed.toEncoded() : request.url.toUtf8();
+    const QByteArray user = request.user.toUtf8();
+    const QByteArray password = request.password.toUtf8();
+    const QByteArray noProxy = noProxyList();
+    const auto headers = headerList(request);
+    const ResetAfterTransfer reset{c}; // declared last: runs before the buffers go
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall.count()));
+    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(c, CURLOPT_USERAGENT, "Mozilla/4.0 (compatible; Zorva Inside)");
+    curl_easy_setopt(c, CURLOPT_NOPROXY, noProxy.constData());
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &exchange);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &exchange);
+    // Credentials (given, or in the URL) answer whichever challenge the server makes.
+    curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
+    if (!request.user.isEmpty() || !request.password.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+    }
+    setMethod(c, request);
+
+    const QString shownUrl = withoutUserInfo(request.url);
+    CURLcode rc = curl_easy_perform(c);
+    if (rc == CURLE_OK && exchange.injectedFailure)
+        rc = CURLE_RECV_ERROR;
+    if (rc != CURLE_OK) {
+        const QString reason = exchange.injectedFailure
+                                   ? QStringLiteral("the connection was broken (injected failure)")
+                                   : QString::fromUtf8(*errorText ? errorText : curl_easy_strerror(rc));
+        trace(QStringLiteral("HTTP %1 %2 failed: %3").arg(QString::fromLatin1(request.method), shownUrl, reason));
+        throw ComError(numberFor(rc), kSource,
+                       QStringLiteral("The request to %1 failed: %2").arg(shownUrl, reason));
+    }
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    exchange.response.status = static_cast<int>(status);
+    exchange.response.bodyEndMarked = bodyEndMarked(c, request, exchange.response);
+    trace(QStringLiteral("HTTP %1 %2 -> %3").arg(QString::fromLatin1(request.method), shownUrl).arg(status));
+    if (request.method == "GET" && status / 100 == 2)
+        recordInCache(request.url);
+    return exchange.response;
+}
+
+HttpTimeouts transferTimeouts()
+{
+    std::lock_guard lock(g_settingsMutex);
+    return g_timeouts;
+}
+
+void setTransferTimeouts(const HttpTimeouts& timeouts)
+{
+    std::lock_guard lock(g_settingsMutex);
+    g_timeouts = timeouts;
+}
+
+void failTransferAfter(int n)
+{
+    g_failCountdown = n < 0 ? 0 : n;
+}
+
+} // namespace zrv::detail

@@ -1,0 +1,257 @@
+#include "process/Processes.h"
+
+#include "com/ComError.h"
+#include "machine/Debug.h"
+#include "machine/Machine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace zrv {
+namespace {
+
+constexpr int FileNotFound = 53;
+
+QByteArray readProcFile(qint64 pid, const char* name)
+{
+    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool isZombie(qint64 pid)
+{
+    // The state follows the parenthesised command, which may itself hold blanks.
+    const QByteArray stat = readProcFile(pid, "stat");
+    const qsizetype close = stat.lastIndexOf(')');
+    return close < 0 || stat.mid(close + 2, 1) == "Z" || stat.mid(close + 2, 1) == "X";
+}
+
+// The kernel keeps only 15 characters of the name; the command line has it whole. A
+// script started through its interpreter carries its own name in the first argument.
+QString executableName(qint64 pid)
+{
+    const QString comm = QString::fromLocal8Bit(readProcFile(pid, "comm")).trimmed();
+    const QList<QByteArray> argv = readProcFile(pid, "cmdline").split('\0');
+    for (int i = 0; i < std::min<int>(2, argv.size()); ++i) {
+        const QString base = QFileInfo(QString::fromLocal8Bit(argv[i])).fileName();
+        if (!comm.isEmpty() && base.startsWith(comm))
+            return base.left(260);
+    }
+    return comm;
+}
+
+std::filesystem::path toolsDirectory()
+{
+    if (const char* dir = std::getenv("ZRV_TOOLS_DIR"); dir && *dir)
+        return dir;
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : self.parent_path();
+}
+
+bool isExecutableFile(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(file, ec) && ::access(file.c_str(), X_OK) == 0;
+}
+
+[[noreturn]] void fileNotFound(const QString& what)
+{
+    throw ComError(FileNotFound, QStringLiteral("Shell"),
+                   QStringLiteral("File not found: %1").arg(what));
+}
+
+struct Command
+{
+    std::filesystem::path program;
+    QStringList arguments;
+};
+
+// An unquoted program name may hold blanks: like the platform, try the longest-growing
+// prefixes of the line ("C:\Program", "C:\Program Files\zorva\Late.exe", ...) in turn.
+Command resolveCommand(const QString& commandLine)
+{
+    const QString line = commandLine.trimmed();
+    if (line.isEmpty())
+        fileNotFound(commandLine);
+    if (line.startsWith(u'"')) {
+        const QStringList parts = splitCommandLine(line);
+        return {resolveProgram(parts.front()), parts.mid(1)};
+    }
+    qsizetype end = 0;
+    while (end < line.size()) {
+        end = line.indexOf(u' ', end + 1);
+        if (end < 0)
+            end = line.size();
+        try {
+            auto program = resolveProgram(line.left(end));
+            return {std::move(program), splitCommandLine(QStringLiteral("x ") + line.mid(end)).mid(1)};
+        } catch (const ComError&) {
+        }
+    }
+    fileNotFound(line.section(u' ', 0, 0));
+}
+
+void prepare(QProcess& process, const QString& commandLine, int windowStyle)
+{
+    const Command command = resolveCommand(commandLine);
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZRV_WINDOW_STYLE"), QString::number(windowStyle));
+    process.setProcessEnvironment(env);
+    process.setProgram(QString::fromStdString(command.program.string()));
+    process.setArguments(command.arguments);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    trace(QStringLiteral("start %1 (window style %2)")
+              .arg(QString::fromStdString(command.program.filename().string()))
+              .arg(windowStyle));
+}
+
+} // namespace
+
+QList<ProcessEntry> processSnapshot()
+{
+    QList<ProcessEntry> entries;
+    const QStringList names = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        bool numeric = false;
+        const qint64 pid = name.toLongLong(&numeric);
+        if (!numeric || isZombie(pid))
+            continue;
+        const QString exe = executableName(pid);
+        if (!exe.isEmpty())
+            entries.append({pid, exe});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const ProcessEntry& a, const ProcessEntry& b) { return a.pid < b.pid; });
+    return entries;
+}
+
+bool terminateProcess(qint64 pid)
+{
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), SIGKILL) == 0;
+}
+
+QStringList splitCommandLine(const QString& commandLine)
+{
+    QStringList parts;
+    qsizetype i = 0;
+    const qsizetype n = commandLine.size();
+    auto skipBlanks = [&] {
+        while (i < n && (commandLine[i] == u' ' || commandLine[i] == u'\t'))
+            ++i;
+    };
+    skipBlanks();
+    if (i >= n)
+        return parts;
+    // The program name: quoted up to the next quote, else up to the first blank.
+    QString program;
+    if (commandLine[i] == u'"') {
+        const qsizetype end = commandLine.indexOf(u'"', i + 1);
+        program = commandLine.mid(i + 1, end < 0 ? -1 : end - i - 1);
+        i = end < 0 ? n : end + 1;
+    } else {
+        while (i < n && commandLine[i] != u' ' && commandLine[i] != u'\t')
+            program += commandLine[i++];
+    }
+    parts.append(program);
+    while (true) {
+        skipBlanks();
+        if (i >= n)
+            break;
+        QString arg;
+        bool quoted = false;
+        while (i < n && (quoted || (commandLine[i] != u' ' && commandLine[i] != u'\t'))) {
+            qsizetype slashes = 0;
+            while (i < n && commandLine[i] == u'\\') {
+                ++slashes;
+                ++i;
+            }
+            if (i < n && commandLine[i] == u'"') {
+                arg += QString(slashes / 2, u'\\');
+                if (slashes % 2) {
+                    arg += u'"';
+                } else if (quoted && i + 1 < n && commandLine[i + 1] == u'"') {
+                    arg += u'"';
+                    ++i;
+                } else {
+                    quoted = !quoted;
+                }
+                ++i;
+            } else {
+                arg += QString(slashes, u'\\');
+                if (i < n && (quoted || (commandLine[i] != u' ' && commandLine[i] != u'\t')))
+                    arg += commandLine[i++];
+            }
+        }
+        parts.append(arg);
+    }
+    return parts;
+}
+
+std::filesystem::path resolveProgram(const QString& program)
+{
+    if (program.isEmpty())
+        fileNotFound(program);
+    if (program.contains(u'\\') || program.contains(u'/') || program.contains(u':')) {
+        std::filesystem::path file;
+        try {
+            file = Machine::current().mapPath(program);
+        } catch (const PathError&) {
+            fileNotFound(program);
+        }
+        if (!isExecutableFile(file))
+            fileNotFound(program);
+        return file;
+    }
+    QString bare = program;
+    if (bare.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        bare.chop(4);
+    const auto tool = toolsDirectory() / bare.toStdString();
+    if (isExecutableFile(tool))
+        return tool;
+    const QString system = Machine::current().specialFolder(37);
+    for (const QString& name : {program, bare + QStringLiteral(".exe")}) {
+        try {
+            const auto file = Machine::current().mapPath(system + u'\\' + name);
+            if (isExecutableFile(file))
+                return file;
+        } catch (const PathError&) {
+        }
+    }
+    fileNotFound(program);
+}
+
+qint64 startProgram(const QString& commandLine, int windowStyle)
+{
+    QProcess process;
+    prepare(process, commandLine, windowStyle);
+    qint64 pid = 0;
+    if (!process.startDetached(&pid))
+        fileNotFound(commandLine);
+    return pid;
+}
+
+int startProgramAndWait(const QString& commandLine, int windowStyle, int timeoutMs)
+{
+    QProcess process;
+    prepare(process, commandLine, windowStyle);
+    process.start();
+    if (!process.waitForStarted())
+        fileNotFound(commandLine);
+    if (!process.waitForFinished(timeoutMs)) {
+        trace(QStringLiteral("%1 did not finish in time; ended").arg(commandLine));
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+} // namespace zrv

@@ -1,0 +1,638 @@
+#include "registry/RegistryStore.h"
+
+#include "registry/RegistryStoreFile.h"
+
+#include <QtEndian>
+
+#include <sqlite3.h>
+
+#include <array>
+#include <memory>
+#include <mutex>
+
+namespace zrv {
+
+// ---------------------------------------------------------------- RegValue
+
+RegValue RegValue::string(const QString& name, const QString& text)
+{
+    RegValue value{name, REG_SZ, QByteArray((text.size() + 1) * 2, '\0')};
+    qToLittleEndian<char16_t>(text.utf16(), text.size(), value.data.data());
+    return value;
+}
+
+RegValue RegValue::dword(const QString& name, std::uint32_t number)
+{
+    RegValue value{name, REG_DWORD, QByteArray(4, '\0')};
+    qToLittleEndian<std::uint32_t>(number, value.data.data());
+    return value;
+}
+
+QString RegValue::characters() const
+{
+    QString text(data.size() / 2, Qt::Uninitialized);
+    qFromLittleEndian<char16_t>(data.constData(), text.size(), text.data());
+    return text;
+}
+
+QString RegValue::text() const
+{
+    QString all = characters();
+    const qsizetype zero = all.indexOf(QChar(u'\0'));
+    return zero < 0 ? all : all.left(zero);
+}
+
+std::uint32_t RegValue::number() const
+{
+    std::array<char, 4> bytes{};
+    std::copy_n(data.constData(), std::min<qsizetype>(data.size(), 4), bytes.begin());
+    return qFromLittleEndian<std::uint32_t>(bytes.data());
+}
+
+// ---------------------------------------------------------------- KeyPath
+
+namespace {
+
+struct RootName
+{
+    std::uint32_t root;
+    const char16_t* longName;
+    const char16_t* shortName;
+};
+
+constexpr std::array<RootName, 4> kRootNames{{
+    {HKEY_CLASSES_ROOT, u"HKEY_CLASSES_ROOT", u"HKCR"},
+    {HKEY_CURRENT_USER, u"HKEY_CURRENT_USER", u"HKCU"},
+    {HKEY_LOCAL_MACHINE, u"HKEY_LOCAL_MACHINE", u"HKLM"},
+    {HKEY_USERS, u"HKEY_USERS", u"HKU"},
+}};
+
+} // namespace
+
+bool KeyPath::parse(const QString& fullPath, KeyPath& out)
+{
+    const qsizetype slash = fullPath.indexOf(u'\\');
+    const QStringView rootText = QStringView(fullPath).left(slash < 0 ? fullPath.size() : slash);
+    for (const RootName& name : kRootNames) {
+        if (rootText.compare(QStringView(name.longName), Qt::CaseInsensitive) == 0 ||
+            rootText.compare(QStringView(name.shortName), Qt::CaseInsensitive) == 0) {
+            out.root = name.root;
+            out.path = slash < 0 ? QString() : fullPath.mid(slash + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+QString KeyPath::rootName(std::uint32_t root)
+{
+    for (const RootName& name : kRootNames) {
+        if (name.root == root)
+            return QString::fromUtf16(name.longName);
+    }
+    return {};
+}
+
+QString KeyPath::fullName() const
+{
+    QString relative = path;
+    if (relative.endsWith(u'\\'))
+        relative.chop(1);
+    return relative.isEmpty() ? rootName(root) : rootName(root) + u'\\' + relative;
+}
+
+// ---------------------------------------------------------------- limits
+
+QString RegistryLimits::text()
+{
+    return QStringLiteral("a key name has at most %1 characters, a key at most %2 levels below "
+                          "its hive, a value name at most %3 characters")
+        .arg(KeyNameLength)
+        .arg(KeyDepth)
+        .arg(ValueNameLength);
+}
+
+// ---------------------------------------------------------------- the store
+
+namespace {
+
+// The cached statements, prepared once per connection.
+enum class Sql {
+    Begin,
+    BeginRead,
+    Commit,
+    Rollback,
+    FindChild,
+    InsertKey,
+    ChildKeys,
+    SetValue,
+    QueryValue,
+    DeleteValue,
+    KeyValues,
+    DeleteTreeValues,
+    DeleteTreeKeys,
+    Count
+};
+
+// A key and everything below it, by id.
+#define ZRV_KEY_TREE                                                                             \
+    "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL "                                          \
+    "SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id) "
+
+constexpr std::array<const char*, static_cast<std::size_t>(Sql::Count)> kSql{
+    "BEGIN IMMEDIATE",
+    "BEGIN",
+    "COMMIT",
+    "ROLLBACK",
+    "SELECT id FROM keys WHERE parent = ?1 AND uname = ?2",
+    "INSERT INTO keys(parent, name, uname) VALUES(?1, ?2, ?3)",
+    "SELECT name FROM keys WHERE parent = ?1 ORDER BY uname",
+    "INSERT INTO vals(key, name, uname, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
+    "ON CONFLICT(key, uname) DO UPDATE SET type = excluded.type, data = excluded.data",
+    "SELECT type, data, name FROM vals WHERE key = ?1 AND uname = ?2",
+    "DELETE FROM vals WHERE key = ?1 AND uname = ?2",
+    "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id",
+    ZRV_KEY_TREE "DELETE FROM vals WHERE key IN tree",
+    // ?2 is a key that stays: a root keeps itself when what it holds goes.
+    ZRV_KEY_TREE "DELETE FROM keys WHERE id IN tree AND id <> ?2",
+};
+
+#undef ZRV_KEY_TREE
+
+// Upper-cases one UTF-16 unit at a time, as the platform's name comparison does.
+QString upperName(const QString& name)
+{
+    QString upper = name;
+    for (QChar& c : upper)
+        c = c.toUpper();
+    return upper;
+}
+
+// A key given by root and path: the names below the root's own key.
+struct Location
+{
+    qint64 top = 0;         // the root's key: a hive, or the classes key for HKCR
+    qsizetype topDepth = 0; // levels of that key below its hive
+    QStringList names;      // as given
+    QStringList unames;     // upper-cased, the lookup keys
+};
+
+long locate(std::uint32_t root, const QString& path, Location& out)
+{
+    switch (root) {
+    case HKEY_LOCAL_MACHINE: out.top = registry::MachineHive; break;
+    case HKEY_CURRENT_USER: out.top = registry::UserHive; break;
+    case HKEY_USERS: out.top = registry::UsersHive; break;
+    case HKEY_CLASSES_ROOT:
+        out.top = registry::MachineClasses;
+        out.topDepth = 2;
+        break;
+    default: return ERROR_INVALID_HANDLE;
+    }
+    QString relative = path;
+    if (relative.startsWith(u'\\'))
+        return ERROR_BAD_PATHNAME;
+    if (relative.endsWith(u'\\'))
+        relative.chop(1);
+    if (relative.isEmpty())
+        return ERROR_SUCCESS;
+    for (const QString& name : relative.split(u'\\')) {
+        if (name.isEmpty() || name.contains(QChar(u'\0')))
+            return ERROR_BAD_PATHNAME;
+        out.names.append(name);
+        out.unames.append(upperName(name));
+    }
+    return ERROR_SUCCESS;
+}
+
+// A key that may be created: within the platform's limits.
+long checkNewKey(const Location& location)
+{
+    if (location.topDepth + location.names.size() > RegistryLimits::KeyDepth)
+        return ERROR_INVALID_PARAMETER;
+    for (const QString& name : location.names) {
+        if (name.size() > RegistryLimits::KeyNameLength)
+            return ERROR_INVALID_PARAMETER;
+    }
+    return ERROR_SUCCESS;
+}
+
+long checkValueName(const RegValue& value)
+{
+    return value.name.size() > RegistryLimits::ValueNameLength ? ERROR_INVALID_PARAMETER
+                                                               : ERROR_SUCCESS;
+}
+
+// Deleting these would take the classes root away with them.
+bool holdsClassesRoot(const Location& location)
+{
+    return location.top == registry::MachineHive && !location.unames.isEmpty() &&
+           location.unames.size() <= 2 && location.unames[0] == u"SOFTWARE" &&
+           (location.unames.size() == 1 || location.unames[1] == u"CLASSES");
+}
+
+// The SQLite connection with its statements, prepared once when it opens.
+class Connection
+{
+public:
+    std::recursive_mutex mutex;
+    int depth = 0; // nesting of transactions; only the outermost one talks to SQLite
+
+    Connection(std::filesystem::path databaseFile, RegistryStore::Open mode)
+        : m_file(std::move(databaseFile)), m_db(registry::openDatabase(m_file, mode))
+    {
+        for (std::size_t i = 0; i < kSql.size(); ++i) {
+            if (sqlite3_prepare_v3(db(), kSql[i], -1, SQLITE_PREPARE_PERSISTENT,
+                                   &m_statements.list[i], nullptr) != SQLITE_OK)
+                fail("prepare");
+        }
+    }
+
+    sqlite3* db() const { return m_db.get(); }
+    const std::filesystem::path& file() const { return m_file; }
+    [[noreturn]] void fail(const char* what) const { registry::fail(db(), m_file, what); }
+    sqlite3_stmt* statement(Sql which) const
+    {
+        return m_statements.list[static_cast<std::size_t>(which)];
+    }
+
+    // Never throws: it runs where a failure is already on its way to the caller.
+    void rollback()
+    {
+        if (sqlite3_get_autocommit(db()))
+            return;
+        sqlite3_stmt* rollback = statement(Sql::Rollback);
+        sqlite3_step(rollback);
+        sqlite3_reset(rollback);
+    }
+
+private:
+    struct Close
+    {
+        void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+    };
+    struct Statements
+    {
+        std::array<sqlite3_stmt*, kSql.size()> list{};
+        Statements() = default;
+        Statements(const Statements&) = delete;
+        Statements& operator=(const Statements&) = delete;
+        ~Statements()
+        {
+            for (sqlite3_stmt* statement : list)
+                sqlite3_finalize(statement);
+        }
+    };
+
+    const std::filesystem::path m_file;
+    const std::unique_ptr<sqlite3, Close> m_db;
+    Statements m_statements; // finalized before the connection closes
+};
+
+// One use of a cached statement: binds, steps, and resets it when done.
+class Query
+{
+public:
+    Query(Connection& d, Sql which) : m_d(d), m_statement(d.statement(which)) {}
+    ~Query()
+    {
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+    }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    Query& bind(int index, const QString& text)
+    {
+        check(sqlite3_bind_text16(m_statement, index, text.utf16(),
+                                  static_cast<int>(text.size() * 2), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Query& bind(int index, qint64 number)
+    {
+        check(sqlite3_bind_int64(m_statement, index, number));
+        return *this;
+    }
+    Query& bind(int index, const QByteArray& bytes)
+    {
+        // A zero-length blob, not NULL, for empty data.
+        check(sqlite3_bind_blob(m_statement, index, bytes.constData() ? bytes.constData() : "",
+                                static_cast<int>(bytes.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+
+    bool next()
+    {
+        const int rc = sqlite3_step(m_statement);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            m_d.fail("step");
+        return false;
+    }
+    int run()
+    {
+        while (next()) {
+        }
+        return sqlite3_changes(m_d.db());
+    }
+
+    qint64 number(int column) const { return sqlite3_column_int64(m_statement, column); }
+    QString text(int column) const
+    {
+        const void* chars = sqlite3_column_text16(m_statement, column);
+        const int bytes = sqlite3_column_bytes16(m_statement, column);
+        return QString::fromUtf16(static_cast<const char16_t*>(chars), bytes / 2);
+    }
+    QByteArray blob(int column) const
+    {
+        const void* bytes = sqlite3_column_blob(m_statement, column);
+        return QByteArray(static_cast<const char*>(bytes),
+                          sqlite3_column_bytes(m_statement, column));
+    }
+
+private:
+    void check(int rc)
+    {
+        if (rc != SQLITE_OK)
+            m_d.fail("bind");
+    }
+
+    Connection& m_d;
+    sqlite3_stmt* m_statement;
+};
+
+// The outermost transaction begins and commits; nested ones join it. Whatever was
+// not committed is rolled back, so a failed write leaves nothing behind. A read takes
+// several statements, one a level; its transaction lets them see one state of the file.
+class Transaction
+{
+public:
+    enum Kind { Write, Read };
+
+    explicit Transaction(Connection& d, Kind kind = Write) : m_d(d), m_outermost(d.depth == 0)
+    {
+        if (m_outermost)
+            Query(d, kind == Write ? Sql::Begin : Sql::BeginRead).run();
+        ++m_d.depth;
+    }
+    ~Transaction()
+    {
+        --m_d.depth;
+        if (m_outermost && !m_committed)
+            m_d.rollback();
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit()
+    {
+        if (m_outermost)
+            Query(m_d, Sql::Commit).run();
+        m_committed = true;
+    }
+
+private:
+    Connection& m_d;
+    bool m_outermost;
+    bool m_committed = false;
+};
+
+qint64 findChild(Connection& d, qint64 parent, const QString& uname)
+{
+    Query query(d, Sql::FindChild);
+    query.bind(1, parent).bind(2, uname);
+    return query.next() ? query.number(0) : 0;
+}
+
+// How far down the location's keys exist: the deepest one found and its level.
+struct Found
+{
+    qint64 key;
+    qsizetype levels;
+};
+
+Found walk(Connection& d, const Location& location)
+{
+    Found found{location.top, 0};
+    for (const QString& uname : location.unames) {
+        const qint64 child = findChild(d, found.key, uname);
+        if (!child)
+            break;
+        found = {child, found.levels + 1};
+    }
+    return found;
+}
+
+// The key's id; 0 when it does not exist.
+qint64 findKey(Connection& d, const Location& location)
+{
+    const Found found = walk(d, location);
+    return found.levels == location.unames.size() ? found.key : 0;
+}
+
+qint64 createKeyRows(Connection& d, const Location& location)
+{
+    Found found = walk(d, location);
+    for (qsizetype level = found.levels; level < location.names.size(); ++level) {
+        Query(d, Sql::InsertKey)
+            .bind(1, found.key)
+            .bind(2, location.names[level])
+            .bind(3, location.unames[level])
+            .run();
+        found.key = sqlite3_last_insert_rowid(d.db());
+    }
+    return found.key;
+}
+
+void writeValue(Connection& d, qint64 key, const RegValue& value)
+{
+    Query(d, Sql::SetValue)
+        .bind(1, key)
+        .bind(2, value.name)
+        .bind(3, upperName(value.name))
+        .bind(4, static_cast<qint64>(value.type))
+        .bind(5, value.data)
+        .run();
+}
+
+} // namespace
+
+struct RegistryStore::Impl : Connection
+{
+    using Connection::Connection;
+};
+
+RegistryStore::RegistryStore(const std::filesystem::path& databaseFile, Open mode)
+    : d(std::make_unique<Impl>(databaseFile, mode))
+{
+}
+
+RegistryStore::~RegistryStore() = default;
+
+long RegistryStore::createKey(std::uint32_t root, const QString& path)
+{
+    Location location;
+    if (const long status = locate(root, path, location))
+        return status;
+    if (const long status = checkNewKey(location))
+        return status;
+    std::lock_guard lock(d->mutex);
+    Transaction transaction(*d);
+    createKeyRows(*d, location);
+    transaction.commit();
+    return ERROR_SUCCESS;
+}
+
+long RegistryStore::openKey(std::uint32_t root, const QString& path) const
+{
+    Location location;
+    if (const long status = locate(root, path, location))
+        return status;
+    std::lock_guard lock(d->mutex);
+    Transaction transaction(*d, Transaction::Read);
+    return findKey(*d, location) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+}
+
+long RegistryStore::setValue(std::uint32_t root, const QString& path, const RegValue& value)
+{
+    Location location;
+    if (const long status = locate(root, path, location))
+        return status;
+    if (const long status = checkValueName(value))
+        return status;
+    std::lock_guard lock(d->mutex);
+    Transaction transaction(*d);
+    const qint64 key = findKey(*d, location);
+    if (!key)
+        return ERROR_FILE_NOT_FOUND;
+    writeValue(*d, key, value);
+    transaction.commit();
+    return ERROR_SUCCESS;
+}
+
+long RegistryStore::createKeyAndSetValue(std::uint32_t root, const QString& path,
+                                         const RegValue& value)
+{
+    Location location;
+    if (const long status = locate(root, path, location))
+        return status;
+    if (const long status = checkNewKey(location))
+        return status;
+    if (const long status = checkValueName(value))
+        return status;
+    std::lock_guard lock(d->mutex);
+    Transaction transaction(*d);
+    writeValue(*d, createKeyRows(*d, location), value);
+    transaction.commit();
+    return ERROR_SUCCESS;
+}
+
+long RegistryStore::queryValue(std::uint32_t root, const QString& path, const QString& name,
+                               RegValue& out) const
+{
+    Location location;
+    if (const long status = locate(root, path, location))
+        return status;
+    std::lock_guard lock(d->mutex);
+    Transaction transaction(*d, Transaction::Read);
+    const qint64 key = findKey(*d, location);
+    if (!key)
+        return ERROR_FILE_NOT_FOUND;
+    Query query(*d, Sql::QueryValue);
+    query.bind(1, key).bind(2, upperName(name));
+    if (!query.next())
+        return ERROR_FILE_NOT_FOUND;
+    out.name = query.text(2);
+    out.type = static_cast<std::uint32_t>(query.number(0));
+    out.data = query.blob(1);
+    return ERROR_SUCCESS;
+}
+
+long RegistryStore::deleteValue(std::uint32_t root, const QString& path, const QString& name)
+{
+    Location location;
+    if (const long status = locate(root, path, location))
+        return status;
+    std::lock_guard lock(d->mutex);
+    Transaction transaction(*d);
+    const qint64 key = findKey(*d, location);
+    if (!key || Query(*d, Sql::DeleteValue).bind(1, key).bind(2, upperName(name)).run() == 0)
+        return ERROR_FILE_NOT_FOUND;
+    transaction.commit();
+    return ERROR_SUCCESS;
+}
+
+long RegistryStore::deleteTree(std::uint32_t root, const QString& path)
+{
+    Location location;
+    if (const long status = locate(root, path, location))
+        return status;
+    // A root itself stays; only what it holds goes.
+    const bool isRoot = location.names.isEmpty();
+    if (!isRoot && holdsClassesRoot(location))
+        return ERROR_ACCESS_DENIED;
+    std::lock_guard lock(d->mutex);
+    Transaction transaction(*d);
+    const qint64 key = findKey(*d, location);
+    if (!key)
+        return ERROR_FILE_NOT_FOUND;
+    Query(*d, Sql::DeleteTreeValues).bind(1, key).run();
+    Query(*d, Sql::DeleteTreeKeys).bind(1, key).bind(2, isRoot ? key : qint64(0)).run();
+    transaction.commit();
+    return ERROR_SUCCESS;
+}
+
+long RegistryStore::enumKeys(std::uint32_t root, const QString& path, QStringList& out) const
+{
+    Location location;
+    if (const long status = locate(root, path, location))
+        return status;
+    std::lock_guard lock(d->mutex);
+    Transaction transaction(*d, Transaction::Read);
+    const qint64 key = findKey(*d, location);
+    if (!key)
+        return ERROR_FILE_NOT_FOUND;
+    out.clear();
+    Query query(*d, Sql::ChildKeys);
+    query.bind(1, key);
+    while (query.next())
+        out.append(query.text(0));
+    return ERROR_SUCCESS;
+}
+
+long RegistryStore::enumValues(std::uint32_t root, const QString& path,
+                               QList<RegValue>& out) const
+{
+    Location location;
+    if (const long status = locate(root, path, location))
+        return status;
+    std::lock_guard lock(d->mutex);
+    Transaction transaction(*d, Transaction::Read);
+    const qint64 key = findKey(*d, location);
+    if (!key)
+        return ERROR_FILE_NOT_FOUND;
+    out.clear();
+    Query query(*d, Sql::KeyValues);
+    query.bind(1, key);
+    while (query.next())
+        out.append(RegValue{query.text(0), static_cast<std::uint32_t>(query.number(1)),
+                            query.blob(2)});
+    return ERROR_SUCCESS;
+}
+
+void RegistryStore::transaction(const std::function<void()>& work)
+{
+    std::lock_guard lock(d->mutex);
+    Transaction transaction(*d);
+    work();
+    transaction.commit();
+}
+
+void RegistryStore::checkIntegrity()
+{
+    std::lock_guard lock(d->mutex);
+    registry::checkIntegrity(d->db(), d->file());
+}
+
+} // namespace zrv
