@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace zrv::setup {
+
+// The bytes of one of the program's own resources, found by type and name without
+// regard to case ("Custom" finds "CUSTOM"). Throws ComError when there is none.
+QByteArray programResource(const QString& name, const QString& type);
+
+} // namespace zrv::setup
