@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev
   curl libxml2-utils
   gettext # msgfmt, for bench-dictionary
+  xvfb xauth # the wizard's screenshots on a real X server
 )
 missing=()
 for p in "${packages[@]}"; do
