@@ -7,11 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDeadlineTimer>
 #include <QProcess>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace zrv {
@@ -236,6 +240,25 @@ qint64 startProgram(const QString& commandLine, int windowStyle)
     if (!process.startDetached(&pid))
         fileNotFound(commandLine);
     return pid;
+}
+
+bool waitForProcessEnd(qint64 pid, int timeoutMs)
+{
+    if (pid <= 0)
+        return true;
+    // A process descriptor turns readable when the process ends, whoever its parent is.
+    // (Called directly: this glibc's header declares pidfd_open without C linkage.)
+    const int descriptor = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+    if (descriptor < 0)
+        return errno == ESRCH;
+    const QDeadlineTimer deadline(timeoutMs);
+    pollfd watched{descriptor, POLLIN, 0};
+    int ready = 0;
+    do
+        ready = ::poll(&watched, 1, static_cast<int>(deadline.remainingTime()));
+    while (ready < 0 && errno == EINTR);
+    ::close(descriptor);
+    return ready > 0;
 }
 
 int startProgramAndWait(const QString& commandLine, int windowStyle, int timeoutMs)

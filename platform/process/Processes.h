@@ -40,6 +40,10 @@ std::filesystem::path resolveProgram(const QString& program);
 // cannot be found or started.
 qint64 startProgram(const QString& commandLine, int windowStyle);
 
+// Waits until the process ends, at most timeoutMs; true when it has ended (also when
+// there is no such process any more). The process need not be a child of this one.
+bool waitForProcessEnd(qint64 pid, int timeoutMs);
+
 // Starts a command line and waits for it, at most timeoutMs (then it is killed and the
 // result is -1). Returns the program's exit code. Throws like startProgram.
 int startProgramAndWait(const QString& commandLine, int windowStyle, int timeoutMs = 120000);

@@ -187,3 +187,18 @@ TEST(Processes, AMissingOrEscapingProgramIsFileNotFound)
         }
     }
 }
+
+TEST(Processes, WaitingForAStartedProgramEndsWhenItEndsAndNotBefore)
+{
+    test::TestMachine tm;
+    const auto hang = tm.machine().mapPath(QStringLiteral("C:\\WINDOWS")) / "hang.exe";
+    std::filesystem::create_directories(hang.parent_path());
+    std::filesystem::copy_file("/bin/sleep", hang);
+    // Started without waiting, the program is not a child of the test.
+    const qint64 pid = startProgram(QStringLiteral("C:\\WINDOWS\\hang.exe 600"), WindowStyle::Hide);
+    ASSERT_GT(pid, 0);
+    EXPECT_FALSE(waitForProcessEnd(pid, 200));
+    ASSERT_TRUE(terminateProcess(pid));
+    EXPECT_TRUE(waitForProcessEnd(pid, 30000));
+    EXPECT_FALSE(runningAs(hang));
+}

@@ -1,0 +1,62 @@
+#include "install/PayloadPlacement.h"
+
+#include "install/ComponentRegistration.h"
+#include "install/ResourceFile.h"
+#include "machine/Machine.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace zrv::setup {
+namespace {
+
+const QString ResourceType = QStringLiteral("Custom");
+
+// Whether a file (not a folder) answers to the path; an unmappable path holds none.
+bool fileExists(const QString& path)
+{
+    try {
+        std::error_code ec;
+        return fs::is_regular_file(Machine::current().mapPath(path), ec);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool removeFile(const QString& path)
+{
+    try {
+        std::error_code ec;
+        return fs::remove(Machine::current().mapPath(path), ec);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+bool placePayload(const Payload& payload, const QString& targetPath)
+{
+    switch (payload.placement) {
+    case Placement::KeepIfPresent:
+        if (fileExists(targetPath))
+            return false;
+        break;
+    case Placement::Replace:
+        if (fileExists(targetPath) && !removeFile(targetPath))
+            return false;
+        break;
+    case Placement::Overwrite:
+        break;
+    }
+    return writeResourceToFile(QString::fromLatin1(payload.resource), ResourceType, targetPath);
+}
+
+qint64 dropPayload(const Payload& payload, const QString& targetPath, int registrationBlanks)
+{
+    placePayload(payload, targetPath);
+    return payload.registered ? registerComponent(targetPath, registrationBlanks) : 0;
+}
+
+} // namespace zrv::setup
