@@ -23,12 +23,15 @@ RegistryStore& registry()
 }
 
 // The helpers report nothing to their callers; a name beyond the platform's limits
-// is worth a line on the debug channel.
+// and a write the user's rights forbid are worth a line on the debug channel.
 void traceRefusal(long status, const char* helper, std::uint32_t root)
 {
     if (status == ERROR_INVALID_PARAMETER)
         trace(QStringLiteral("%1 under %2 refused: %3")
                   .arg(QLatin1String(helper), KeyPath::rootName(root), RegistryLimits::text()));
+    else if (status == ERROR_ACCESS_DENIED)
+        trace(QStringLiteral("%1 under %2 refused: access is denied")
+                  .arg(QLatin1String(helper), KeyPath::rootName(root)));
 }
 
 // What the registry's ANSI entry points make of a text: one byte per character.

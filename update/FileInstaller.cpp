@@ -29,10 +29,12 @@ QString hostText(const fs::path& path)
 bool createFolder(const QString& windowsPath)
 {
     try {
-        const fs::path folder = Machine::current().mapPath(windowsPath);
+        const Machine& machine = Machine::current();
+        const fs::path folder = machine.mapPath(windowsPath);
         std::error_code error;
         if (fs::is_directory(folder, error))
             return true;
+        machine.requireWritable(folder);
         fs::create_directory(folder, error);
         return fs::is_directory(folder, error);
     } catch (const std::exception& error) {
@@ -144,6 +146,7 @@ QString FileInstaller::installFile(const FileInfo& entry)
     fs::path hostTarget;
     try {
         hostTarget = m_folders.hostTarget(destination, entry.Name);
+        Machine::current().requireWritable(hostTarget);
     } catch (const std::exception& error) {
         trace(QStringLiteral("%1 skipped: %2").arg(target, QString::fromUtf8(error.what())));
         return QString::fromUtf8(error.what());

@@ -1,5 +1,6 @@
 #include "machine/Machine.h"
 
+#include "com/ComError.h"
 #include "machine/ConnectionState.h"
 #include "machine/LanguageIdentifier.h"
 #include "machine/MachineProfile.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <mutex>
@@ -20,6 +22,8 @@ namespace {
 
 std::mutex currentMutex;
 std::unique_ptr<Machine> currentMachine;
+
+constexpr std::int32_t PermissionDenied = 70;
 
 const QString SystemDrive = QStringLiteral("C:");
 const QString WindowsFolder = QStringLiteral("C:\\WINDOWS");
@@ -37,6 +41,26 @@ fs::path absoluteFolder(const fs::path& folder)
 fs::path hostPath(const QByteArray& text)
 {
     return fs::path(QFile::decodeName(text).toStdString());
+}
+
+// Links followed as far as the path exists.
+fs::path resolvedPath(const fs::path& path)
+{
+    std::error_code ec;
+    const fs::path resolved = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    return ec ? fs::absolute(path).lexically_normal() : resolved;
+}
+
+bool isWithinFolder(const fs::path& path, const fs::path& folder)
+{
+    const fs::path relative = path.lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+bool isWithinWindowsFolder(const QString& path, const QString& folder)
+{
+    return path.compare(folder, Qt::CaseInsensitive) == 0 ||
+           path.startsWith(folder + QLatin1Char('\\'), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -108,13 +132,23 @@ void Machine::init()
         throw std::runtime_error("cannot create the machine folder " + m_root.string() + ": " +
                                  ec.message());
     if (!m_registry)
-        m_registry = std::make_unique<RegistryStore>(registryFile(),
-                                                     RegistryStore::Open::CreateWhenMissing);
+        openRegistry(true);
     m_registry->checkIntegrity();
     m_profile->writeMissingDefaults();
     createStandardFolders();
     createDriveLink();
+    m_making = true;
+    const auto made = qScopeGuard([this] { m_making = false; });
     writeStandardKeys(*this, *m_registry);
+}
+
+void Machine::openRegistry(bool createWhenMissing)
+{
+    m_registry = std::make_unique<RegistryStore>(
+        registryFile(), createWhenMissing ? RegistryStore::Open::CreateWhenMissing
+                                          : RegistryStore::Open::Existing);
+    // Asked at each write: the profile may change while the machine is open.
+    m_registry->setMachineHiveReadOnly([this] { return !m_making && !isAdministrator(); });
 }
 
 void Machine::createStandardFolders() const
@@ -156,7 +190,7 @@ void Machine::createDriveLink() const
 RegistryStore& Machine::registry()
 {
     if (!m_registry)
-        m_registry = std::make_unique<RegistryStore>(registryFile());
+        openRegistry(false);
     return *m_registry;
 }
 
@@ -246,6 +280,53 @@ QString Machine::specialFolder(int id) const
     default:
         return {};
     }
+}
+
+bool Machine::isAdministrator() const
+{
+    return m_profile->rights() == UserRights::Administrator;
+}
+
+void Machine::requireWritable(const fs::path& hostPath) const
+{
+    if (isAdministrator())
+        return;
+    // Windows forms of the resolved paths: a link cannot lead a write past the check,
+    // and names compare whatever their letter case, as on the platform.
+    const QString target = windowsPath(resolvedPath(hostPath));
+    if (target.isEmpty())
+        return; // not on the machine's drive
+    const struct
+    {
+        int id;
+        const char* name;
+    } folders[] = {{37, "system"}, {38, "program"}};
+    for (const auto& folder : folders) {
+        QString protectedFolder;
+        try {
+            protectedFolder = windowsPath(resolvedPath(mapPath(specialFolder(folder.id))));
+        } catch (const PathError&) {
+            continue; // a folder that leads out of the machine holds nothing of it
+        }
+        if (!protectedFolder.isEmpty() && isWithinWindowsFolder(target, protectedFolder))
+            throw ComError(PermissionDenied, QStringLiteral("Machine"),
+                           QStringLiteral("Permission denied: %1 is in the %2 folder, which a "
+                                          "standard user's machine does not let its programs change")
+                               .arg(target, QLatin1String(folder.name)));
+    }
+}
+
+void Machine::requireWritableOnCurrent(const fs::path& hostPath)
+{
+    if (!isWithinFolder(resolvedPath(hostPath), resolvedPath(defaultRoot())))
+        return;
+    const Machine* machine = nullptr;
+    try {
+        machine = &current();
+    } catch (const NoMachineError&) {
+        return;
+    }
+    machine->requireWritable(hostPath);
 }
 
 bool Machine::isConnected() const

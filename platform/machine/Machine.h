@@ -77,6 +77,19 @@ public:
     // Special folders 0, 2, 37, 38, 43 without trailing "\"; empty for others.
     QString specialFolder(int id) const;
 
+    // Whether the user may change the whole machine (the profile's rights). A standard
+    // user's machine refuses writes to HKEY_LOCAL_MACHINE (the registry itself does)
+    // and to the system and program folders (requireWritable).
+    bool isAdministrator() const;
+    // The check of every writer on the machine's behalf, before it creates, changes or
+    // removes the file or folder at hostPath: on a standard user's machine a path in
+    // or below the system folder (37) or the program folder (38), links followed and
+    // letter case ignored, throws ComError 70 "Permission denied". Other paths pass.
+    void requireWritable(const std::filesystem::path& hostPath) const;
+    // The same check for writers that take any host path: only a path below the root
+    // of the process's machine can be refused; without a machine, every path passes.
+    static void requireWritableOnCurrent(const std::filesystem::path& hostPath);
+
     // The profile's connection state: "on", "off", or "auto" (the host's routes).
     bool isConnected() const;
     // The user's default language identifier (profile, else the Linux locale).
@@ -88,11 +101,13 @@ private:
     std::filesystem::path registryFile() const { return m_root / "registry.db"; }
     void createStandardFolders() const;
     void createDriveLink() const;
+    void openRegistry(bool createWhenMissing);
 
     std::filesystem::path m_root;
     PathMapping m_mapping;
     std::unique_ptr<MachineProfile> m_profile;
     std::unique_ptr<RegistryStore> m_registry;
+    bool m_making = false; // init() writes what the machine itself holds, rights aside
 };
 
 } // namespace zrv

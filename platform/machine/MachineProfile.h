@@ -20,10 +20,12 @@ public:
 };
 
 enum class ConnectionMode { Auto, On, Off };
+enum class UserRights { Administrator, Standard };
 
 // machine.ini: what a Windows PC knows about itself (names, product id, version,
-// user, language, connection state, built-in defaults moved into settings).
-// Known keys always answer: a missing or unusable value gives its default.
+// user and the user's rights, language, connection state, built-in defaults moved
+// into settings). Known keys always answer: a missing or unusable value gives its
+// default.
 class MachineProfile
 {
 public:
@@ -35,6 +37,9 @@ public:
     static constexpr const char* CurrentBuildNumber = "Windows/CurrentBuildNumber";
     static constexpr const char* ProductName = "Windows/ProductName";
     static constexpr const char* UserName = "User/UserName";
+    // administrator, standard: a standard user's machine refuses its programs writes to
+    // HKEY_LOCAL_MACHINE (and HKEY_CLASSES_ROOT) and to the system and program folders.
+    static constexpr const char* Rights = "User/Rights";
     static constexpr const char* LanguageId = "User/LanguageId"; // 0: the host's locale
     static constexpr const char* Connection = "Network/Connection"; // auto, on, off
     static constexpr const char* DefaultPassword = "Crypto/DefaultPassword"; // 40 hex digits
@@ -67,6 +72,7 @@ public:
     QString userName() const { return value(UserName); }
     std::uint16_t languageId() const; // 0 when the host's locale decides
     ConnectionMode connectionMode() const;
+    UserRights rights() const;
 
 private:
     void save();

@@ -3,6 +3,7 @@
 #include "com/ComError.h"
 #include "com/ComTypes.h"
 #include "machine/Debug.h"
+#include "machine/Machine.h"
 #include "machine/TextDecoding.h"
 #include "net/HttpTransfer.h"
 
@@ -147,6 +148,11 @@ bool HttpRequest::downloadToFile(const QString& url, const std::filesystem::path
             *failure = reason;
         return false;
     };
+    try {
+        Machine::requireWritableOnCurrent(target);
+    } catch (const ComError& e) {
+        return failed(e.description());
+    }
     // QSaveFile writes beside the target and renames only on commit; without a commit
     // its destructor removes the temporary file.
     QSaveFile file(QString::fromStdString(target.string()));

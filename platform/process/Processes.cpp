@@ -108,6 +108,9 @@ void prepare(QProcess& process, const QString& commandLine, int windowStyle)
     const Command command = resolveCommand(commandLine);
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ZRV_WINDOW_STYLE"), QString::number(windowStyle));
+    // Also when this process found its machine without the variable: the program
+    // belongs to the machine by it.
+    env.insert(QStringLiteral("ZRV_MACHINE"), QFile::decodeName(Machine::current().root().c_str()));
     process.setProcessEnvironment(env);
     process.setProgram(QString::fromStdString(command.program.string()));
     process.setArguments(command.arguments);

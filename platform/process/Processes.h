@@ -21,7 +21,8 @@ enum { Hide = 0, NormalFocus = 1, MinimizedFocus = 2, MaximizedFocus = 3, Normal
        MinimizedNoFocus = 6 };
 }
 
-// The host's running processes (zombies left out), lowest identifier first.
+// The host's running processes (zombies left out), lowest identifier first. What the
+// system itself finds or ends is limited to its machine (MachineProcesses.h).
 QList<ProcessEntry> processSnapshot();
 
 // Ends a process at once; true when the signal was delivered.
@@ -36,7 +37,7 @@ QStringList splitCommandLine(const QString& commandLine);
 std::filesystem::path resolveProgram(const QString& program);
 
 // Starts a command line without waiting; returns the process identifier. The window
-// style reaches the program as ZRV_WINDOW_STYLE. Throws ComError 53 when the program
+// style reaches the program as ZRV_WINDOW_STYLE, the machine's root as ZRV_MACHINE. Throws ComError 53 when the program
 // cannot be found or started.
 qint64 startProgram(const QString& commandLine, int windowStyle);
 

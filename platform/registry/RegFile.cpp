@@ -1,6 +1,8 @@
 #include "registry/RegFile.h"
 
+#include "com/ComError.h"
 #include "machine/AnsiCodePage.h"
+#include "machine/Machine.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -382,6 +384,11 @@ void RegFile::exportKey(RegistryStore& store, const KeyPath& key,
                         const std::filesystem::path& file, Encoding encoding)
 {
     const QByteArray bytes = exportKey(store, key, encoding);
+    try {
+        Machine::requireWritableOnCurrent(file);
+    } catch (const ComError& error) {
+        throw RegFileError(error.description().toStdString());
+    }
     QSaveFile out(fileName(file));
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
         throw RegFileError(QStringLiteral("cannot write %1: %2")

@@ -461,6 +461,20 @@ void writeValue(Connection& d, qint64 key, const RegValue& value)
 struct RegistryStore::Impl : Connection
 {
     using Connection::Connection;
+
+    std::function<bool()> machineHiveReadOnly;
+
+    bool refusesMachineWrites()
+    {
+        std::lock_guard lock(mutex);
+        return machineHiveReadOnly && machineHiveReadOnly();
+    }
+    long checkWritable(const Location& location)
+    {
+        const bool machineHive =
+            location.top == registry::MachineHive || location.top == registry::MachineClasses;
+        return machineHive && refusesMachineWrites() ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+    }
 };
 
 RegistryStore::RegistryStore(const std::filesystem::path& databaseFile, Open mode)
@@ -474,6 +488,8 @@ long RegistryStore::createKey(std::uint32_t root, const QString& path)
 {
     Location location;
     if (const long status = locate(root, path, location))
+        return status;
+    if (const long status = d->checkWritable(location))
         return status;
     if (const long status = checkNewKey(location))
         return status;
@@ -499,6 +515,8 @@ long RegistryStore::setValue(std::uint32_t root, const QString& path, const RegV
     Location location;
     if (const long status = locate(root, path, location))
         return status;
+    if (const long status = d->checkWritable(location))
+        return status;
     if (const long status = checkValueName(value))
         return status;
     std::lock_guard lock(d->mutex);
@@ -516,6 +534,8 @@ long RegistryStore::createKeyAndSetValue(std::uint32_t root, const QString& path
 {
     Location location;
     if (const long status = locate(root, path, location))
+        return status;
+    if (const long status = d->checkWritable(location))
         return status;
     if (const long status = checkNewKey(location))
         return status;
@@ -554,6 +574,8 @@ long RegistryStore::deleteValue(std::uint32_t root, const QString& path, const Q
     Location location;
     if (const long status = locate(root, path, location))
         return status;
+    if (const long status = d->checkWritable(location))
+        return status;
     std::lock_guard lock(d->mutex);
     Transaction transaction(*d);
     const qint64 key = findKey(*d, location);
@@ -567,6 +589,8 @@ long RegistryStore::deleteTree(std::uint32_t root, const QString& path)
 {
     Location location;
     if (const long status = locate(root, path, location))
+        return status;
+    if (const long status = d->checkWritable(location))
         return status;
     // A root itself stays; only what it holds goes.
     const bool isRoot = location.names.isEmpty();
@@ -619,6 +643,17 @@ long RegistryStore::enumValues(std::uint32_t root, const QString& path,
         out.append(RegValue{query.text(0), static_cast<std::uint32_t>(query.number(1)),
                             query.blob(2)});
     return ERROR_SUCCESS;
+}
+
+void RegistryStore::setMachineHiveReadOnly(std::function<bool()> readOnly)
+{
+    std::lock_guard lock(d->mutex);
+    d->machineHiveReadOnly = std::move(readOnly);
+}
+
+bool RegistryStore::isMachineHiveReadOnly() const
+{
+    return d->refusesMachineWrites();
 }
 
 void RegistryStore::transaction(const std::function<void()>& work)

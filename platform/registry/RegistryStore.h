@@ -118,6 +118,12 @@ public:
     long enumKeys(std::uint32_t root, const QString& path, QStringList& out) const;
     long enumValues(std::uint32_t root, const QString& path, QList<RegValue>& out) const;
 
+    // While readOnly answers true (asked at every write), every write to
+    // HKEY_LOCAL_MACHINE, and so to HKEY_CLASSES_ROOT, its view, is refused with
+    // ERROR_ACCESS_DENIED: the machine of a standard user. Unset, nothing is refused.
+    void setMachineHiveReadOnly(std::function<bool()> readOnly);
+    bool isMachineHiveReadOnly() const;
+
     // Runs work as one transaction: the calls it makes on this store are applied
     // together, or not at all when it throws (the exception goes on to the caller).
     void transaction(const std::function<void()>& work);

@@ -2,6 +2,7 @@
 
 #include "com/ComError.h"
 #include "com/ComTypes.h"
+#include "machine/Machine.h"
 #include "xml/XmlDocumentData.h"
 #include "xml/XmlParser.h"
 
@@ -146,6 +147,7 @@ void XmlDocument::save(const std::filesystem::path& file) const
     const QByteArray content(reinterpret_cast<const char*>(bytes), size);
     xmlFree(bytes);
 
+    Machine::requireWritableOnCurrent(file);
     QSaveFile output(displayName(file));
     if (!output.open(QIODevice::WriteOnly) || output.write(content) != content.size() ||
         !output.commit())

@@ -14,6 +14,7 @@ namespace fs = std::filesystem;
 using zrv::ConnectionMode;
 using zrv::MachineProfile;
 using zrv::ProfileError;
+using zrv::UserRights;
 
 namespace {
 
@@ -41,6 +42,7 @@ TEST_F(MachineProfileTest, AFreshProfileAnswersWithDefaults)
     EXPECT_EQ(profile.currentBuildNumber(), "2600");
     EXPECT_EQ(profile.languageId(), 0);
     EXPECT_EQ(profile.connectionMode(), ConnectionMode::Auto);
+    EXPECT_EQ(profile.rights(), UserRights::Administrator);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{5}-\\d{3}-\\d{7}-\\d{5}$"))
                     .match(profile.productId())
                     .hasMatch())
@@ -87,6 +89,8 @@ TEST_F(MachineProfileTest, RefusesUnusableValuesAndKeepsTheFile)
         {MachineProfile::LanguageId, "70000"},
         {MachineProfile::LanguageId, "0x407"},
         {MachineProfile::Connection, "maybe"},
+        {MachineProfile::Rights, "guest"},
+        {MachineProfile::Rights, ""},
         {MachineProfile::DefaultPassword, QString(39, QLatin1Char('a'))},
         {MachineProfile::DefaultPassword, QString(40, QLatin1Char('g'))},
         {MachineProfile::UserName, ".."},
@@ -115,11 +119,12 @@ TEST_F(MachineProfileTest, ASecretStaysOutOfTheRefusal)
 TEST_F(MachineProfileTest, AHandEditedUnusableValueGivesTheDefault)
 {
     std::ofstream(iniFile()) << "[Machine]\nComputerName=not a name!\n"
-                             << "[Network]\nConnection=On\n[User]\nLanguageId=1053\n";
+                             << "[Network]\nConnection=On\n[User]\nLanguageId=1053\nRights=Standard\n";
     const MachineProfile profile(iniFile());
     EXPECT_EQ(profile.computerName(), "ZORVA-PC");
     EXPECT_EQ(profile.connectionMode(), ConnectionMode::On);
     EXPECT_EQ(profile.languageId(), 1053);
+    EXPECT_EQ(profile.rights(), UserRights::Standard);
 }
 
 TEST_F(MachineProfileTest, AProfileThatCannotBeWrittenThrows)

@@ -2,17 +2,17 @@
 #include "machine/Machine.h"
 #include "process/Processes.h"
 #include "support/TestMachine.h"
+#include "support/WaitFor.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 using namespace zrv;
+using zrv::test::waitFor;
 
 namespace {
 
@@ -22,18 +22,6 @@ bool listed(qint64 pid, const QString& name)
         if (e.pid == pid)
             return e.exeName == name;
     return false;
-}
-
-template <typename Condition>
-bool waitFor(Condition condition)
-{
-    QDeadlineTimer deadline(30000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(10);
-    }
-    return true;
 }
 
 void writeScript(const std::filesystem::path& file, const std::string& body)

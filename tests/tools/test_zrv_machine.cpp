@@ -1,4 +1,5 @@
 #include "machine/Machine.h"
+#include "machine/MachineProfile.h"
 #include "registry/RegistryStore.h"
 #include "support/ProgramRun.h"
 #include "support/QtPrinters.h"
@@ -257,6 +258,35 @@ TEST_F(ZrvMachineTest, AddWithForceReplacesAndDeleteRemoves)
 
     ok({"reg", "delete", "HKCU\\Software\\Zorva", "/f"});
     EXPECT_EQ(run({"reg", "query", "HKCU\\Software\\Zorva"}).exitCode, 1);
+}
+
+TEST_F(ZrvMachineTest, AStandardUsersMachineRefusesWritesToTheMachineHiveAndSaysWhy)
+{
+    m_machine.machine().profile().setValue(MachineProfile::Rights, QStringLiteral("standard"));
+    ok({"init"}); // making the machine is not the user's to refuse
+    const QString denied =
+        "ERROR: Access is denied. The machine is a standard user's (machine.ini: [User] "
+        "Rights=standard), so HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT are read-only.\n";
+    for (const QStringList& arguments :
+         {QStringList{"reg", "add", "HKLM\\SOFTWARE\\Zorva", "/v", "Path", "/d", "x"},
+          QStringList{"reg", "add", "HKCR\\Zorva.Object"},
+          QStringList{"reg", "delete", "HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "/f"}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const test::ProgramResult result = run(arguments);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.errText(), denied);
+    }
+    const QString file = root() + "/machine.reg";
+    QFile reg(file);
+    ASSERT_TRUE(reg.open(QIODevice::WriteOnly));
+    reg.write("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zorva]\r\n");
+    reg.close();
+    const test::ProgramResult imported = run({"reg", "import", file});
+    EXPECT_EQ(imported.exitCode, 1);
+    EXPECT_TRUE(imported.errText().contains("access is denied")) << imported.errText().toStdString();
+    EXPECT_EQ(run({"reg", "query", "HKLM\\SOFTWARE\\Zorva"}).exitCode, 1);
+    EXPECT_EQ(run({"reg", "query", "HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"}).exitCode, 0);
+    ok({"reg", "add", "HKCU\\Software\\Zorva", "/v", "Path", "/d", "x"});
 }
 
 TEST_F(ZrvMachineTest, ExportAndImportRoundTrip)

@@ -5,6 +5,7 @@
 
 #include "com/ComError.h"
 #include "FileDigest.h"
+#include "machine/MachineProfile.h"
 #include "net/HttpRequest.h"
 #include "UpdateErrors.h"
 
@@ -312,6 +313,30 @@ TEST_F(InstallTest, DestinationsOutsideTheMachineAreRefused)
         fetched += request.path.endsWith(QLatin1String("evil.dll")) ? 1 : 0;
     EXPECT_EQ(fetched, 0);
     EXPECT_EQ(m_bar.calls.count(QStringLiteral("NextStep")), 4);
+}
+
+TEST_F(InstallTest, AStandardUsersMachineTakesNoFileIntoItsSystemOrProgramFolders)
+{
+    serveFile(QStringLiteral("zrv_outlook.dll"), "add-in");
+    serveFile(QStringLiteral("msxml3.dll"), "parser");
+    serveFile(QStringLiteral("mine.dat"), "mine");
+    const QString userFolder = QStringLiteral("C:\\Documents and Settings\\User\\Application Data\\Zorva\\");
+    publishRelease(QStringLiteral("12"),
+                   {{QStringLiteral("zorvaDlls"),
+                     {entry("zrv_outlook.dll", "1"),
+                      Entry{"msxml3.dll", "8.4", entryAttributes(QStringLiteral("[OS_SYSTEM]\\parser\\"))},
+                      Entry{"mine.dat", "1", entryAttributes(userFolder)}}}});
+    m_machine.machine().profile().setValue(MachineProfile::Rights, QStringLiteral("standard"));
+
+    VersionEngine engine(viewProvider());
+    EXPECT_EQ(notInstalled([&] { engine.setup(Free, location(), bar(), English); }),
+              (QStringList{"zrv_outlook.dll", "msxml3.dll"}));
+
+    EXPECT_TRUE(std::filesystem::is_empty(appHostFolder()));
+    EXPECT_FALSE(std::filesystem::exists(hostPath(QStringLiteral("C:\\WINDOWS\\system32\\parser"))));
+    EXPECT_EQ(readFile(hostPath(userFolder + QStringLiteral("mine.dat"))), QByteArray("mine"));
+    for (const HttpExchange& request : m_server.requests())
+        EXPECT_FALSE(request.path.endsWith(QLatin1String(".dll"))) << request.path.toStdString();
 }
 
 TEST_F(InstallTest, UpdateMeInstallsNewAndChangedFilesAndRecordsThemOneByOne)

@@ -21,22 +21,6 @@ const QString kNotFound =
     throw ToolError(QStringLiteral("Invalid syntax. ") + detail);
 }
 
-// Throws the reg command's message for a failed registry call.
-void check(long status)
-{
-    switch (status) {
-    case ERROR_SUCCESS: return;
-    case ERROR_FILE_NOT_FOUND: throw ToolError(kNotFound);
-    case ERROR_BAD_PATHNAME:
-    case ERROR_INVALID_HANDLE: throw ToolError(QStringLiteral("Invalid key name."));
-    case ERROR_ACCESS_DENIED: throw ToolError(QStringLiteral("Access is denied."));
-    case ERROR_INVALID_PARAMETER:
-        throw ToolError(QStringLiteral("The name is too long or too deep: %1.")
-                            .arg(RegistryLimits::text()));
-    default: throw ToolError(QStringLiteral("The registry refused it (status %1).").arg(status));
-    }
-}
-
 // The key of the first positional argument, its path without a trailing "\".
 KeyPath keyArgument(const RegArguments& arguments, qsizetype positionalCount)
 {
@@ -68,6 +52,27 @@ std::filesystem::path hostPath(const QString& text)
 }
 
 } // namespace
+
+void RegCommand::check(long status) const
+{
+    switch (status) {
+    case ERROR_SUCCESS: return;
+    case ERROR_FILE_NOT_FOUND: throw ToolError(kNotFound);
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_HANDLE: throw ToolError(QStringLiteral("Invalid key name."));
+    case ERROR_ACCESS_DENIED:
+        throw ToolError(m_store.isMachineHiveReadOnly()
+                            ? QStringLiteral("Access is denied. The machine is a standard user's "
+                                             "(machine.ini: [User] Rights=standard), so "
+                                             "HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT are "
+                                             "read-only.")
+                            : QStringLiteral("Access is denied."));
+    case ERROR_INVALID_PARAMETER:
+        throw ToolError(QStringLiteral("The name is too long or too deep: %1.")
+                            .arg(RegistryLimits::text()));
+    default: throw ToolError(QStringLiteral("The registry refused it (status %1).").arg(status));
+    }
+}
 
 int RegCommand::run(const QStringList& arguments)
 {

@@ -31,6 +31,8 @@ private:
                      const QString& name);
     void printValue(const RegValue& value);
     int succeeded();
+    // Throws the reg command's message for a failed registry call.
+    void check(long status) const;
 
     RegistryStore& m_store;
     QTextStream& m_out;
