@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything, then on a fresh machine does what the installed product's parts do
-# against the reference service: the dictionary service answers texts over HTTP and the
-# update engine installs the release of a language (LANGUAGE, default english).
+# Builds everything, starts the reference service and makes a fresh machine. With a
+# display, runs the wizard SetupZI on it. Without one, says so, then does on the machine
+# what the installed product's parts do against the service: the dictionary service
+# answers texts over HTTP and the update engine installs the release of a language
+# (LANGUAGE, default english).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
@@ -9,7 +11,6 @@ bin=$(cd "${BUILD_DIR:-build}/bin" && pwd)
 language=${LANGUAGE:-english}
 work=$(mktemp -d /tmp/zrv-run.XXXXXX)
 export ZRV_MACHINE=${ZRV_MACHINE:-$work/machine}
-unset DISPLAY WAYLAND_DISPLAY
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work/runtime}
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 
@@ -25,6 +26,14 @@ echo "== reference service on port $port, setup server $location"
 
 "$bin/zrv-machine" init
 echo "== machine: $ZRV_MACHINE"
+
+if [[ -n ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]]; then
+  echo "== the wizard"
+  QTWEBENGINE_DISABLE_SANDBOX=1 "$bin/SetupZI"
+  exit
+fi
+"$bin/SetupZI" || true
+unset DISPLAY WAYLAND_DISPLAY
 
 # The components, dropped and registered as the wizard drops them.
 system32=$("$bin/zrv-machine" path 'C:\WINDOWS\system32')

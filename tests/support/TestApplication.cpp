@@ -11,9 +11,14 @@ QApplication& application()
     static char* argv[] = {name, nullptr};
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    installQtWindowSystem();
-    return app;
+    // Never destroyed: at exit Qt's own statics may be gone before it, and windows the
+    // tests left would crash its destructor.
+    static QApplication* app = [] {
+        auto* made = new QApplication(argc, argv);
+        installQtWindowSystem();
+        return made;
+    }();
+    return *app;
 }
 
 } // namespace zrv::test

@@ -1,0 +1,85 @@
+// SetupZI: the setup wizard.
+#include "config/ServiceProfileSetting.h"
+#include "machine/Machine.h"
+#include "pages/FrmSelectLanguage.h"
+#include "pages/PageFlow.h"
+#include "ToolCommandLine.h"
+#include "widgets/QtWindowSystem.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+const char* const Usage =
+    "Usage: SetupZI [--machine DIR]\n"
+    "The Zorva Inside setup wizard. It installs into the machine at DIR (else $ZRV_MACHINE,\n"
+    "else ~/.local/share/zorva/machine), talking to the service that $ZRV_PROFILE names\n"
+    "(else the reference service's built-in host names). It needs a display.\n";
+
+bool displayAvailable()
+{
+    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
+           || qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    using namespace zrv;
+    using namespace zrv::setup;
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    ToolCommandLine commandLine;
+    QString error;
+    if (!commandLine.parse(arguments, error) || !commandLine.words().isEmpty()) {
+        std::fprintf(stderr, "SetupZI: %s\n%s", qUtf8Printable(error), Usage);
+        return PageFlow::Failed;
+    }
+    if (commandLine.helpAsked()) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
+    try {
+        if (commandLine.machineGiven())
+            Machine::setCurrentRoot(commandLine.machineRoot().toStdString());
+        const Machine& machine = Machine::current();
+        if (!displayAvailable()) {
+            std::fprintf(stderr, "SetupZI: the wizard needs a display (none is set); the machine is %s\n",
+                         machine.root().c_str());
+            return PageFlow::Failed;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "SetupZI: %s\n", e.what());
+        return PageFlow::Failed;
+    }
+    const auto profile = ServiceProfile::fromEnvironment(&error);
+    if (!profile) {
+        std::fprintf(stderr, "SetupZI: %s\n", qUtf8Printable(error));
+        return PageFlow::Failed;
+    }
+    setServiceProfile(*profile);
+
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("SetupZI"));
+    QApplication::setApplicationVersion(QStringLiteral(ZRV_VERSION));
+    // Pages closed by the flow are not the end; Cancel and the close box are.
+    QApplication::setQuitOnLastWindowClosed(false);
+    installQtWindowSystem();
+
+    PageFlow& flow = PageFlow::instance();
+    FrmSelectLanguage& page = flow.show<FrmSelectLanguage>();
+    if (flow.ended())
+        return flow.status();
+    QObject::connect(&page, &FrmSelectLanguage::nextClicked, [&flow](const QString& language) {
+        std::printf("language: %s\n", qUtf8Printable(language));
+        std::fflush(stdout);
+        flow.endProgram(PageFlow::Finished);
+    });
+    return QApplication::exec();
+}

@@ -1,0 +1,36 @@
+#include "pages/Page.h"
+
+#include "pages/PageFlow.h"
+#include "Twips.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace zrv::setup {
+
+Page::Page(const QString& formName, QSize twips)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_twips(twips)
+{
+    setObjectName(formName);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(twipsToPixels(twips.width()), twipsToPixels(twips.height()));
+}
+
+void Page::showEvent(QShowEvent* event)
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    QWidget::showEvent(event);
+}
+
+void Page::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    if (!m_closingByFlow)
+        PageFlow::instance().endProgram(PageFlow::Cancelled);
+}
+
+} // namespace zrv::setup

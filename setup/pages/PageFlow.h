@@ -1,0 +1,76 @@
+#pragma once
+
+#include "pages/Page.h"
+
+#include <QPointer>
+
+#include <map>
+#include <typeindex>
+
+namespace zrv::setup {
+
+// Loads, shows, reloads and closes the wizard's pages, one instance per page class,
+// so that "hide, show the next page, close this one" reads in code as it is meant.
+// A page loaded early and adapted is the very instance shown later.
+class PageFlow
+{
+public:
+    // Exit statuses of the program.
+    enum Status { Finished = 0, Failed = 1, Cancelled = 2, AlreadyRunning = 3 };
+
+    static PageFlow& instance();
+
+    // The page's instance, created hidden (its load steps run) when there is none.
+    template<class P> P& load()
+    {
+        if (auto* page = find<P>())
+            return *page;
+        auto* page = new P();
+        if (m_ended) // its load steps ended the program
+            page->deleteLater();
+        else
+            m_pages[typeid(P)] = page;
+        return *page;
+    }
+    // The page's instance, shown.
+    template<class P> P& show()
+    {
+        P& page = load<P>();
+        if (!m_ended)
+            page.show();
+        return page;
+    }
+    // A new instance in place of the old one, which is closed: its load steps run again.
+    template<class P> P& reload()
+    {
+        if (auto* page = find<P>())
+            close(*page);
+        return load<P>();
+    }
+    // The page's instance when it is loaded, else null.
+    template<class P> P* find() const
+    {
+        const auto found = m_pages.find(typeid(P));
+        return found == m_pages.end() ? nullptr : qobject_cast<P*>(found->second.data());
+    }
+
+    // Closes a page by the flow: the program goes on.
+    void close(Page& page);
+    // Ends the program at once: every page goes, the event loop (if running) returns
+    // the status. Code that calls it returns right after.
+    void endProgram(int status);
+    bool ended() const { return m_ended; }
+    int status() const { return m_status; }
+
+    // Forgets every page and the end; for tests, which run many flows in one process.
+    void reset();
+
+private:
+    PageFlow() = default;
+
+    std::map<std::type_index, QPointer<Page>> m_pages;
+    bool m_ended = false;
+    int m_status = Finished;
+};
+
+} // namespace zrv::setup

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "config/WizardState.h"
+#include "machine/MachineProfile.h"
+#include "pages/FrmSelectLanguage.h"
+#include "pages/PageFlow.h"
+#include "support/TestApplication.h"
+#include "support/TestMachine.h"
+#include "ui/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+
+namespace zrv::test {
+
+// A fresh machine speaking the given language, and the language page loaded on it.
+class LanguagePageTest : public ::testing::Test
+{
+protected:
+    LanguagePageTest() { application(); }
+    ~LanguagePageTest() override
+    {
+        setup::PageFlow::instance().reset();
+        // Closed pages go now, while the application they belong to is whole.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    setup::FrmSelectLanguage& loadPage(int lcid)
+    {
+        m_machine.machine().profile().setValue(QString::fromLatin1(MachineProfile::LanguageId),
+                                               QString::number(lcid));
+        auto& flow = setup::PageFlow::instance();
+        flow.reset();
+        return flow.reload<setup::FrmSelectLanguage>();
+    }
+
+    template<class Control = QWidget> Control* control(QWidget& page, const char* name)
+    {
+        auto* found = page.findChild<Control*>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    TestMachine m_machine;
+    MessageBoxRecorder m_boxes;
+};
+
+} // namespace zrv::test
