@@ -1,0 +1,44 @@
+#include "config/RemoteText.h"
+
+#include "config/DictionaryWord.h"
+#include "config/WizardState.h"
+#include "net/HttpRequest.h"
+#include "ui/MessageBox.h"
+
+namespace zrv::setup {
+namespace {
+
+QString statusMessageKey(int status)
+{
+    switch (status) {
+    case 401: return QStringLiteral("msgBoxServerNotFound");
+    case 404: return QStringLiteral("msgBoxFileNotFound");
+    default: return QStringLiteral("msgBoxAccountNotFound");
+    }
+}
+
+} // namespace
+
+FetchedText fetchText(const QString& url, const QString& page)
+{
+    try {
+        // The request object's connect and stall limits bound the wait.
+        HttpRequest request;
+        request.open(QStringLiteral("GET"), url);
+        request.send();
+        const int status = request.status();
+        if (status == 200)
+            return {request.responseText()};
+        if (status == 201 || status == 207)
+            return {};
+        const QString key = statusMessageKey(status);
+        const QString text = getWord(key);
+        msgBox(text, MsgBox::OkOnly, getWord(QStringLiteral("SysTrayAppTitle")), page + u'.' + key);
+        return {};
+    } catch (const std::exception& error) {
+        trace(QStringLiteral("no text from the setup server: %1").arg(QString::fromUtf8(error.what())));
+        return {{}, true};
+    }
+}
+
+} // namespace zrv::setup

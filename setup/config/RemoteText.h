@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace zrv::setup {
+
+// What a GET of the setup server gave.
+struct FetchedText
+{
+    QString text; // the body of a 200 answer; empty for any other
+    // No answer to act on: the server could not be reached or cut the answer short, the
+    // request timed out, or a status message could not be worded (no dictionary).
+    bool failed = false;
+};
+
+// GET of url without credentials. A 201 or 207 answer gives empty text silently; a
+// 401, 404 or other failing status shows the dictionary's message (titled with its
+// "SysTrayAppTitle") under the id page + "." + the message's key, then gives empty text.
+FetchedText fetchText(const QString& url, const QString& page);
+
+} // namespace zrv::setup

@@ -1,0 +1,176 @@
+// The copy of the setup descriptor that an installation keeps, from descriptors served
+// by a local server.
+
+#include "TestDictionary.h"
+#include "config/SetupDescriptor.h"
+#include "config/WizardState.h"
+#include "machine/MachineProfile.h"
+#include "support/LocalHttpServer.h"
+#include "support/RefusingPort.h"
+#include "support/TestMachine.h"
+#include "ui/MessageBox.h"
+#include "xml/XmlDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace zrv;
+using setup::StepEnd;
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString Page = QStringLiteral("frmSetup");
+const QString LocalCopy = QStringLiteral("C:\\Program Files\\Zorva Inside\\oi_setup.xml");
+
+// english: both release types first; french: its release third; german: "Free", not
+// "FREE"; dutch: a single release element; no spanish element at all.
+const QByteArray Descriptor = R"(<?xml version="1.0" encoding="UTF-8"?>
+<setup>
+  <english>
+    <FREE number="43" type="FREE">
+      <languageFile><outlookIntegration.xml version="7" location="http://setup/lang/english/FREE/"/></languageFile>
+    </FREE>
+    <PREMIUM number="44" type="PREMIUM">
+      <languageFile><outlookIntegration.xml version="7" location="http://setup/lang/english/PREMIUM/"/></languageFile>
+      <othersFiles><Zrv_SysTray.exe version="1.0.0.44" location="http://setup/files/"/></othersFiles>
+    </PREMIUM>
+  </english>
+  <french><notes/><extra/><FREE number="1"/></french>
+  <german><Free number="1"/><PREMIUM number="1"/></german>
+  <dutch><FREE number="2"/></dutch>
+</setup>
+)";
+
+class DescriptorCopyTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_server.route(QStringLiteral("/oi_setup.xml"), test::HttpReply::text(Descriptor, "text/xml"));
+        m_server.route(QStringLiteral("/plain.txt"), test::HttpReply::text("no markup here"));
+        fs::create_directories(localFile().parent_path());
+    }
+
+    StepEnd save(const QString& language, const QString& type, const QString& path = QStringLiteral("/oi_setup.xml"))
+    {
+        setup::WizardState& state = setup::WizardState::instance();
+        state.language = language;
+        state.typeVersion = type;
+        return setup::saveSetupDescriptor(m_server.url(path), LocalCopy, Page);
+    }
+    fs::path localFile() { return m_machine.machine().mapPath(LocalCopy); }
+
+    // The element at xpath in the served descriptor, as markup.
+    static QString served(const QString& xpath)
+    {
+        XmlDocument document;
+        EXPECT_TRUE(document.loadXML(QString::fromUtf8(Descriptor)));
+        return document.selectSingleNode(xpath).xml();
+    }
+
+    test::TestMachine m_machine;
+    test::LocalHttpServer m_server;
+};
+
+QStringList idsOf(const MessageBoxRecorder& recorder)
+{
+    QStringList ids;
+    for (const RecordedMessage& message : recorder.messages())
+        ids << message.id;
+    return ids;
+}
+
+} // namespace
+
+TEST_F(DescriptorCopyTest, HoldsTheLanguageWithTheReleaseOfTheInstalledTypeOnly)
+{
+    struct Case { const char* language; const char* type; const char* release; };
+    const Case cases[] = {
+        {"english", "PREMIUM", "//english/PREMIUM"},
+        {"english", "FREE", "//english/FREE"},
+        {"french", "FREE", nullptr},  // third: not looked at
+        {"german", "FREE", nullptr},  // "Free" is another name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.type);
+        MessageBoxRecorder recorder;
+        ASSERT_EQ(save(QLatin1String(c.language), QLatin1String(c.type)), StepEnd::GoOn);
+        EXPECT_TRUE(recorder.messages().isEmpty());
+        XmlDocument copy;
+        ASSERT_TRUE(copy.load(localFile()));
+        const XmlNode root = copy.documentElement();
+        EXPECT_EQ(root.nodeName(), QStringLiteral("setup"));
+        ASSERT_EQ(root.childNodes().size(), 1);
+        const XmlNode language = root.childNodes().first();
+        EXPECT_EQ(language.nodeName(), QLatin1String(c.language));
+        if (c.release) {
+            ASSERT_EQ(language.childNodes().size(), 1);
+            EXPECT_EQ(language.childNodes().first().xml(), served(QLatin1String(c.release)));
+        } else {
+            EXPECT_TRUE(language.childNodes().isEmpty());
+        }
+    }
+}
+
+TEST_F(DescriptorCopyTest, FailuresEndAsTabled)
+{
+    const test::RefusingPort refusing;
+    struct Case
+    {
+        const char* name;
+        std::function<StepEnd()> run;
+        StepEnd end;
+        QStringList ids;
+    };
+    const Case cases[] = {
+        {"one release element",
+         [&] { return save(QStringLiteral("dutch"), QStringLiteral("FREE")); },
+         StepEnd::EndProgram, {Page + QStringLiteral(".releaseFileFailure")}},
+        {"no language element",
+         [&] { return save(QStringLiteral("spanish"), QStringLiteral("FREE")); },
+         StepEnd::EndProgram, {Page + QStringLiteral(".releaseFileFailure")}},
+        {"not XML",
+         [&] { return save(QStringLiteral("english"), QStringLiteral("FREE"), QStringLiteral("/plain.txt")); },
+         StepEnd::GoOn, {Page + QStringLiteral(".descriptorNotLoaded")}},
+        {"404: its message, then the descriptor's",
+         [&] { return save(QStringLiteral("english"), QStringLiteral("FREE"), QStringLiteral("/missing.xml")); },
+         StepEnd::GoOn, {Page + QStringLiteral(".msgBoxFileNotFound"), Page + QStringLiteral(".descriptorNotLoaded")}},
+        {"unreachable",
+         [&] {
+             setup::WizardState::instance().language = QStringLiteral("english");
+             return setup::saveSetupDescriptor(refusing.url(QStringLiteral("127.0.0.1")) + QStringLiteral("/oi_setup.xml"),
+                                               LocalCopy, Page);
+         },
+         StepEnd::EndProgram, {Page + QStringLiteral(".releaseFileFailure")}},
+    };
+    const test::LoadedDictionary dictionary;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageBoxRecorder recorder;
+        EXPECT_EQ(c.run(), c.end);
+        EXPECT_EQ(idsOf(recorder), c.ids);
+        EXPECT_FALSE(fs::exists(localFile()));
+        if (c.end == StepEnd::EndProgram) {
+            EXPECT_EQ(recorder.messages().last().text, QStringLiteral("Release File  failure"));
+            EXPECT_EQ(recorder.messages().last().title, QStringLiteral("Zorva Inside"));
+        } else {
+            EXPECT_EQ(recorder.messages().last().text, QStringLiteral("Failed to load descriptor file."));
+        }
+    }
+}
+
+TEST_F(DescriptorCopyTest, ASaveThatFailsEndsTheProgramAndKeepsTheOldCopy)
+{
+    {
+        std::ofstream old(localFile(), std::ios::binary);
+        old << "<setup><english/></setup>";
+    }
+    m_machine.machine().profile().setValue(MachineProfile::Rights, QStringLiteral("standard"));
+    MessageBoxRecorder recorder;
+    EXPECT_EQ(save(QStringLiteral("english"), QStringLiteral("FREE")), StepEnd::EndProgram);
+    EXPECT_EQ(idsOf(recorder), QStringList{Page + QStringLiteral(".releaseFileFailure")});
+    std::ifstream kept(localFile(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "<setup><english/></setup>");
+}
