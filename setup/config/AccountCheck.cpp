@@ -24,6 +24,8 @@ void showMessage(const QString& key, int style)
     try {
         text = getWord(key);
     } catch (const std::exception& error) {
+        // The pages load a dictionary before this one; should none be there, the key
+        // still tells the user's helper which message it was.
         trace(QStringLiteral("account check: no text for %1: %2").arg(key, QString::fromUtf8(error.what())));
         text = key;
     }
