@@ -43,6 +43,10 @@ public:
     static constexpr const char* LanguageId = "User/LanguageId"; // 0: the host's locale
     static constexpr const char* Connection = "Network/Connection"; // auto, on, off
     static constexpr const char* DefaultPassword = "Crypto/DefaultPassword"; // 40 hex digits
+    // The two fixed texts that end the credential key, as hex digits of their bytes: 5
+    // and 11 bytes. Every program that reads the stored credentials must use the same.
+    static constexpr const char* CredentialKeyShort = "Crypto/CredentialKeyShort"; // 10 hex digits
+    static constexpr const char* CredentialKeyLong = "Crypto/CredentialKeyLong";   // 22 hex digits
 
     explicit MachineProfile(const std::filesystem::path& iniFile);
     ~MachineProfile();

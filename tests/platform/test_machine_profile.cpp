@@ -49,6 +49,10 @@ TEST_F(MachineProfileTest, AFreshProfileAnswersWithDefaults)
         << profile.productId().toStdString();
     EXPECT_EQ(QByteArray::fromHex(profile.value("Crypto/DefaultPassword").toLatin1()),
               QByteArray("Zorva!Inside#2003-k7"));
+    EXPECT_EQ(QByteArray::fromHex(profile.value("Crypto/CredentialKeyShort").toLatin1()),
+              QByteArray("ZrvK5"));
+    EXPECT_EQ(QByteArray::fromHex(profile.value("Crypto/CredentialKeyLong").toLatin1()),
+              QByteArray("Inside!2003"));
     EXPECT_EQ(profile.value("No/SuchKey"), QString());
 }
 
@@ -93,6 +97,8 @@ TEST_F(MachineProfileTest, RefusesUnusableValuesAndKeepsTheFile)
         {MachineProfile::Rights, ""},
         {MachineProfile::DefaultPassword, QString(39, QLatin1Char('a'))},
         {MachineProfile::DefaultPassword, QString(40, QLatin1Char('g'))},
+        {MachineProfile::CredentialKeyShort, QString(12, QLatin1Char('a'))},
+        {MachineProfile::CredentialKeyLong, "secret"},
         {MachineProfile::UserName, ".."},
         {MachineProfile::UserName, "a\\b"},
         {MachineProfile::UserName, "User "},

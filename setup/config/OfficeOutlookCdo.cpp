@@ -1,0 +1,58 @@
+#include "config/OfficeOutlookCdo.h"
+
+#include "Registry.h"
+#include "config/WizardState.h"
+#include "install/PayloadCatalogue.h"
+#include "machine/Machine.h"
+#include "registry/RegistryStore.h"
+#include "ui/MessageBox.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+namespace zrv::setup {
+namespace {
+
+const QString AppletName = QStringLiteral("mlcfg32.cpl");
+
+bool isFolder(const QString& windowsPath)
+{
+    try {
+        std::error_code ec;
+        return std::filesystem::is_directory(Machine::current().mapPath(windowsPath), ec);
+    } catch (const std::exception&) { // a path the machine cannot hold names no folder
+        return false;
+    }
+}
+
+const Payload& cdoPayload()
+{
+    const auto rows = installSequencePayloads();
+    return *std::find_if(rows.begin(), rows.end(),
+                         [](const Payload& row) { return std::strcmp(row.resource, "DLL_CDO") == 0; });
+}
+
+} // namespace
+
+qint64 installOfficeOutlookCdo()
+{
+    const QString applet =
+        getKeyValue(HKEY_CURRENT_USER, QStringLiteral("Control Panel\\MMCPL"), AppletName).toString();
+    if (applet.isEmpty()) {
+        trace(QStringLiteral("Office Outlook: no mail applet is registered; CDO.DLL is not placed"));
+        return 0;
+    }
+    QString folder = QString(applet).remove(AppletName, Qt::CaseInsensitive);
+    if (folder.trimmed().isEmpty() || !isFolder(folder)) {
+        msgBox(QStringLiteral("Office Outlook Error"), MsgBox::OkOnly, QString(),
+               QStringLiteral("frmSetup.outlookProfile"));
+        return 0;
+    }
+    if (!folder.endsWith(u'\\'))
+        folder += u'\\';
+    const Payload& cdo = cdoPayload();
+    return dropPayload(cdo, folder + QLatin1String(cdo.fileName));
+}
+
+} // namespace zrv::setup
