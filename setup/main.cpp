@@ -1,5 +1,6 @@
 // SetupZI: the setup wizard.
 #include "config/ServiceProfileSetting.h"
+#include "config/WizardState.h"
 #include "machine/Machine.h"
 #include "pages/FrmSelectLanguage.h"
 #include "pages/PageFlow.h"
@@ -76,8 +77,11 @@ int main(int argc, char* argv[])
     FrmSelectLanguage& page = flow.show<FrmSelectLanguage>();
     if (flow.ended())
         return flow.status();
-    QObject::connect(&page, &FrmSelectLanguage::nextClicked, [&flow](const QString& language) {
-        std::printf("language: %s\n", qUtf8Printable(language));
+    // Until the check page exists, the wizard ends where it would take over.
+    QObject::connect(&page, &FrmSelectLanguage::handedOver, [&flow] {
+        const WizardState& state = WizardState::instance();
+        std::printf("language: %s\ndictionary: %s\n", qUtf8Printable(state.language),
+                    qUtf8Printable(state.languageFile));
         std::fflush(stdout);
         flow.endProgram(PageFlow::Finished);
     });

@@ -35,11 +35,12 @@ public:
     QString infoText() const;
 
 signals:
-    // Next was clicked with this language chosen.
-    void nextClicked(const QString& language);
+    // Next has prepared the wizard: the check page takes over.
+    void handedOver();
 
 private:
     void createControls();
+    void onNext();
     void onLanguageSelected();
     void showInfo();
 

@@ -205,17 +205,6 @@ TEST_F(LanguagePageTest, AStandardUsersMachineEndsWithTheRightsMessage)
     EXPECT_EQ(flow.find<setup::FrmSelectLanguage>(), nullptr);
 }
 
-TEST_F(LanguagePageTest, NextHandsOverTheChosenLanguage)
-{
-    auto& page = loadPage(1043);
-    control<QComboBox>(page, "Combo1")->setCurrentIndex(6);
-    QStringList chosen;
-    QObject::connect(&page, &setup::FrmSelectLanguage::nextClicked,
-                     [&chosen](const QString& language) { chosen << language; });
-    emit control<SkinnedButton>(page, "btonNext")->Click();
-    EXPECT_EQ(chosen, QStringList{QStringLiteral("swedish")});
-}
-
 TEST_F(LanguagePageTest, CancelEndsTheProgram)
 {
     auto& page = loadPage(1033);

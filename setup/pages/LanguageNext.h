@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+namespace zrv::setup {
+
+// What the language page's Next needs of the page: its window title and the texts its
+// language set.
+struct LanguageNextTexts
+{
+    QString windowTitle;
+    QString noConnection;
+    QString alreadyInstalled;
+    QString outlookRunning;
+};
+
+// How Next ended: the wizard goes on to the check page, or the program ends with the
+// status.
+struct LanguageNextResult
+{
+    bool proceed = false;
+    int status = 0;
+};
+
+// The start-up checks, the dictionary service and the language fields of the wizard
+// state, in the order the page runs them; the page then hands over. Every message box
+// is answered before it returns.
+LanguageNextResult languageNext(const LanguageNextTexts& texts, const QString& selectedItem);
+
+// The address of an earlier installation on this machine, or the empty text.
+QString isZorvaInsideInstalled();
+
+// Creates the dictionary service when the wizard state has none and loads the
+// dictionary at languageFile into it. True when the state's service has a dictionary.
+bool initLanguageEngine(QString& languageFile);
+
+} // namespace zrv::setup
