@@ -74,7 +74,7 @@ TEST(ScriptingShell, AShortcutSaysWhatWasAskedOfIt)
     EXPECT_EQ(link["Icon location"], QStringLiteral("%ProgramFiles%\\zorva\\zilive.ico"));
     EXPECT_EQ(link["Icon index"], QStringLiteral("2"));
     EXPECT_EQ(link["Description"], QStringLiteral("Zorva Inside på skrivbordet"));
-    EXPECT_EQ(link["Show Window value"], QStringLiteral("0x00000007"));
+    EXPECT_EQ(test::showCommandOf(tm.machine().mapPath(linkPath)), 7u);
     EXPECT_EQ(link["File size"], QStringLiteral("7 bytes"));
 }
 

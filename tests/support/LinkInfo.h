@@ -9,7 +9,9 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 
 namespace zrv::test {
 
@@ -24,13 +26,24 @@ struct LinkReading
     QString operator[](const char* name) const { return fields.value(QString::fromLatin1(name)); }
 };
 
+// The header's show command (offset 60), read directly: this lnkinfo prints the
+// target's size in its place.
+inline std::uint32_t showCommandOf(const std::filesystem::path& file)
+{
+    std::ifstream input(file, std::ios::binary);
+    unsigned char bytes[4] = {};
+    input.seekg(60);
+    input.read(reinterpret_cast<char*>(bytes), sizeof bytes);
+    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
 inline LinkReading readLink(const std::filesystem::path& file)
 {
     const ProgramResult result = run(QStringLiteral("lnkinfo"), {QString::fromStdString(file.string())});
     LinkReading reading;
     reading.report = result.outText() + result.errText();
     reading.ok = result.exitCode == 0;
-    static const QRegularExpression field(QStringLiteral("^\\t+([^\\t:][^:]*?)\\s*:\\s?(.*)$"),
+    static const QRegularExpression field(QStringLiteral("^\\t+([^\\t:\\n][^:\\n]*?)[ \\t]*: ?(.*)$"),
                                           QRegularExpression::MultilineOption);
     for (auto match = field.globalMatch(result.outText()); match.hasNext();) {
         const QRegularExpressionMatch line = match.next();
