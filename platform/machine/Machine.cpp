@@ -141,7 +141,7 @@ void Machine::init()
     m_making = true;
     const auto made = qScopeGuard([this] { m_making = false; });
     writeStandardKeys(*this, *m_registry);
-    installSystemComponents(*this, *m_registry);
+    installSystemComponents(*m_registry);
 }
 
 void Machine::openRegistry(bool createWhenMissing)

@@ -6,7 +6,7 @@
 namespace zrv {
 namespace {
 
-const Guid LIBID_ScriptingShell = Guid::literal("{F935DC20-1CF0-11D0-ADB9-00C04FD58A0B}");
+constexpr Guid LIBID_ScriptingShell = Guid::literal("{F935DC20-1CF0-11D0-ADB9-00C04FD58A0B}");
 
 class WshShortcut;
 using ShortcutMember = DispatchMember<WshShortcut>;

@@ -11,8 +11,6 @@ namespace zrv {
 // A new shortcut object starts empty, also for a path where a link exists already.
 inline constexpr Guid CLSID_WshShell = Guid::literal("{72C24DD5-D70A-438B-8A42-98424B88AFB8}");
 inline constexpr const char* ProgId_WshShell = "WScript.Shell";
-// The library file as the machine holds it in its system folder.
-inline constexpr const char* ScriptingShellFile = "wshom.ocx";
 
 // The description for the component library's entry points and its registration.
 const ComServer& scriptingShellServer();

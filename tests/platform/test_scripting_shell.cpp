@@ -40,14 +40,14 @@ QString defaultValue(const QString& key)
 
 } // namespace
 
-TEST(ScriptingShell, TheMachineCarriesItInItsSystemFolderAndRegistersIt)
+TEST(ScriptingShell, EveryMachineRegistersTheBuiltLibrary)
 {
     TestMachine tm;
     const QString clsid = defaultValue(QStringLiteral("WScript.Shell\\CLSID"));
     EXPECT_EQ(clsid, QStringLiteral("{72C24DD5-D70A-438B-8A42-98424B88AFB8}"));
-    EXPECT_EQ(defaultValue(QStringLiteral("CLSID\\%1\\InprocServer32").arg(clsid)).toLower(),
-              QStringLiteral("c:\\windows\\system32\\wshom.ocx"));
-    EXPECT_TRUE(fs::is_regular_file(tm.machine().mapPath(QStringLiteral("%windir%\\system32\\wshom.ocx"))));
+    const fs::path library(defaultValue(QStringLiteral("CLSID\\%1\\InprocServer32").arg(clsid)).toStdString());
+    std::error_code ec;
+    EXPECT_TRUE(fs::equivalent(library, TestMachine::binaryDir() / "libzrv_shell.so", ec)) << library;
 }
 
 TEST(ScriptingShell, AShortcutSaysWhatWasAskedOfIt)
