@@ -9,6 +9,7 @@ packages=(
   curl libxml2-utils
   gettext # msgfmt, for bench-dictionary
   xvfb xauth # the wizard's screenshots on a real X server
+  liblnk-utils # lnkinfo, an independent reader of the link files the tests write
 )
 missing=()
 for p in "${packages[@]}"; do

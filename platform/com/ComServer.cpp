@@ -222,13 +222,17 @@ HRESULT getClassObject(const ComServer& server, const Guid& clsid, const Guid& i
 HRESULT registerServer(const ComServer& server, const void* addressInLibrary)
 {
     return guardedRegistryWork([&](RegistryStore& registry) {
-        const QString file = libraryFile(addressInLibrary);
-        for (const ComClassEntry& entry : server.classes)
-            writeClass(registry, server, entry, file);
-        for (const ComInterfaceEntry& entry : server.interfaces)
-            writeInterface(registry, server, entry);
-        writeTypeLib(registry, server, file);
+        writeServerRegistration(registry, server, libraryFile(addressInLibrary));
     });
+}
+
+void writeServerRegistration(RegistryStore& registry, const ComServer& server, const QString& file)
+{
+    for (const ComClassEntry& entry : server.classes)
+        writeClass(registry, server, entry, file);
+    for (const ComInterfaceEntry& entry : server.interfaces)
+        writeInterface(registry, server, entry);
+    writeTypeLib(registry, server, file);
 }
 
 HRESULT unregisterServer(const ComServer& server)

@@ -9,6 +9,8 @@
 
 namespace zrv {
 
+class RegistryStore;
+
 // What a component library offers, for its entry points.
 struct ComClassEntry
 {
@@ -43,6 +45,9 @@ HRESULT getClassObject(const ComServer& server, const Guid& clsid, const Guid& i
 // from addressInLibrary (any symbol of the library): the Windows path of the machine
 // when it lies on drive C, else the host path. All in one transaction.
 HRESULT registerServer(const ComServer& server, const void* addressInLibrary);
+// What registerServer writes, naming the library file given, into a registry that
+// the caller holds (and its transaction, if any). Throws ComError when a write fails.
+void writeServerRegistration(RegistryStore& registry, const ComServer& server, const QString& file);
 // The body of DllUnregisterServer: removes what registerServer writes (a ProgID only
 // while it still names this class), then the parent keys CLSID, Interface and TypeLib
 // when that leaves them empty, so that registering and unregistering on a machine

@@ -5,6 +5,7 @@
 #include "machine/LanguageIdentifier.h"
 #include "machine/MachineProfile.h"
 #include "machine/StandardKeys.h"
+#include "machine/SystemComponents.h"
 #include "registry/RegistryStore.h"
 
 #include <QDir>
@@ -140,6 +141,7 @@ void Machine::init()
     m_making = true;
     const auto made = qScopeGuard([this] { m_making = false; });
     writeStandardKeys(*this, *m_registry);
+    installSystemComponents(*m_registry);
 }
 
 void Machine::openRegistry(bool createWhenMissing)

@@ -1,0 +1,35 @@
+#include "install/MachineFile.h"
+
+#include "machine/Machine.h"
+
+#include <QSaveFile>
+
+#include <filesystem>
+
+namespace zrv::setup {
+
+bool writeMachineFile(const QString& targetPath, const QByteArray& content)
+{
+    try {
+        const Machine& machine = Machine::current();
+        const auto target = machine.mapPath(targetPath);
+        machine.requireWritable(target);
+        QSaveFile file(QString::fromStdString(target.string()));
+        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() &&
+               file.commit();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool machineFileExists(const QString& path)
+{
+    try {
+        std::error_code ec;
+        return std::filesystem::exists(Machine::current().mapPath(path), ec);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace zrv::setup

@@ -1,0 +1,34 @@
+#include "install/Shortcuts.h"
+
+#include "com/Automation.h"
+#include "com/ComRuntime.h"
+#include "config/WizardState.h"
+#include "machine/Machine.h"
+
+namespace zrv::setup {
+
+QString iconFolder()
+{
+    const QString programFiles = Machine::current().environmentVariable(QStringLiteral("ProgramFiles"));
+    QString folder = WizardState::instance().installPath;
+    return programFiles.isEmpty() ? folder : folder.replace(programFiles, QStringLiteral("%ProgramFiles%"));
+}
+
+bool writeShortcut(const QString& linkPath, const QString& target, const QString& iconLocation)
+{
+    try {
+        const ComPtr<IDispatch> shell = ComRuntime::createObject(QStringLiteral("WScript.Shell"));
+        const ComPtr<IDispatch> shortcut =
+            toDispatch(callByName(shell.get(), QStringLiteral("CreateShortcut"), {linkPath}));
+        setProperty(shortcut.get(), QStringLiteral("WindowStyle"), 1);
+        setProperty(shortcut.get(), QStringLiteral("TargetPath"), target);
+        setProperty(shortcut.get(), QStringLiteral("IconLocation"), iconLocation);
+        callByName(shortcut.get(), QStringLiteral("Save"));
+        return true;
+    } catch (const std::exception& error) {
+        trace(QStringLiteral("shortcut %1: %2").arg(linkPath, QString::fromUtf8(error.what())));
+        return false;
+    }
+}
+
+} // namespace zrv::setup

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace zrv::setup {
+
+// installPath with the machine's Program Files folder (the value of the environment
+// variable "ProgramFiles", letter case as written) replaced by "%ProgramFiles%", so
+// that icon locations follow the folder whatever it is called; a folder elsewhere
+// keeps its full path.
+QString iconFolder();
+
+// A shortcut written through the machine's scripting shell ("WScript.Shell"): a
+// normal window, the target and the icon location ("path, index"). False, with a
+// trace, when the shell cannot be created or the shortcut cannot be saved.
+bool writeShortcut(const QString& linkPath, const QString& target, const QString& iconLocation);
+
+} // namespace zrv::setup

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace zrv::setup {
+
+// The program group in the user's Programs menu, named by the dictionary's
+// "SysTrayAppTitle" (made safe as a folder name), with a shortcut to the uninstaller
+// ("uninstall.lnk") and one to the tray application (the title + ".lnk"), each
+// written only when no file of its name exists. A title that names the Startup folder
+// gives no group. Failures are traced and skipped.
+void createStartMenuEntries();
+
+} // namespace zrv::setup

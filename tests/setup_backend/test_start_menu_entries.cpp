@@ -1,0 +1,140 @@
+#include "WizardOnMachine.h"
+#include "install/SpecialFolderPath.h"
+#include "install/StartMenuEntries.h"
+#include "machine/Machine.h"
+#include "support/LinkInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+using namespace zrv;
+using namespace zrv::setup;
+using zrv::test::WizardOnMachine;
+namespace fs = std::filesystem;
+
+namespace {
+
+QString programsFolder()
+{
+    return specialFolderPath(2);
+}
+
+// Every link file on the machine's drive, by its path below the Programs menu.
+std::set<std::string> linksOnTheDrive(WizardOnMachine& wizard)
+{
+    const fs::path programs = wizard.hostPath(programsFolder());
+    std::set<std::string> links;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(wizard.machine().driveC())) {
+        if (entry.path().extension() == ".lnk")
+            links.insert(entry.path().lexically_relative(programs).generic_string());
+    }
+    return links;
+}
+
+std::string contentOf(const fs::path& file)
+{
+    std::ifstream input(file);
+    return std::string(std::istreambuf_iterator<char>(input), {});
+}
+
+} // namespace
+
+TEST(StartMenuEntries, SpecialFoldersEndWithABackslash)
+{
+    WizardOnMachine wizard;
+    EXPECT_EQ(specialFolderPath(2), wizard.machine().specialFolder(2) + QLatin1Char('\\'));
+    EXPECT_EQ(specialFolderPath(0), wizard.machine().specialFolder(0) + QLatin1Char('\\'));
+    EXPECT_EQ(specialFolderPath(5), QString());
+}
+
+TEST(StartMenuEntries, TheGroupHoldsTheTrayApplicationAndTheUninstaller)
+{
+    // Icon locations follow the Program Files folder by its variable; a folder
+    // elsewhere, or one written in other letters, keeps its full path.
+    const struct
+    {
+        const char* installPath;
+        const char* iconFolder;
+    } cases[] = {
+        {"C:\\Program Files\\zorva\\", "%ProgramFiles%\\zorva\\"},
+        {"C:\\zorva\\", "C:\\zorva\\"},
+        {"c:\\program files\\zorva\\", "c:\\program files\\zorva\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.installPath);
+        WizardOnMachine wizard;
+        const QString installPath = QString::fromLatin1(c.installPath);
+        WizardState::instance().installPath = installPath;
+        createStartMenuEntries();
+
+        const struct
+        {
+            const char* link;
+            const char* target;
+            const char* icon;
+        } shortcuts[] = {
+            {"Zorva Inside\\Zorva Inside.lnk", "Zrv_SysTray.exe", "zilive.ico"},
+            {"Zorva Inside\\uninstall.lnk", "uninstall.exe", "uninstall.ico"},
+        };
+        for (const auto& shortcut : shortcuts) {
+            SCOPED_TRACE(shortcut.link);
+            const fs::path file = wizard.hostPath(programsFolder() + QLatin1String(shortcut.link));
+            const test::LinkReading link = test::readLink(file);
+            ASSERT_TRUE(link.ok) << link.report.toStdString();
+            EXPECT_EQ(link["Local path"].toLower(), (installPath + QLatin1String(shortcut.target)).toLower());
+            EXPECT_EQ(link["Icon location"], QLatin1String(c.iconFolder) + QLatin1String(shortcut.icon));
+            EXPECT_EQ(link["Icon index"], QStringLiteral("0"));
+            EXPECT_EQ(test::showCommandOf(file), 1u);
+        }
+    }
+}
+
+TEST(StartMenuEntries, ASecondInstallationLeavesExistingShortcutsUntouched)
+{
+    WizardOnMachine wizard;
+    createStartMenuEntries();
+    const fs::path group = wizard.hostPath(programsFolder() + QStringLiteral("Zorva Inside"));
+    for (const char* name : {"Zorva Inside.lnk", "uninstall.lnk"})
+        std::ofstream(group / name) << "the user's own " << name;
+
+    WizardState::instance().installPath = QStringLiteral("C:\\elsewhere\\");
+    createStartMenuEntries();
+
+    for (const char* name : {"Zorva Inside.lnk", "uninstall.lnk"})
+        EXPECT_EQ(contentOf(group / name), std::string("the user's own ") + name);
+}
+
+TEST(StartMenuEntries, TitlesFromTheDictionaryAreMadeSafeAsNames)
+{
+    const struct
+    {
+        const char* title;
+        const char* name; // the group's and the shortcut's; empty: no entries at all
+    } cases[] = {
+        {"  Zorva Inside  ", "Zorva Inside"},
+        {"..\\..\\..\\Desktop\\evil", "Desktopevil"},
+        {"../../Startup/evil", "Startupevil"},
+        {"Zorva: Inside?*<>|\"", "Zorva Inside"},
+        {"Zorva\tIn\nside\x7f", "ZorvaInside"},
+        {"\xe2\x80\xaeknil.exe", "knil.exe"}, // a right-to-left override before the name
+        {"Zorva..Inside...", "Zorva.Inside"},
+        {"CON", "_CON"},
+        {"nul.txt", "_nul.txt"},
+        {"...", ""},
+        {" \\/ ", ""},
+        {"", ""},
+        {"startup", ""}, // the folder whose shortcuts run at every logon
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        WizardOnMachine wizard({{QStringLiteral("SysTrayAppTitle"), QString::fromUtf8(c.title)}});
+        createStartMenuEntries();
+        const std::string name = c.name;
+        const std::set<std::string> expected =
+            name.empty() ? std::set<std::string>{}
+                         : std::set<std::string>{name + "/uninstall.lnk", name + "/" + name + ".lnk"};
+        EXPECT_EQ(linksOnTheDrive(wizard), expected);
+    }
+}
