@@ -17,7 +17,7 @@ function(zrv_add_tests dir)
     target_link_libraries(${target} PRIVATE ${ARGN} zrv_test_support GTest::gtest GTest::gtest_main)
     add_test(NAME ${group}.${short} COMMAND ${target})
     set_tests_properties(${group}.${short} PROPERTIES
-      ENVIRONMENT "LANG=C.UTF-8;LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;ZRV_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZRV_BINARY_DIR=${PROJECT_BINARY_DIR};ZRV_DEBUG="
+      ENVIRONMENT "LANG=C.UTF-8;LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;ZRV_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZRV_BINARY_DIR=${PROJECT_BINARY_DIR};ZRV_DEBUG=;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp"
       TIMEOUT 600)
   endforeach()
 endfunction()
