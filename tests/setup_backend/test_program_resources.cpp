@@ -1,3 +1,4 @@
+#include "WebFolderTemplate.h"
 #include "PayloadFiles.h"
 #include "com/ComError.h"
 #include "install/PayloadCatalogue.h"
@@ -62,33 +63,11 @@ TEST(ProgramResources, EachBrandHasItsOwnLogoPicture)
 
 TEST(ProgramResources, TheWebFolderLinkTemplateHoldsTheLinkLayout)
 {
-    struct Bytes
-    {
-        int offset;
-        QByteArray bytes;
-    };
-    const Bytes layout[] = {
-        {0, QByteArray::fromHex("4C")},
-        {4, QByteArray::fromHex("0114020000000000C000000000000046")},
-        {20, QByteArray::fromHex("41")},
-        {60, QByteArray::fromHex("01")},
-        {76, QByteArray::fromHex("2201")},
-        {78, QByteArray::fromHex("14001F0FE04FD020EA3A6910A2D808002B30309D")},
-        {98, QByteArray::fromHex("14002E0000DFEABD65C2D011BCED00A0C90AB50F")},
-        {118, QByteArray::fromHex("F8004C5000014257")},
-        {142, QByteArray::fromHex("10")},
-        {146, QByteArray::fromHex("15")},
-        {192, QByteArray::fromHex("280068007400740070003A")},
-        {270, QByteArray::fromHex("02")},
-        {366, QByteArray::fromHex("0000")},
-        {368, QByteArray::fromHex("25")},
-        {406, QByteArray::fromHex("0F")},
-    };
     const QByteArray link = programResource(QStringLiteral("BINARY"), QStringLiteral("WebFolder"));
     ASSERT_EQ(link.size(), 407);
     QByteArray expected(407, '\0');
-    for (const Bytes& part : layout)
-        expected.replace(part.offset, part.bytes.size(), part.bytes);
+    for (const TemplateBytes& part : webFolderTemplateBytes())
+        expected.replace(part.offset, part.content.size(), part.content);
     for (int offset = 0; offset < link.size(); ++offset)
         EXPECT_EQ(static_cast<quint8>(link[offset]), static_cast<quint8>(expected[offset]))
             << "offset " << offset;
