@@ -1,0 +1,73 @@
+#pragma once
+
+#include "config/ServiceProfileSetting.h"
+#include "config/WizardState.h"
+#include "machine/MachineProfile.h"
+#include "pages/LanguageNext.h"
+#include "pages/PageFlow.h"
+#include "pages/StartTexts.h"
+#include "service/ServiceProcess.h"
+#include "support/TestApplication.h"
+#include "support/TestMachine.h"
+#include "ui/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QWidget>
+
+namespace zrv::test {
+
+// A fresh machine with a connection, the reference service, and the wizard prepared as
+// the language page's Next leaves it: language fields, brand, and the service's
+// dictionary of the language loaded. The pages after the language page start from here.
+class WizardPageTest : public ::testing::Test
+{
+protected:
+    WizardPageTest()
+    {
+        application();
+        m_machine.machine().profile().setValue(QString::fromLatin1(MachineProfile::Connection),
+                                               QStringLiteral("on"));
+        ServiceProfile served = ServiceProfile::defaults();
+        served.setPort(m_service.port());
+        setup::setServiceProfile(served);
+        setup::PageFlow::instance().reset();
+    }
+    ~WizardPageTest() override
+    {
+        setup::PageFlow::instance().reset();
+        setup::WizardState::instance().stepsManager.reset();
+        // Closed pages go now, while the application they belong to is whole.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        setup::setServiceProfile(ServiceProfile::defaults());
+    }
+
+    // Runs the language page's Next for the list item ("English", "French", ...).
+    void chooseLanguage(const char* item)
+    {
+        setup::WizardState& state = setup::WizardState::instance();
+        state.languageEngine = {};
+        state.language.clear();
+        state.languageFile.clear();
+        const setup::LanguageNextTexts texts{
+            QStringLiteral("Zorva Inside"), QString::fromUtf8(setup::EnglishStartTexts::noConnection),
+            QString::fromUtf8(setup::EnglishStartTexts::installed),
+            QString::fromUtf8(setup::EnglishStartTexts::mailClient)};
+        const auto result = setup::languageNext(texts, QString::fromLatin1(item));
+        ASSERT_TRUE(result.proceed) << item;
+    }
+
+    template<class Control = QWidget> static Control* control(QWidget& page, const char* name)
+    {
+        auto* found = page.findChild<Control*>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    TestMachine m_machine;
+    ServiceProcess m_service;
+    MessageBoxRecorder m_boxes;
+};
+
+} // namespace zrv::test
