@@ -72,14 +72,16 @@ signals:
     void progressChange(int progress, int progressMax);
 
 private:
-    // Runs a script in the program's own world, where the page cannot reach it.
-    void runIsolated(const QString& script, ScriptAnswer answer);
+    // Runs a script in a script world; the answer comes once, from the page or the
+    // time-out.
     void runIn(quint32 world, const QString& script, ScriptAnswer answer);
 
     QWebEngineView* m_view;
     BrowserPage* m_page;
     int m_scriptTimeoutMs = DefaultScriptTimeoutMs;
     bool m_loading = false;
+    bool m_committed = false;
+    bool m_cancelled = false;
 };
 
 } // namespace zrv

@@ -2,6 +2,8 @@
 
 #include "widgets/QtWindowSystem.h"
 
+#include <unistd.h>
+
 namespace zrv::test {
 
 QApplication& application()
@@ -14,6 +16,10 @@ QApplication& application()
     // Never destroyed: at exit Qt's own statics may be gone before it, and windows the
     // tests left would crash its destructor.
     static QApplication* app = [] {
+        // The embedded browser shares its OpenGL contexts with the widgets.
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        if (!qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") && ::geteuid() == 0)
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         auto* made = new QApplication(argc, argv);
         installQtWindowSystem();
         return made;

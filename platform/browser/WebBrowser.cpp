@@ -1,0 +1,187 @@
+#include "browser/WebBrowser.h"
+
+#include "browser/BrowserPage.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+#include <memory>
+#include <utility>
+
+namespace zrv {
+namespace {
+
+// Every document, also one reached by a link or in a frame, cancels its context menu
+// and the start of a selection, in a script world the page cannot reach.
+const char* const DocumentHandlers = R"(
+(function () {
+  function cancel(event) { event.preventDefault(); return false; }
+  document.addEventListener('contextmenu', cancel, true);
+  document.addEventListener('selectstart', cancel, true);
+})();
+)";
+
+// A script text as a JavaScript string literal.
+QString literal(const QString& text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+// One private profile for the process: nothing is kept on disk, nothing is cached.
+// It lives as long as the process, since pages must go before it.
+QWebEngineProfile* privateProfile()
+{
+    static QWebEngineProfile* profile = [] {
+        auto* made = new QWebEngineProfile();
+        made->setHttpCacheType(QWebEngineProfile::NoCache);
+        made->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        QWebEngineScript handlers;
+        handlers.setName(QStringLiteral("documentHandlers"));
+        handlers.setSourceCode(QString::fromLatin1(DocumentHandlers));
+        handlers.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        handlers.setWorldId(QWebEngineScript::ApplicationWorld);
+        handlers.setRunsOnSubFrames(true);
+        made->scripts()->insert(handlers);
+        return made;
+    }();
+    return profile;
+}
+
+} // namespace
+
+WebBrowser::WebBrowser(QWidget* parent) : QWidget(parent), m_view(new QWebEngineView(this))
+{
+    m_page = new BrowserPage(privateProfile(), m_view);
+    m_view->setPage(m_page);
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+
+    connect(m_page, &BrowserPage::navigationRequested, this, [this](const QUrl& url, bool* cancel) {
+        emit beforeNavigate(url, cancel);
+        m_cancelled = *cancel;
+    });
+    connect(m_page, &QWebEnginePage::loadStarted, this, [this] {
+        m_loading = true;
+        m_committed = false;
+    });
+    connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        if (!m_loading || m_committed)
+            return;
+        m_committed = true;
+        emit navigateComplete(url);
+    });
+    connect(m_page, &QWebEnginePage::loadProgress, this,
+            [this](int progress) { emit progressChange(progress, 100); });
+    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        m_loading = false;
+        // A navigation the program cancelled ends here, on the page that stays.
+        if (std::exchange(m_cancelled, false) && !ok)
+            return;
+        // A load that ends on the same address commits no new one; it still completed.
+        if (!m_committed) {
+            m_committed = true;
+            emit navigateComplete(m_page->url());
+        }
+        emit documentComplete(m_page->url(), ok);
+    });
+}
+
+WebBrowser::~WebBrowser() = default;
+
+void WebBrowser::navigate(const QUrl& url, const QString& headers)
+{
+    m_page->setNavigationHeaders(headers);
+    m_page->load(url);
+}
+
+void WebBrowser::setHtml(const QString& html, const QUrl& baseUrl)
+{
+    m_page->setHtml(html, baseUrl);
+}
+
+void WebBrowser::goBack()
+{
+    m_page->triggerAction(QWebEnginePage::Back);
+}
+
+void WebBrowser::stop()
+{
+    m_page->triggerAction(QWebEnginePage::Stop);
+}
+
+QUrl WebBrowser::locationUrl() const
+{
+    return m_page->url();
+}
+
+void WebBrowser::runScript(const QString& script, ScriptAnswer answer)
+{
+    // An indirect eval runs the text as the page's own global code; a throw is caught
+    // here, since the browser reports none.
+    const QString wrapped = QStringLiteral(
+                                "(function () { try { var value = (0, eval)(%1);"
+                                " return { ok: true, value: (value === undefined || typeof value === 'object'"
+                                " && value !== null && !Array.isArray(value)) ? null : value }; }"
+                                " catch (e) { return { ok: false }; } })()")
+                                .arg(literal(script));
+    runIn(QWebEngineScript::MainWorld, wrapped, [answer](bool ok, const QVariant& result) {
+        const QVariantMap map = result.toMap();
+        answer(ok && map.value(QStringLiteral("ok")).toBool(), map.value(QStringLiteral("value")));
+    });
+}
+
+void WebBrowser::readElementValues(const QStringList& names,
+                                   std::function<void(bool, const QMap<QString, QString>&)> answer)
+{
+    const QString script = QStringLiteral(
+                               "(function (names) { var found = {};"
+                               " names.forEach(function (name) {"
+                               "  var element = document.getElementsByName(name)[0] || document.getElementById(name);"
+                               "  if (element && element.value !== undefined && element.value !== null)"
+                               "   found[name] = String(element.value); });"
+                               " return found; })(%1)")
+                               .arg(QString::fromUtf8(
+                                   QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact)));
+    runIn(QWebEngineScript::ApplicationWorld, script, [answer](bool ok, const QVariant& result) {
+        QMap<QString, QString> values;
+        const QVariantMap found = result.toMap();
+        for (auto it = found.begin(); it != found.end(); ++it)
+            values.insert(it.key(), it.value().toString());
+        answer(ok && result.isValid(), values);
+    });
+}
+
+void WebBrowser::documentText(std::function<void(bool, const QString&)> answer)
+{
+    runIn(QWebEngineScript::ApplicationWorld,
+          QStringLiteral("document.body ? document.body.innerText : ''"),
+          [answer](bool ok, const QVariant& result) { answer(ok && result.isValid(), result.toString()); });
+}
+
+void WebBrowser::runIn(quint32 world, const QString& script, ScriptAnswer answer)
+{
+    // The first of the result and the time-out answers; nothing answers for a browser
+    // that has gone.
+    auto pending = std::make_shared<ScriptAnswer>(std::move(answer));
+    QPointer<WebBrowser> self(this);
+    auto finish = [pending, self](bool ok, const QVariant& result) {
+        if (!*pending || !self)
+            return;
+        const ScriptAnswer take = std::move(*pending);
+        *pending = nullptr;
+        take(ok, result);
+    };
+    QTimer::singleShot(m_scriptTimeoutMs, this, [finish] { finish(false, {}); });
+    m_page->runJavaScript(script, world, [finish](const QVariant& result) { finish(true, result); });
+}
+
+} // namespace zrv

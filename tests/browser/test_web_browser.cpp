@@ -1,0 +1,289 @@
+#include "browser/WebBrowser.h"
+#include "support/LocalHttpServer.h"
+#include "support/TestApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QTest>
+#include <QWebEngineView>
+
+#include <optional>
+
+namespace zrv::test {
+namespace {
+
+constexpr int LoadTimeoutMs = 30000;
+
+// One browser for the suite: a start costs about a second.
+class WebBrowserTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        application();
+        s_browser = new WebBrowser();
+        s_browser->resize(640, 480);
+        s_browser->show();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_browser;
+        s_browser = nullptr;
+    }
+
+    WebBrowserTest()
+    {
+        m_server.route(QStringLiteral("/form.html"),
+                       HttpReply::text("<html><body><form name='signup'>"
+                                       "<input type='hidden' name='totalSteps' value='4'>"
+                                       "<input type='hidden' id='currentStep' value='3.1'>"
+                                       "<input type='password' name='password' value='secret-1'>"
+                                       "</form><p>Your new address is <b>ben@zorva.co.uk</b><br>To read"
+                                       " your mail</p><script>function answer() { return 42; }</script>"
+                                       "<a id='link' href='/second.html'>on</a></body></html>",
+                                       "text/html"));
+        m_server.route(QStringLiteral("/second.html"),
+                       HttpReply::text("<html><body><p id='text'>Second page with text to select"
+                                       "</p><img src='/picture.gif'></body></html>",
+                                       "text/html")
+                           .addHeader("Cache-Control", "max-age=3600"));
+        m_server.route(QStringLiteral("/picture.gif"), HttpReply::text("GIF89a", "image/gif"));
+        m_server.route(QStringLiteral("/alert.html"),
+                       HttpReply::text("<html><body onload=\"alert('stop'); "
+                                       "document.title = confirm('sure?') ? 'yes' : 'no';\">x</body></html>",
+                                       "text/html"));
+    }
+
+    // Navigates and waits for the document to complete; false on time-out.
+    bool load(const QString& path, const QString& headers = {})
+    {
+        bool completed = false;
+        const auto connection = QObject::connect(s_browser, &WebBrowser::documentComplete,
+                                                 [&completed] { completed = true; });
+        s_browser->navigate(QUrl(m_server.url(path)), headers);
+        const bool done = QTest::qWaitFor([&completed] { return completed; }, LoadTimeoutMs);
+        QObject::disconnect(connection);
+        return done;
+    }
+
+    // Runs a page script and waits for its answer.
+    std::pair<bool, QVariant> run(const QString& script)
+    {
+        std::optional<std::pair<bool, QVariant>> answer;
+        s_browser->runScript(script, [&answer](bool ok, const QVariant& value) { answer = {ok, value}; });
+        EXPECT_TRUE(QTest::qWaitFor([&answer] { return answer.has_value(); }, LoadTimeoutMs));
+        return answer.value_or(std::pair<bool, QVariant>{false, {}});
+    }
+
+    QList<HttpExchange> requestsFor(const QString& path) const
+    {
+        QList<HttpExchange> found;
+        for (const HttpExchange& exchange : m_server.requests())
+            if (exchange.path == path)
+                found << exchange;
+        return found;
+    }
+
+    static WebBrowser* s_browser;
+    LocalHttpServer m_server;
+};
+
+WebBrowser* WebBrowserTest::s_browser = nullptr;
+
+TEST_F(WebBrowserTest, HeadersGoWithEveryTopLevelNavigationAndNothingIsCached)
+{
+    // A blank before the colon is dropped rather than sent as a broken header.
+    ASSERT_TRUE(load(QStringLiteral("/form.html"),
+                     QStringLiteral("Pragma : No-Cache\r\nCache-control:no-cache, must revalidate")));
+    ASSERT_TRUE(load(QStringLiteral("/second.html")));
+    ASSERT_TRUE(load(QStringLiteral("/second.html"),
+                     QStringLiteral("Pragma: No-Cache\r\nCache-control:no-cache, must revalidate")));
+    const QList<HttpExchange> first = requestsFor(QStringLiteral("/form.html"));
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_EQ(first[0].header("Pragma"), "No-Cache");
+    EXPECT_EQ(first[0].header("Cache-control"), "no-cache, must revalidate");
+    // The page said it could be kept for an hour; the browser asked again all the same.
+    const QList<HttpExchange> second = requestsFor(QStringLiteral("/second.html"));
+    ASSERT_EQ(second.size(), 2);
+    EXPECT_EQ(second[0].header("Pragma"), "");
+    EXPECT_EQ(second[1].header("Pragma"), "No-Cache");
+    // A picture of the page is no navigation.
+    const QList<HttpExchange> pictures = requestsFor(QStringLiteral("/picture.gif"));
+    ASSERT_FALSE(pictures.isEmpty());
+    EXPECT_EQ(pictures.last().header("Pragma"), "");
+}
+
+TEST_F(WebBrowserTest, ReportsANavigationBeforeItStartsThenItsCommitThenItsDocument)
+{
+    QStringList events;
+    int lastProgress = 0;
+    const auto a = QObject::connect(s_browser, &WebBrowser::beforeNavigate, [&events](const QUrl& url, bool*) {
+        events << QStringLiteral("before ") + url.path();
+    });
+    const auto b = QObject::connect(s_browser, &WebBrowser::navigateComplete, [&events](const QUrl& url) {
+        events << QStringLiteral("navigated ") + url.path();
+    });
+    const auto c = QObject::connect(s_browser, &WebBrowser::progressChange,
+                                    [&lastProgress](int progress, int) { lastProgress = progress; });
+    ASSERT_TRUE(load(QStringLiteral("/form.html")));
+    // A link: the browser reports it as well, and a cancelled one keeps the page.
+    ASSERT_TRUE(load(QStringLiteral("/form.html")));
+    const auto d = QObject::connect(s_browser, &WebBrowser::beforeNavigate, [](const QUrl& url, bool* cancel) {
+        if (url.path() == QLatin1String("/second.html"))
+            *cancel = true;
+    });
+    events.clear();
+    run(QStringLiteral("document.getElementById('link').click()"));
+    ASSERT_TRUE(QTest::qWaitFor([&events] { return !events.isEmpty(); }, LoadTimeoutMs));
+    QTest::qWait(0);
+    for (auto connection : {a, b, c, d})
+        QObject::disconnect(connection);
+    EXPECT_EQ(events, QStringList{QStringLiteral("before /second.html")});
+    EXPECT_EQ(s_browser->locationUrl().path(), QStringLiteral("/form.html"));
+    EXPECT_EQ(lastProgress, 100);
+}
+
+TEST_F(WebBrowserTest, EventsOfOneLoadComeOnceInOrder)
+{
+    QStringList events;
+    const auto a = QObject::connect(s_browser, &WebBrowser::beforeNavigate,
+                                    [&events](const QUrl&, bool*) { events << QStringLiteral("before"); });
+    const auto b = QObject::connect(s_browser, &WebBrowser::navigateComplete,
+                                    [&events](const QUrl&) { events << QStringLiteral("navigated"); });
+    const auto c = QObject::connect(s_browser, &WebBrowser::documentComplete,
+                                    [&events](const QUrl&, bool ok) { events << (ok ? "complete" : "failed"); });
+    // Twice the same address: the second load commits no new address and still completes.
+    ASSERT_TRUE(load(QStringLiteral("/form.html")));
+    ASSERT_TRUE(load(QStringLiteral("/form.html")));
+    for (auto connection : {a, b, c})
+        QObject::disconnect(connection);
+    const QStringList once{QStringLiteral("before"), QStringLiteral("navigated"), QStringLiteral("complete")};
+    EXPECT_EQ(events, once + once);
+}
+
+TEST_F(WebBrowserTest, ReadsNamedElementsAndLeavesMissingOnesOut)
+{
+    ASSERT_TRUE(load(QStringLiteral("/form.html")));
+    std::optional<QMap<QString, QString>> values;
+    s_browser->readElementValues({QStringLiteral("totalSteps"), QStringLiteral("currentStep"),
+                                  QStringLiteral("password"), QStringLiteral("submitCode")},
+                                 [&values](bool ok, const QMap<QString, QString>& found) {
+                                     EXPECT_TRUE(ok);
+                                     values = found;
+                                 });
+    ASSERT_TRUE(QTest::qWaitFor([&values] { return values.has_value(); }, LoadTimeoutMs));
+    const QMap<QString, QString> expected{{QStringLiteral("totalSteps"), QStringLiteral("4")},
+                                          {QStringLiteral("currentStep"), QStringLiteral("3.1")},
+                                          {QStringLiteral("password"), QStringLiteral("secret-1")}};
+    EXPECT_EQ(*values, expected);
+}
+
+TEST_F(WebBrowserTest, ScriptsRunInThePageAndAThrowIsAFailure)
+{
+    ASSERT_TRUE(load(QStringLiteral("/form.html")));
+    const struct
+    {
+        const char* script;
+        bool ok;
+        QVariant value;
+    } cases[] = {
+        {"answer()", true, 42},
+        {"document.forms['signup'].elements.length", true, 3},
+        {"document.forms['signup']", true, QVariant()}, // an object is no value to return
+        {"undefinedFunction()", false, QVariant()},
+        {"throw new Error('no')", false, QVariant()},
+        {"this is no script", false, QVariant()},
+    };
+    for (const auto& c : cases) {
+        const auto [ok, value] = run(QLatin1String(c.script));
+        EXPECT_EQ(ok, c.ok) << c.script;
+        if (c.ok && c.value.isValid()) {
+            EXPECT_EQ(value.toInt(), c.value.toInt()) << c.script;
+        }
+    }
+}
+
+TEST_F(WebBrowserTest, AnAnswerLaterThanTheTimeoutCountsAsNone)
+{
+    ASSERT_TRUE(load(QStringLiteral("/form.html")));
+    s_browser->setScriptTimeout(0);
+    int answers = 0;
+    bool answeredOk = true;
+    s_browser->runScript(QStringLiteral("answer()"), [&](bool ok, const QVariant&) {
+        ++answers;
+        answeredOk = ok;
+    });
+    s_browser->setScriptTimeout(WebBrowser::DefaultScriptTimeoutMs);
+    ASSERT_TRUE(QTest::qWaitFor([&answers] { return answers > 0; }, LoadTimeoutMs));
+    // The page's own answer, which comes after, is not given a second time.
+    run(QStringLiteral("1"));
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(answeredOk);
+}
+
+TEST_F(WebBrowserTest, DocumentTextKeepsLineBreaks)
+{
+    ASSERT_TRUE(load(QStringLiteral("/form.html")));
+    std::optional<QString> text;
+    s_browser->documentText([&text](bool ok, const QString& found) {
+        EXPECT_TRUE(ok);
+        text = found;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&text] { return text.has_value(); }, LoadTimeoutMs));
+    EXPECT_TRUE(text->contains(QStringLiteral("Your new address is ben@zorva.co.uk\nTo read your mail")))
+        << qPrintable(*text);
+}
+
+TEST_F(WebBrowserTest, PageDialogsAreSilent)
+{
+    // The page's alert would hold its load; its confirm is answered No.
+    ASSERT_TRUE(load(QStringLiteral("/alert.html")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return s_browser->view()->title() == QLatin1String("no"); }, LoadTimeoutMs));
+}
+
+TEST_F(WebBrowserTest, NoContextMenuOrSelectionAlsoAfterALink)
+{
+    const QString cancelled = QStringLiteral(
+        "['contextmenu', 'selectstart'].every(function (type) {"
+        " var event = new MouseEvent(type, { bubbles: true, cancelable: true });"
+        " document.body.dispatchEvent(event);"
+        " return event.defaultPrevented; })");
+    ASSERT_TRUE(load(QStringLiteral("/form.html")));
+    EXPECT_TRUE(run(cancelled).second.toBool());
+    bool completed = false;
+    const auto connection = QObject::connect(s_browser, &WebBrowser::documentComplete, [&completed] { completed = true; });
+    run(QStringLiteral("document.getElementById('link').click()"));
+    ASSERT_TRUE(QTest::qWaitFor([&completed] { return completed; }, LoadTimeoutMs));
+    QObject::disconnect(connection);
+    ASSERT_EQ(s_browser->locationUrl().path(), QStringLiteral("/second.html"));
+    EXPECT_TRUE(run(cancelled).second.toBool());
+
+    // A user's drag across the text selects nothing; a right click opens no menu. The
+    // page notes when the mouse events have reached it.
+    run(QStringLiteral("document.addEventListener('mouseup', function () { window.mouseUp = true; });"
+                       "document.addEventListener('contextmenu', function () { window.contextMenu = true; });"));
+    QWidget* surface = s_browser->view()->focusProxy();
+    ASSERT_NE(surface, nullptr);
+    const auto box = run(QStringLiteral(
+        "(function () { var r = document.getElementById('text').getBoundingClientRect();"
+        " return [r.left, r.top, r.right, r.bottom]; })()")).second.toList();
+    ASSERT_EQ(box.size(), 4);
+    const int y = int((box[1].toDouble() + box[3].toDouble()) / 2);
+    QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(int(box[0].toDouble()) + 2, y));
+    for (int x = int(box[0].toDouble()) + 10; x < int(box[2].toDouble()); x += 20)
+        QTest::mouseMove(surface, QPoint(x, y), 5);
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(int(box[2].toDouble()) - 2, y));
+    const auto pageSaw = [this](const char* flag) {
+        return QTest::qWaitFor([&] { return run(QLatin1String(flag)).second.toBool(); }, LoadTimeoutMs);
+    };
+    ASSERT_TRUE(pageSaw("window.mouseUp === true"));
+    EXPECT_EQ(run(QStringLiteral("window.getSelection().toString()")).second.toString(), QString());
+    QTest::mouseClick(surface, Qt::RightButton, {}, QPoint(int(box[0].toDouble()) + 5, y));
+    ASSERT_TRUE(pageSaw("window.contextMenu === true"));
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<QMenu*>(window) && window->isVisible());
+}
+
+} // namespace
+} // namespace zrv::test
