@@ -5,7 +5,11 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace zrv::setup {
+
+class StepsManager;
 
 // The one record the pages share, created empty at start and never reset: pages
 // overwrite single fields as the installation goes on.
@@ -30,7 +34,7 @@ struct WizardState
     QString serveurWEBDAV;
     QString emailDomain;
     QString platform;
-    ComPtr<IDispatch> stepsManager;
+    std::shared_ptr<StepsManager> stepsManager;
 
     // The process's record.
     static WizardState& instance();
