@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
+#include <QWebEngineHistory>
 #include <QVBoxLayout>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -111,6 +112,11 @@ void WebBrowser::setHtml(const QString& html, const QUrl& baseUrl)
 void WebBrowser::goBack()
 {
     m_page->triggerAction(QWebEnginePage::Back);
+}
+
+bool WebBrowser::canGoBack() const
+{
+    return m_page->history()->canGoBack();
 }
 
 void WebBrowser::stop()

@@ -42,6 +42,7 @@ public:
     // Shows a document given as markup; relative addresses resolve against baseUrl.
     void setHtml(const QString& html, const QUrl& baseUrl);
     void goBack();
+    bool canGoBack() const;
     void stop();
     // The current document's address.
     QUrl locationUrl() const;
