@@ -111,7 +111,12 @@ void WebBrowser::setHtml(const QString& html, const QUrl& baseUrl)
 
 void WebBrowser::goBack()
 {
-    m_page->triggerAction(QWebEnginePage::Back);
+    // To the entry right before, as the program asks: the engine's own Back skips pages
+    // that were left by a script rather than by the user, and a sign-up's pages are
+    // all left so.
+    QWebEngineHistory* history = m_page->history();
+    if (history->canGoBack())
+        history->goToItem(history->backItem());
 }
 
 bool WebBrowser::canGoBack() const

@@ -226,21 +226,23 @@ void FrmRegistration::onBeforeNavigate(const QUrl& url, bool* cancel)
 
 void FrmRegistration::onNavigateComplete()
 {
+    // An error page is left once it has loaded: the browser ignores Back while the
+    // page is still coming in.
+    if (!steps()->isPageError())
+        m_browser->show();
+}
+
+void FrmRegistration::onDocumentComplete()
+{
+    m_navigationTimer->stop();
     if (steps()->isPageError()) {
         trace(QStringLiteral("sign-up error page"));
         if (m_browser->canGoBack()) {
             m_browser->goBack();
             return;
         }
-        // Nothing to go back to: Back leads to the offer page, Cancel stays.
-        dispButton(true, false);
+        m_browser->show();
     }
-    m_browser->show();
-}
-
-void FrmRegistration::onDocumentComplete()
-{
-    m_navigationTimer->stop();
     QPointer<FrmRegistration> self(this);
     steps()->pageAnalyzer([self] {
         if (!self || !self->steps())
@@ -250,7 +252,8 @@ void FrmRegistration::onDocumentComplete()
         self->m_loadingPanel->hide();
         self->m_bar->hide();
         self->m_browser->show();
-        if (steps.isPageError() && !self->m_browser->canGoBack())
+        // An error page with nothing behind it: Back leads to the offer page, Cancel stays.
+        if (steps.isPageError())
             self->dispButton(true, false);
         else
             self->manageButton();

@@ -24,7 +24,8 @@ namespace zrv::test {
 class WizardPageTest : public ::testing::Test
 {
 protected:
-    WizardPageTest()
+    // The service's extra arguments ("--fault ...") are for pages facing a faulty service.
+    explicit WizardPageTest(const QStringList& serviceArguments = {}) : m_service(serviceArguments)
     {
         application();
         m_machine.machine().profile().setValue(QString::fromLatin1(MachineProfile::Connection),

@@ -2,6 +2,7 @@
 
 #include "browser/WebBrowser.h"
 #include "config/AccountCheck.h"
+#include "config/DictionaryWord.h"
 #include "pages/FrmChoice.h"
 #include "pages/FrmRegistration.h"
 #include "pages/FrmRegistrationOk.h"
@@ -30,6 +31,8 @@ constexpr int PageTimeoutMs = 60000;
 class RegistrationPageTest : public WizardPageTest
 {
 protected:
+    using WizardPageTest::WizardPageTest;
+
     FrmRegistration& start(const char* language, int type)
     {
         chooseLanguage(language);
@@ -122,7 +125,6 @@ TEST_F(RegistrationPageTest, EveryTypeSignsUpAndCapturesTheNewAccount)
         const QString password = QStringLiteral("pass-%1").arg(login);
 
         ASSERT_TRUE(waitForStep(page, QStringLiteral("1/4")));
-        EXPECT_FALSE(button(page, "ButtonBack")->isVisible() && false);
         type(page, QStringLiteral("document.getElementById('login').value = '%1'").arg(login));
         next(page);
         ASSERT_TRUE(waitForStep(page, QStringLiteral("2/4")));
@@ -157,6 +159,100 @@ TEST_F(RegistrationPageTest, EveryTypeSignsUpAndCapturesTheNewAccount)
         EXPECT_TRUE(accountList().join(QLatin1Char('\n')).contains(address));
         EXPECT_TRUE(setup::checkAccount(steps.getEmail(), steps.GetPassword(), webDav()));
     }
+}
+
+TEST_F(RegistrationPageTest, ATakenAddressShowsTheErrorPageWhichIsLeftForTheAddressPage)
+{
+    FrmRegistration& page = start("English", StepsManager::Free);
+    ASSERT_TRUE(waitForStep(page, QStringLiteral("1/4")));
+    QStringList visited;
+    QObject::connect(browser(page), &WebBrowser::navigateComplete,
+                     [&visited](const QUrl& url) { visited << url.path(); });
+    // A demo account of the service.
+    type(page, QStringLiteral("document.getElementById('login').value = 'anna'"));
+    next(page);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visited.size() >= 2; }, PageTimeoutMs)) << qPrintable(visited.join(u' ')) << qPrintable(browser(page)->locationUrl().toString());
+    ASSERT_TRUE(waitForStep(page, QStringLiteral("1/4")));
+    EXPECT_EQ(visited.first(), QStringLiteral("/services/signup/forbidden.jsp"));
+    EXPECT_EQ(browser(page)->locationUrl().path(), QStringLiteral("/services/signup/freestep1.jsp"));
+    EXPECT_TRUE(button(page, "ButtonNext")->isVisible());
+}
+
+TEST_F(RegistrationPageTest, CancelAsksAndOnlyYesEndsTheProgram)
+{
+    FrmRegistration& page = start("English", StepsManager::Max);
+    ASSERT_TRUE(waitForStep(page, QStringLiteral("1/4")));
+    const QUrl before = browser(page)->locationUrl();
+    m_boxes.queueAnswer(QStringLiteral("frm_registration.cancel"), MsgBox::No);
+    emit button(page, "buttonCancel")->Click();
+    ASSERT_EQ(m_boxes.messages().size(), 1);
+    EXPECT_EQ(m_boxes.messages()[0].text, setup::getWord(QStringLiteral("cancelZorvaInsideDesc")));
+    EXPECT_EQ(m_boxes.messages()[0].title, setup::getWord(QStringLiteral("appname")));
+    EXPECT_FALSE(PageFlow::instance().ended());
+    EXPECT_TRUE(page.isVisible());
+    EXPECT_EQ(browser(page)->locationUrl(), before);
+    EXPECT_EQ(counter(page), QStringLiteral("1/4"));
+
+    m_boxes.queueAnswer(QStringLiteral("frm_registration.cancel"), MsgBox::Yes);
+    emit button(page, "buttonCancel")->Click();
+    EXPECT_TRUE(PageFlow::instance().ended());
+    EXPECT_EQ(PageFlow::instance().status(), PageFlow::Cancelled);
+}
+
+TEST_F(RegistrationPageTest, EnterOnThePageActsAsNextAndBackReturnsAPage)
+{
+    FrmRegistration& page = start("English", StepsManager::Free);
+    ASSERT_TRUE(waitForStep(page, QStringLiteral("1/4")));
+    type(page, QStringLiteral("document.getElementById('login').value = '%1'").arg(uniqueLogin("enter")));
+    // Even with the focus on Cancel, the page hears Enter first.
+    button(page, "buttonCancel")->setFocus();
+    QTest::keyClick(button(page, "buttonCancel"), Qt::Key_Return);
+    ASSERT_TRUE(waitForStep(page, QStringLiteral("2/4")));
+    EXPECT_TRUE(m_boxes.messages().isEmpty());
+    // The page before was left by the page's own script; Back still finds it.
+    emit button(page, "ButtonBack")->Click();
+    ASSERT_TRUE(waitForStep(page, QStringLiteral("1/4")));
+    EXPECT_EQ(PageFlow::instance().find<FrmRegistration>(), &page);
+}
+
+TEST_F(RegistrationPageTest, BackOnTheFirstStepReturnsToAFreshOfferPage)
+{
+    FrmRegistration& page = start("English", StepsManager::Personal);
+    ASSERT_TRUE(waitForStep(page, QStringLiteral("1/4")));
+    const StepsManager* before = WizardState::instance().stepsManager.get();
+    VinkoButton* back = button(page, "ButtonBack");
+    ASSERT_TRUE(back->isVisible());
+    emit back->Click();
+    auto* offers = PageFlow::instance().find<setup::FrmChoice>();
+    ASSERT_NE(offers, nullptr);
+    EXPECT_TRUE(offers->isVisible());
+    EXPECT_EQ(PageFlow::instance().find<FrmRegistration>(), nullptr);
+    ASSERT_NE(WizardState::instance().stepsManager, nullptr);
+    EXPECT_NE(WizardState::instance().stepsManager.get(), before);
+}
+
+// A service whose sign-up never answers.
+class SilentSignupTest : public RegistrationPageTest
+{
+protected:
+    SilentSignupTest()
+        : RegistrationPageTest({QStringLiteral("--fault"), QStringLiteral("/services/signup/freestep1.jsp:delay=600000")})
+    {
+        FrmRegistration::setNavigationTimeoutMs(2000);
+    }
+    ~SilentSignupTest() override { FrmRegistration::setNavigationTimeoutMs(FrmRegistration::DefaultNavigationTimeoutMs); }
+};
+
+TEST_F(SilentSignupTest, APageThatNeverLoadsEndsInAMessageAndBackStaysOpen)
+{
+    m_boxes.queueAnswer(QStringLiteral("frm_registration.noAnswer"), MsgBox::Ok);
+    FrmRegistration& page = start("English", StepsManager::Free);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_boxes.messages().isEmpty(); }, PageTimeoutMs));
+    EXPECT_EQ(m_boxes.messages()[0].id, QStringLiteral("frm_registration.noAnswer"));
+    EXPECT_EQ(m_boxes.messages()[0].text, setup::getWord(QStringLiteral("connectionFailed")));
+    EXPECT_FALSE(page.findChild<QFrame*>(QStringLiteral("Frame2"))->isVisible());
+    EXPECT_TRUE(button(page, "ButtonBack")->isVisible());
+    EXPECT_TRUE(button(page, "buttonCancel")->isVisible());
 }
 
 } // namespace
