@@ -1,6 +1,5 @@
 // SetupZI: the setup wizard.
 #include "config/ServiceProfileSetting.h"
-#include "config/WizardState.h"
 #include "machine/Machine.h"
 #include "pages/FrmSelectLanguage.h"
 #include "pages/PageFlow.h"
@@ -11,6 +10,8 @@
 
 #include <cstdio>
 #include <exception>
+
+#include <unistd.h>
 
 namespace {
 
@@ -65,6 +66,9 @@ int main(int argc, char* argv[])
     }
     setServiceProfile(*profile);
 
+    // The browser's sandbox cannot start for root; the pages it shows are the service's.
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("SetupZI"));
@@ -74,16 +78,8 @@ int main(int argc, char* argv[])
     installQtWindowSystem();
 
     PageFlow& flow = PageFlow::instance();
-    FrmSelectLanguage& page = flow.show<FrmSelectLanguage>();
+    flow.show<FrmSelectLanguage>();
     if (flow.ended())
         return flow.status();
-    // Until the check page exists, the wizard ends where it would take over.
-    QObject::connect(&page, &FrmSelectLanguage::handedOver, [&flow] {
-        const WizardState& state = WizardState::instance();
-        std::printf("language: %s\ndictionary: %s\n", qUtf8Printable(state.language),
-                    qUtf8Printable(state.languageFile));
-        std::fflush(stdout);
-        flow.endProgram(PageFlow::Finished);
-    });
     return QApplication::exec();
 }
