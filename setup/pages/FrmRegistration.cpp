@@ -82,7 +82,7 @@ void FrmRegistration::createControls()
 {
     setAutoFillBackground(true);
     QPalette colours = palette();
-    colours.setColor(QPalette::Window, QColor(0xc8, 0xe7, 0xff));
+    colours.setColor(QPalette::Window, Qt::white);
     setPalette(colours);
 
     m_logo = label(this, "Logo_Zorva", QRect(360, 240, 2400, 900));
