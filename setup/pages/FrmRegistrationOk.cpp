@@ -15,7 +15,7 @@ namespace {
 constexpr int Margin = 360;
 constexpr int OptionLeft = 720;
 constexpr int OptionLabelLeft = 1080;
-constexpr int OptionTops[] = {3720, 4320};
+constexpr int OptionTops[] = {3600, 4200};
 // The option's label is taller than the box: it starts higher to share its middle.
 constexpr int LabelAboveOption = 90;
 constexpr int ButtonTop = 6480;
@@ -42,7 +42,7 @@ void FrmRegistrationOk::createControls()
     m_title = designLabel(this, "CdRelease_6_title", QRect(Margin, 1320, width, 400),
                           QStringLiteral("Your account is ready"));
     setBoldFont(m_title, 12);
-    m_description = designLabel(this, "CdRelease_6_desc", QRect(Margin, 1800, width, 1680),
+    m_description = designLabel(this, "CdRelease_6_desc", QRect(Margin, 1800, width, 1560),
                                 QStringLiteral("Your new mail account has been created."));
     m_description->setWordWrap(true);
 

@@ -30,9 +30,9 @@ struct Choice
 Choice choice(QWidget* page, int left, const char* heading, const char* description, const char* button,
               const QString& headingText, const QString& descriptionText)
 {
-    Choice made{designLabel(page, heading, QRect(left, 2040, HalfWidth, 600), headingText),
-                designLabel(page, description, QRect(left, 2700, HalfWidth, 2280), descriptionText),
-                designButton<vinkButtonYellow>(page, button, QPoint(left, 5160), QStringLiteral("Click here"))};
+    Choice made{designLabel(page, heading, QRect(left, 2040, HalfWidth, 480), headingText),
+                designLabel(page, description, QRect(left, 2580, HalfWidth, 1740), descriptionText),
+                designButton<vinkButtonYellow>(page, button, QPoint(left, 4500), QStringLiteral("Click here"))};
     made.heading->setWordWrap(true);
     setBoldFont(made.heading, 10);
     made.description->setWordWrap(true);
@@ -75,7 +75,7 @@ void FrmType::createControls()
     line->setObjectName(QStringLiteral("Line1"));
     line->setFrameShape(QFrame::VLine);
     line->setFrameShadow(QFrame::Sunken);
-    placeTwips(line, QRect(5010, 2040, 60, 3720));
+    placeTwips(line, QRect(5010, 2040, 60, 3060));
 
     m_back = designButton<VinkoButton>(this, "VinkoButton2", QPoint(Margin, 6480), QStringLiteral("Back"));
 

@@ -16,6 +16,7 @@ namespace {
 const QColor BrandLightBlue(0xdc, 0xeb, 0xf8);
 const QColor CurrentStepColour(0x1b, 0x3a, 0x5c);
 const QColor OtherStepColour(135, 158, 178);
+const QColor BandEdge(0x9c, 0xba, 0xd6);
 
 // The bottom edge of the page that the background leaves uncovered.
 constexpr int UncoveredBottom = 250;
@@ -24,6 +25,7 @@ constexpr int StepsHeight = 300;
 constexpr int StepsAboveUncovered = 120;
 constexpr int ButtonHeight = 330;
 constexpr int ButtonsAboveSteps = 150;
+constexpr int BandAboveButtons = 180;
 
 struct StepDesign
 {
@@ -34,21 +36,30 @@ struct StepDesign
 constexpr StepDesign Steps[] = {
     {"lblWelcome", "Welcome"}, {"lblSignUp", "sign up"}, {"lblSetup", "set up"}, {"lblSuccess", "success"}};
 
-// The stretched background picture: the light blue, fading in from white at the top so
-// that the logo stands on white.
+// The stretched background picture: the light blue, fading in from white under the
+// logo, above a white band that holds the buttons and the step labels.
 class Background : public QWidget
 {
 public:
-    using QWidget::QWidget;
+    Background(QWidget* page, int bandTop) : QWidget(page), m_bandTop(bandTop) {}
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QLinearGradient fade(0, 0, 0, height());
+        QPainter painter(this);
+        const QRect blue(0, 0, width(), m_bandTop);
+        QLinearGradient fade(blue.topLeft(), blue.bottomLeft());
         fade.setColorAt(0, Qt::white);
-        fade.setColorAt(0.3, BrandLightBlue);
-        QPainter(this).fillRect(rect(), fade);
+        fade.setColorAt(0.25, Qt::white);
+        fade.setColorAt(0.5, BrandLightBlue);
+        painter.fillRect(blue, fade);
+        painter.fillRect(QRect(0, m_bandTop, width(), height() - m_bandTop), Qt::white);
+        painter.setPen(BandEdge);
+        painter.drawLine(0, m_bandTop, width(), m_bandTop);
     }
+
+private:
+    int m_bandTop;
 };
 
 int stepsTop(const Page& page)
@@ -56,12 +67,18 @@ int stepsTop(const Page& page)
     return page.twipsHeight() - UncoveredBottom - StepsAboveUncovered - StepsHeight;
 }
 
+int buttonsTop(const Page& page)
+{
+    return stepsTop(page) - ButtonsAboveSteps - ButtonHeight;
+}
+
 } // namespace
 
-StepLabels::StepLabels(Page& page, WizardStep current) : m_page(page), m_background(new Background(&page))
+StepLabels::StepLabels(Page& page, WizardStep current)
+    : m_page(page), m_background(new Background(&page, twipsToPixels(buttonsTop(page) - BandAboveButtons)))
 {
-    // Buttons fill their surroundings with the page's colour: the background's blue.
-    setPageColour(&page, BrandLightBlue);
+    // The skinned buttons fill their surroundings with white: the band they stand on.
+    setPageColour(&page, Qt::white);
 
     m_background->setObjectName(QStringLiteral("Image1"));
     m_logo = designLabel(&page, "Logo_Zorva", QRect(Margin, 240, 2400, 900), QString());
@@ -91,7 +108,7 @@ void StepLabels::load()
 
 int StepLabels::buttonTop() const
 {
-    return stepsTop(m_page) - ButtonsAboveSteps - ButtonHeight;
+    return buttonsTop(m_page);
 }
 
 } // namespace zrv::setup
