@@ -2,6 +2,15 @@
 
 #include "pages/Page.h"
 
+#include <array>
+
+class QLabel;
+
+namespace zrv {
+class VinkoButton;
+class VinkoOption;
+}
+
 namespace zrv::setup {
 
 // The registration confirmation page: install now, or finish without installing.
@@ -11,6 +20,22 @@ class FrmRegistrationOk : public Page
 
 public:
     FrmRegistrationOk();
+
+    // The option box "VinkoOption1" of the index: 0 installs now, 1 finishes.
+    VinkoOption* option(int index) const { return m_options.at(index); }
+
+private:
+    void createControls();
+    void loadTexts();
+    void onOptionClicked(int index);
+    void onContinue();
+
+    QLabel* m_logo;
+    QLabel* m_title;
+    QLabel* m_description;
+    std::array<VinkoOption*, 2> m_options;
+    std::array<QLabel*, 2> m_optionLabels;
+    VinkoButton* m_continue;
 };
 
 } // namespace zrv::setup

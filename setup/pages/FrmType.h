@@ -2,6 +2,13 @@
 
 #include "pages/Page.h"
 
+class QLabel;
+
+namespace zrv {
+class VinkoButton;
+class vinkButtonYellow;
+}
+
 namespace zrv::setup {
 
 // The account-type page: a new account (the offers) or an existing one (welcome).
@@ -11,6 +18,23 @@ class FrmType : public Page
 
 public:
     FrmType();
+
+private:
+    void createControls();
+    void loadTexts();
+    void onNewAccount();
+    void onExistingAccount();
+    void onBack();
+
+    QLabel* m_logo;
+    QLabel* m_title;
+    QLabel* m_case1;
+    QLabel* m_descCase1;
+    QLabel* m_case2;
+    QLabel* m_descCase2;
+    vinkButtonYellow* m_buttonInstallZI;
+    vinkButtonYellow* m_buttonRegister;
+    VinkoButton* m_back;
 };
 
 } // namespace zrv::setup

@@ -1,9 +1,97 @@
 #include "pages/FrmWelcome.h"
 
-namespace zrv::setup {
+#include "config/WizardState.h"
+#include "install/MailClientShutdown.h"
+#include "pages/FrmSignup.h"
+#include "pages/FrmType.h"
+#include "pages/GuardedLoad.h"
+#include "pages/PageControls.h"
+#include "pages/PageFlow.h"
+#include "Twips.h"
+#include "VinkoButton.h"
 
-FrmWelcome::FrmWelcome() : Page(QStringLiteral("FrmWelcome"), QSize(7185, 6375))
+#include <QLabel>
+
+#include <exception>
+
+namespace zrv::setup {
+namespace {
+
+constexpr int Margin = 360;
+constexpr int NextMargin = 400;
+constexpr int BackBeforeNext = 30;
+
+} // namespace
+
+FrmWelcome::FrmWelcome()
+    : Page(QStringLiteral("FrmWelcome"), QSize(7185, 6375)), m_steps(*this, WizardStep::Welcome)
 {
+    createControls();
+    // A mail client left running would collide with the account set up later.
+    try {
+        killAllOutlook();
+    } catch (const std::exception& e) {
+        trace(QStringLiteral("Outlook not closed: ") + QString::fromUtf8(e.what()));
+    }
+    m_steps.load();
+    loadTexts();
+    layOut();
+}
+
+void FrmWelcome::createControls()
+{
+    setWindowTitle(QStringLiteral("Welcome"));
+    const int width = twipsWidth() - 2 * Margin;
+    m_dear = designLabel(this, "LblWelcomeDear", QRect(Margin, 1380, width, 300), QStringLiteral("Hello,"));
+    setBoldFont(m_dear);
+    m_info = designLabel(this, "LblWelcomeInfo", QRect(Margin, 1800, width, 300),
+                         QStringLiteral("Enter the e-mail address and the password of your account on the next page."));
+    m_info->setWordWrap(true);
+
+    // Back and Next take their places beside the right edge once their texts are known.
+    const int top = m_steps.buttonTop();
+    m_btonCancel = designButton<VinkoButton>(this, "btonCancel", QPoint(Margin, top), QStringLiteral("Cancel"));
+    m_btonBack = designButton<VinkoButton>(this, "btonBack", QPoint(0, top), QStringLiteral("Back"));
+    m_btonNext = designButton<VinkoButton>(this, "btonNext", QPoint(0, top), QStringLiteral("Next"));
+
+    connect(m_btonCancel, &VinkoButton::Click, this, [] { PageFlow::instance().endProgram(PageFlow::Cancelled); });
+    connect(m_btonBack, &VinkoButton::Click, this, &FrmWelcome::onBack);
+    connect(m_btonNext, &VinkoButton::Click, this, &FrmWelcome::onNext);
+}
+
+void FrmWelcome::loadTexts()
+{
+    showOwnWord(m_dear);
+    showOwnWord(m_info);
+    showOwnWord(m_btonCancel);
+    showOwnWord(m_btonBack);
+    showOwnWord(m_btonNext);
+    titleFromWord(this, QStringLiteral("lblWelcome"));
+    m_btonNext->setBold(true);
+}
+
+void FrmWelcome::layOut()
+{
+    // The information text grows downwards to hold all its lines.
+    m_info->resize(m_info->width(), m_info->heightForWidth(m_info->width()));
+    const int nextLeft = twipsWidth() - m_btonNext->twipsWidth() - NextMargin;
+    m_btonNext->move(twipsToPixels(nextLeft), m_btonNext->y());
+    m_btonBack->move(twipsToPixels(nextLeft - BackBeforeNext - m_btonBack->twipsWidth()), m_btonBack->y());
+}
+
+void FrmWelcome::onNext()
+{
+    PageFlow& flow = PageFlow::instance();
+    flow.show<FrmSignup>();
+    flow.close(*this);
+}
+
+void FrmWelcome::onBack()
+{
+    hide();
+    PageFlow& flow = PageFlow::instance();
+    flow.showAfresh<FrmType>();
+    flow.close(*this);
 }
 
 } // namespace zrv::setup

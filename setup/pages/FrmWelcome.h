@@ -1,6 +1,13 @@
 #pragma once
 
 #include "pages/Page.h"
+#include "pages/StepLabels.h"
+
+class QLabel;
+
+namespace zrv {
+class VinkoButton;
+}
 
 namespace zrv::setup {
 
@@ -11,6 +18,20 @@ class FrmWelcome : public Page
 
 public:
     FrmWelcome();
+
+private:
+    void createControls();
+    void loadTexts();
+    void layOut();
+    void onNext();
+    void onBack();
+
+    StepLabels m_steps;
+    QLabel* m_dear;
+    QLabel* m_info;
+    VinkoButton* m_btonCancel;
+    VinkoButton* m_btonBack;
+    VinkoButton* m_btonNext;
 };
 
 } // namespace zrv::setup

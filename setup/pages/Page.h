@@ -17,6 +17,7 @@ public:
 
     // The page's width in the design's twips.
     int twipsWidth() const { return m_twips.width(); }
+    int twipsHeight() const { return m_twips.height(); }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -47,6 +47,12 @@ public:
             close(*page);
         return load<P>();
     }
+    // A page that is loaded afresh each time it is shown: a new instance, shown.
+    template<class P> P& showAfresh()
+    {
+        reload<P>();
+        return show<P>();
+    }
     // The page's instance when it is loaded, else null.
     template<class P> P* find() const
     {

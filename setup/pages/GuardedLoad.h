@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace zrv {
+class SkinnedButton;
+}
+
+namespace zrv::setup {
+
+// Load steps of a page that leave a control as designed when they fail, as when no
+// dictionary is loaded yet: the page still works. A key the dictionary lacks is no
+// failure: the text becomes empty (a skinned button's a single blank).
+
+void showWord(QLabel* label, const QString& key);
+void showWord(SkinnedButton* button, const QString& key);
+// The control's text from the dictionary key that is its own name.
+void showOwnWord(QLabel* label);
+void showOwnWord(SkinnedButton* button);
+void titleFromWord(QWidget* page, const QString& key);
+
+// The logo of the wizard's brand; a page without it shows no logo.
+void showBrandLogo(QLabel* logo);
+
+} // namespace zrv::setup

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "config/DictionaryWord.h"
+#include "SkinnedButton.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+#include <QWidget>
+
+namespace zrv::test {
+
+// Shows the page and clicks the middle of one of its controls through the window
+// system, as the user would.
+inline void clickOn(QWidget& page, QWidget* control)
+{
+    ASSERT_NE(control, nullptr);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QTest::mouseClick(page.windowHandle(), Qt::LeftButton, {}, control->mapTo(&page, control->rect().center()));
+}
+
+inline QWidget* named(QWidget& page, const char* name)
+{
+    auto* found = page.findChild<QWidget*>(QLatin1String(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+// The label or skinned button shows the loaded dictionary's text of the key, which the
+// dictionary has (a skinned button with its one blank behind it).
+inline void expectWord(QWidget& page, const char* name, const char* key)
+{
+    SCOPED_TRACE(name);
+    const QString word = setup::getWord(QString::fromLatin1(key));
+    EXPECT_FALSE(word.isEmpty()) << key;
+    QWidget* control = named(page, name);
+    if (auto* button = qobject_cast<SkinnedButton*>(control))
+        EXPECT_EQ(button->text(), word + QLatin1Char(' '));
+    else if (auto* label = qobject_cast<QLabel*>(control))
+        EXPECT_EQ(label->text(), word);
+    else
+        ADD_FAILURE() << "neither label nor button";
+}
+
+} // namespace zrv::test
