@@ -82,20 +82,19 @@ QString valueLine(const RegValue& value)
     return name + hexData(value, name.size());
 }
 
+// One visit of the tree: a deep key costs no more than a shallow one.
 void exportBlock(RegistryStore& store, std::uint32_t root, const QString& path,
                  const QString& fullName, QString& out)
 {
-    QList<RegValue> values;
-    QStringList subkeys;
-    store.enumValues(root, path, values);
-    store.enumKeys(root, path, subkeys);
-    out += u'[' + fullName + u']' + kEol;
-    for (const RegValue& value : values)
-        out += valueLine(value) + kEol;
-    out += kEol;
-    for (const QString& subkey : subkeys)
-        exportBlock(store, root, path.isEmpty() ? subkey : path + u'\\' + subkey,
-                    fullName + u'\\' + subkey, out);
+    store.visitTree(root, path, [&](const QStringList& names, const QList<RegValue>& values) {
+        out += u'[' + fullName;
+        for (const QString& name : names)
+            out += u'\\' + name;
+        out += u']' + kEol;
+        for (const RegValue& value : values)
+            out += valueLine(value) + kEol;
+        out += kEol;
+    });
 }
 
 QByteArray encoded(const QString& text, RegFile::Encoding encoding)

@@ -146,7 +146,7 @@ constexpr std::array<const char*, static_cast<std::size_t>(Sql::Count)> kSql{
     "ROLLBACK",
     "SELECT id FROM keys WHERE parent = ?1 AND uname = ?2",
     "INSERT INTO keys(parent, name, uname) VALUES(?1, ?2, ?3)",
-    "SELECT name FROM keys WHERE parent = ?1 ORDER BY uname",
+    "SELECT name, id FROM keys WHERE parent = ?1 ORDER BY uname",
     "INSERT INTO vals(key, name, uname, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
     "ON CONFLICT(key, uname) DO UPDATE SET type = excluded.type, data = excluded.data",
     "SELECT type, data, name FROM vals WHERE key = ?1 AND uname = ?2",
@@ -625,6 +625,40 @@ long RegistryStore::enumKeys(std::uint32_t root, const QString& path, QStringLis
     return ERROR_SUCCESS;
 }
 
+namespace {
+
+void readValues(Connection& d, qint64 key, QList<RegValue>& out)
+{
+    out.clear();
+    Query query(d, Sql::KeyValues);
+    query.bind(1, key);
+    while (query.next())
+        out.append(RegValue{query.text(0), static_cast<std::uint32_t>(query.number(1)), query.blob(2)});
+}
+
+// The key, then each key below it in name order, by id: no path is looked up again.
+void visitKey(Connection& d, qint64 key, QStringList& names, const RegistryStore::TreeVisitor& visit)
+{
+    QList<RegValue> values;
+    readValues(d, key, values);
+    visit(names, values);
+    // The statement is shared: the children are read whole before going down.
+    QList<std::pair<QString, qint64>> children;
+    {
+        Query query(d, Sql::ChildKeys);
+        query.bind(1, key);
+        while (query.next())
+            children.append({query.text(0), query.number(1)});
+    }
+    for (const auto& [name, id] : children) {
+        names.append(name);
+        visitKey(d, id, names, visit);
+        names.removeLast();
+    }
+}
+
+} // namespace
+
 long RegistryStore::enumValues(std::uint32_t root, const QString& path,
                                QList<RegValue>& out) const
 {
@@ -636,12 +670,22 @@ long RegistryStore::enumValues(std::uint32_t root, const QString& path,
     const qint64 key = findKey(*d, location);
     if (!key)
         return ERROR_FILE_NOT_FOUND;
-    out.clear();
-    Query query(*d, Sql::KeyValues);
-    query.bind(1, key);
-    while (query.next())
-        out.append(RegValue{query.text(0), static_cast<std::uint32_t>(query.number(1)),
-                            query.blob(2)});
+    readValues(*d, key, out);
+    return ERROR_SUCCESS;
+}
+
+long RegistryStore::visitTree(std::uint32_t root, const QString& path, const TreeVisitor& visit) const
+{
+    Location location;
+    if (const long status = locate(root, path, location))
+        return status;
+    std::lock_guard lock(d->mutex);
+    Transaction transaction(*d, Transaction::Read);
+    const qint64 key = findKey(*d, location);
+    if (!key)
+        return ERROR_FILE_NOT_FOUND;
+    QStringList names;
+    visitKey(*d, key, names, visit);
     return ERROR_SUCCESS;
 }
 

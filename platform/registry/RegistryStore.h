@@ -117,6 +117,11 @@ public:
     long deleteTree(std::uint32_t root, const QString& path); // the key and all below it
     long enumKeys(std::uint32_t root, const QString& path, QStringList& out) const;
     long enumValues(std::uint32_t root, const QString& path, QList<RegValue>& out) const;
+    // The key and every key below it, parents first and children in name order, each
+    // with the names leading to it from the key (none for the key itself) and its
+    // values; the visitor must not call the store.
+    using TreeVisitor = std::function<void(const QStringList& names, const QList<RegValue>& values)>;
+    long visitTree(std::uint32_t root, const QString& path, const TreeVisitor& visit) const;
 
     // While readOnly answers true (asked at every write), every write to
     // HKEY_LOCAL_MACHINE, and so to HKEY_CLASSES_ROOT, its view, is refused with
