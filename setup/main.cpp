@@ -1,6 +1,5 @@
 // SetupZI: the setup wizard.
 #include "config/ServiceProfileSetting.h"
-#include "config/WizardState.h"
 #include "machine/Machine.h"
 #include "pages/FrmSelectLanguage.h"
 #include "pages/PageFlow.h"
@@ -74,16 +73,8 @@ int main(int argc, char* argv[])
     installQtWindowSystem();
 
     PageFlow& flow = PageFlow::instance();
-    FrmSelectLanguage& page = flow.show<FrmSelectLanguage>();
+    flow.show<FrmSelectLanguage>();
     if (flow.ended())
         return flow.status();
-    // Until the check page exists, the wizard ends where it would take over.
-    QObject::connect(&page, &FrmSelectLanguage::handedOver, [&flow] {
-        const WizardState& state = WizardState::instance();
-        std::printf("language: %s\ndictionary: %s\n", qUtf8Printable(state.language),
-                    qUtf8Printable(state.languageFile));
-        std::fflush(stdout);
-        flow.endProgram(PageFlow::Finished);
-    });
     return QApplication::exec();
 }

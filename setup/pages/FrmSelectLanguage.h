@@ -34,10 +34,6 @@ public:
     // The lines of the info box behind the hot spot.
     QString infoText() const;
 
-signals:
-    // Next has prepared the wizard: the check page takes over.
-    void handedOver();
-
 private:
     void createControls();
     void onNext();
