@@ -73,6 +73,15 @@ bool isCardNumber(QString digits)
     return sum % 10 == 0;
 }
 
+// A page of the offers' content, outside any sign-up.
+HttpResponse contentPage(const QString& title, const QString& content, const MailBrand& brand)
+{
+    SignupPage page;
+    page.title = title;
+    page.content = content;
+    return HttpResponse::html(200, page.render(brand));
+}
+
 QString finalStep(int type)
 {
     return type == 1 ? QStringLiteral("3") : QStringLiteral("3.2");
@@ -97,12 +106,10 @@ HttpResponse SignupHandler::handle(const HttpRequest& request, const QString& la
         response.addHeader("Allow", "GET, HEAD, POST");
         return response;
     }
-    if (read && request.path == "/services/content/packs.jsp") {
-        SignupPage page;
-        page.title = QStringLiteral("Choose your %1 offer").arg(brand.mailName);
-        page.content = QStringLiteral("offers.html");
-        return HttpResponse::html(200, page.render(brand));
-    }
+    if (read && request.path == "/services/content/packs.jsp")
+        return contentPage(QStringLiteral("Choose your %1 offer").arg(brand.mailName), QStringLiteral("offers.html"), brand);
+    if (read && request.path == "/services/content/terms.jsp")
+        return contentPage(QStringLiteral("Terms of the offers"), QStringLiteral("terms.html"), brand);
     if (read && request.path == "/services/signup/freestep1.jsp")
         return startPage(1, language, field(query, "TARGETCODE"), {}, {});
     if (read && request.path == "/services/signup/premiumstep1.jsp") {

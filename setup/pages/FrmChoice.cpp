@@ -1,9 +1,139 @@
 #include "pages/FrmChoice.h"
 
+#include "browser/WebBrowser.h"
+#include "config/ServiceProfileSetting.h"
+#include "config/WizardState.h"
+#include "pages/FrmRegistration.h"
+#include "pages/FrmType.h"
+#include "pages/Logo.h"
+#include "pages/NextButton.h"
+#include "pages/PageFlow.h"
+#include "pages/PageWord.h"
+#include "signup/StepsManager.h"
+#include "Twips.h"
+#include "VinkoButton.h"
+#include "vinkButtonYellow.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QVBoxLayout>
+
 namespace zrv::setup {
+namespace {
+
+// The browser is larger than its frame, which cuts off its scroll bars.
+const QRect BrowserFrame(488, 1080, 9165, 7185);
+const QSize BrowserSize(13050, 7305);
+// The offer buttons and the tips stand on the blank lower part of the comparison.
+constexpr int OfferButtonsTop = 6240;
+const QRect TipsBox(720, 7020, 8700, 1080);
+
+} // namespace
 
 FrmChoice::FrmChoice() : Page(QStringLiteral("frm_choice"), QSize(10140, 8895))
 {
+    createControls();
+    WizardState::instance().stepsManager = std::make_shared<StepsManager>();
+    // The browser itself keeps the context menu and selection off on every document.
+    m_browser->navigate(QUrl(offersUrl()));
+    try {
+        loadLogo(WizardState::instance().brand, QStringLiteral("LOGO_JPG"), m_logo);
+    } catch (const std::exception& e) {
+        trace(QStringLiteral("no logo: ") + QString::fromUtf8(e.what()));
+    }
+    loadTexts();
+}
+
+QString FrmChoice::offersUrl()
+{
+    return serviceUrl(QStringLiteral("secure.premiummail"),
+                      QStringLiteral("/services/content/packs.jsp?TYPE=ZORVAINSIDE"));
+}
+
+void FrmChoice::createControls()
+{
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, Qt::white);
+    setPalette(colours);
+
+    m_logo = new QLabel(this);
+    m_logo->setObjectName(QStringLiteral("Logo_Zorva"));
+    placeTwips(m_logo, QRect(360, 120, 2400, 900));
+
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    placeTwips(frame, BrowserFrame);
+    m_browser = new WebBrowser(frame);
+    m_browser->setObjectName(QStringLiteral("WebBrowser1"));
+    placeTwips(m_browser, QRect(QPoint(0, 0), BrowserSize));
+
+    m_free = offerButton("CdRelease_3_buttonFree", QStringLiteral("1"));
+    m_max = offerButton("CdRelease_3_buttonMax", QStringLiteral("2"));
+    m_personal = offerButton("CdRelease_3_buttonPersonal", QStringLiteral("3"));
+    m_trial = offerButton("CdRelease_3_buttonTrial", QStringLiteral("4"));
+
+    auto* tipsBox = new QFrame(this);
+    tipsBox->setObjectName(QStringLiteral("tipsBox"));
+    tipsBox->setStyleSheet(QStringLiteral(
+        "#tipsBox { background-color: #fff6d5; border: 1px solid #e2b93b; border-radius: 10px; }"));
+    placeTwips(tipsBox, TipsBox);
+    m_tips = new QLabel(QStringLiteral("CdRelease_3_tips"), tipsBox);
+    m_tips->setObjectName(QStringLiteral("CdRelease_3_tips"));
+    m_tips->setWordWrap(true);
+    auto* tipsLayout = new QVBoxLayout(tipsBox);
+    tipsLayout->setContentsMargins(twipsToPixels(180), twipsToPixels(90), twipsToPixels(180), twipsToPixels(90));
+    tipsLayout->addWidget(m_tips);
+
+    m_back = new VinkoButton(this);
+    m_back->setObjectName(QStringLiteral("buttonCancel"));
+    m_back->move(twipsToPixels(360), twipsToPixels(8400));
+    connect(m_back, &VinkoButton::Click, this, &FrmChoice::onBack);
+}
+
+vinkButtonYellow* FrmChoice::offerButton(const char* name, const QString& registrationType)
+{
+    auto* button = new vinkButtonYellow(this);
+    button->setObjectName(QLatin1String(name));
+    connect(button, &vinkButtonYellow::Click, this, [this, registrationType] { chooseOffer(registrationType); });
+    return button;
+}
+
+void FrmChoice::loadTexts()
+{
+    for (vinkButtonYellow* button : {m_free, m_max, m_personal, m_trial})
+        setPageWord(*button, button->objectName());
+    setPageWord(*m_tips, QStringLiteral("CdRelease_3_tips"));
+    setPageWord(*m_back, QStringLiteral("btonBack"));
+    if (const auto title = pageWord(QStringLiteral("appname")))
+        setWindowTitle(*title);
+
+    // Each offer button in the middle of its third of the comparison, the trial top right.
+    vinkButtonYellow* const row[] = {m_free, m_max, m_personal};
+    for (int i = 0; i < 3; ++i) {
+        const int middle = BrowserFrame.left() + BrowserFrame.width() * (2 * i + 1) / 6;
+        row[i]->move(twipsToPixels(middle - row[i]->twipsWidth() / 2), twipsToPixels(OfferButtonsTop));
+    }
+    m_trial->move(0, twipsToPixels(480));
+    alignNextButton(*this, *m_trial);
+}
+
+void FrmChoice::chooseOffer(const QString& registrationType)
+{
+    PageFlow& flow = PageFlow::instance();
+    FrmRegistration& registration = flow.load<FrmRegistration>();
+    registration.setTag(registrationType);
+    registration.browse();
+    flow.show<FrmRegistration>();
+    flow.close(*this);
+}
+
+void FrmChoice::onBack()
+{
+    PageFlow& flow = PageFlow::instance();
+    flow.reload<FrmType>();
+    flow.show<FrmType>();
+    flow.close(*this);
 }
 
 } // namespace zrv::setup

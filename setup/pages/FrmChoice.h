@@ -2,6 +2,14 @@
 
 #include "pages/Page.h"
 
+class QLabel;
+
+namespace zrv {
+class VinkoButton;
+class WebBrowser;
+class vinkButtonYellow;
+} // namespace zrv
+
 namespace zrv::setup {
 
 // The offer page: the service's offer comparison and the four offer buttons; each load
@@ -12,6 +20,25 @@ class FrmChoice : public Page
 
 public:
     FrmChoice();
+
+    // Where the service shows its offer comparison.
+    static QString offersUrl();
+
+private:
+    void createControls();
+    vinkButtonYellow* offerButton(const char* name, const QString& registrationType);
+    void loadTexts();
+    void chooseOffer(const QString& registrationType);
+    void onBack();
+
+    WebBrowser* m_browser;
+    vinkButtonYellow* m_free;
+    vinkButtonYellow* m_max;
+    vinkButtonYellow* m_personal;
+    vinkButtonYellow* m_trial;
+    VinkoButton* m_back;
+    QLabel* m_tips;
+    QLabel* m_logo;
 };
 
 } // namespace zrv::setup

@@ -1,10 +1,10 @@
+#include "browser/BrowserGestures.h"
 #include "browser/WebBrowser.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestApplication.h"
 
 #include <gtest/gtest.h>
 
-#include <QMenu>
 #include <QTest>
 #include <QWebEngineView>
 
@@ -12,8 +12,6 @@
 
 namespace zrv::test {
 namespace {
-
-constexpr int LoadTimeoutMs = 30000;
 
 // One browser for the suite: a start costs about a second.
 class WebBrowserTest : public ::testing::Test
@@ -58,23 +56,11 @@ protected:
     // Navigates and waits for the document to complete; false on time-out.
     bool load(const QString& path, const QString& headers = {})
     {
-        bool completed = false;
-        const auto connection = QObject::connect(s_browser, &WebBrowser::documentComplete,
-                                                 [&completed] { completed = true; });
-        s_browser->navigate(QUrl(m_server.url(path)), headers);
-        const bool done = QTest::qWaitFor([&completed] { return completed; }, LoadTimeoutMs);
-        QObject::disconnect(connection);
-        return done;
+        return waitForDocument(*s_browser, [&] { s_browser->navigate(QUrl(m_server.url(path)), headers); });
     }
 
     // Runs a page script and waits for its answer.
-    std::pair<bool, QVariant> run(const QString& script)
-    {
-        std::optional<std::pair<bool, QVariant>> answer;
-        s_browser->runScript(script, [&answer](bool ok, const QVariant& value) { answer = {ok, value}; });
-        EXPECT_TRUE(QTest::qWaitFor([&answer] { return answer.has_value(); }, LoadTimeoutMs));
-        return answer.value_or(std::pair<bool, QVariant>{false, {}});
-    }
+    std::pair<bool, QVariant> run(const QString& script) { return runPageScript(*s_browser, script); }
 
     QList<HttpExchange> requestsFor(const QString& path) const
     {
@@ -135,7 +121,7 @@ TEST_F(WebBrowserTest, ReportsANavigationBeforeItStartsThenItsCommitThenItsDocum
     });
     events.clear();
     run(QStringLiteral("document.getElementById('link').click()"));
-    ASSERT_TRUE(QTest::qWaitFor([&events] { return !events.isEmpty(); }, LoadTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&events] { return !events.isEmpty(); }, BrowserTimeoutMs));
     QTest::qWait(0);
     for (auto connection : {a, b, c, d})
         QObject::disconnect(connection);
@@ -172,7 +158,7 @@ TEST_F(WebBrowserTest, ReadsNamedElementsAndLeavesMissingOnesOut)
                                      EXPECT_TRUE(ok);
                                      values = found;
                                  });
-    ASSERT_TRUE(QTest::qWaitFor([&values] { return values.has_value(); }, LoadTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&values] { return values.has_value(); }, BrowserTimeoutMs));
     const QMap<QString, QString> expected{{QStringLiteral("totalSteps"), QStringLiteral("4")},
                                           {QStringLiteral("currentStep"), QStringLiteral("3.1")},
                                           {QStringLiteral("password"), QStringLiteral("secret-1")}};
@@ -215,7 +201,7 @@ TEST_F(WebBrowserTest, AnAnswerLaterThanTheTimeoutCountsAsNone)
         answeredOk = ok;
     });
     s_browser->setScriptTimeout(WebBrowser::DefaultScriptTimeoutMs);
-    ASSERT_TRUE(QTest::qWaitFor([&answers] { return answers > 0; }, LoadTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&answers] { return answers > 0; }, BrowserTimeoutMs));
     // The page's own answer, which comes after, is not given a second time.
     run(QStringLiteral("1"));
     EXPECT_EQ(answers, 1);
@@ -230,7 +216,7 @@ TEST_F(WebBrowserTest, DocumentTextKeepsLineBreaks)
         EXPECT_TRUE(ok);
         text = found;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&text] { return text.has_value(); }, LoadTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([&text] { return text.has_value(); }, BrowserTimeoutMs));
     EXPECT_TRUE(text->contains(QStringLiteral("Your new address is ben@zorva.co.uk\nTo read your mail")))
         << qPrintable(*text);
 }
@@ -239,50 +225,17 @@ TEST_F(WebBrowserTest, PageDialogsAreSilent)
 {
     // The page's alert would hold its load; its confirm is answered No.
     ASSERT_TRUE(load(QStringLiteral("/alert.html")));
-    ASSERT_TRUE(QTest::qWaitFor([] { return s_browser->view()->title() == QLatin1String("no"); }, LoadTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([] { return s_browser->view()->title() == QLatin1String("no"); }, BrowserTimeoutMs));
 }
 
 TEST_F(WebBrowserTest, NoContextMenuOrSelectionAlsoAfterALink)
 {
-    const QString cancelled = QStringLiteral(
-        "['contextmenu', 'selectstart'].every(function (type) {"
-        " var event = new MouseEvent(type, { bubbles: true, cancelable: true });"
-        " document.body.dispatchEvent(event);"
-        " return event.defaultPrevented; })");
     ASSERT_TRUE(load(QStringLiteral("/form.html")));
-    EXPECT_TRUE(run(cancelled).second.toBool());
-    bool completed = false;
-    const auto connection = QObject::connect(s_browser, &WebBrowser::documentComplete, [&completed] { completed = true; });
-    run(QStringLiteral("document.getElementById('link').click()"));
-    ASSERT_TRUE(QTest::qWaitFor([&completed] { return completed; }, LoadTimeoutMs));
-    QObject::disconnect(connection);
+    EXPECT_TRUE(cancelsMenuAndSelection(*s_browser));
+    ASSERT_TRUE(waitForDocument(*s_browser, [this] { run(QStringLiteral("document.getElementById('link').click()")); }));
     ASSERT_EQ(s_browser->locationUrl().path(), QStringLiteral("/second.html"));
-    EXPECT_TRUE(run(cancelled).second.toBool());
-
-    // A user's drag across the text selects nothing; a right click opens no menu. The
-    // page notes when the mouse events have reached it.
-    run(QStringLiteral("document.addEventListener('mouseup', function () { window.mouseUp = true; });"
-                       "document.addEventListener('contextmenu', function () { window.contextMenu = true; });"));
-    QWidget* surface = s_browser->view()->focusProxy();
-    ASSERT_NE(surface, nullptr);
-    const auto box = run(QStringLiteral(
-        "(function () { var r = document.getElementById('text').getBoundingClientRect();"
-        " return [r.left, r.top, r.right, r.bottom]; })()")).second.toList();
-    ASSERT_EQ(box.size(), 4);
-    const int y = int((box[1].toDouble() + box[3].toDouble()) / 2);
-    QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(int(box[0].toDouble()) + 2, y));
-    for (int x = int(box[0].toDouble()) + 10; x < int(box[2].toDouble()); x += 20)
-        QTest::mouseMove(surface, QPoint(x, y), 5);
-    QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(int(box[2].toDouble()) - 2, y));
-    const auto pageSaw = [this](const char* flag) {
-        return QTest::qWaitFor([&] { return run(QLatin1String(flag)).second.toBool(); }, LoadTimeoutMs);
-    };
-    ASSERT_TRUE(pageSaw("window.mouseUp === true"));
-    EXPECT_EQ(run(QStringLiteral("window.getSelection().toString()")).second.toString(), QString());
-    QTest::mouseClick(surface, Qt::RightButton, {}, QPoint(int(box[0].toDouble()) + 5, y));
-    ASSERT_TRUE(pageSaw("window.contextMenu === true"));
-    for (QWidget* window : QApplication::topLevelWidgets())
-        EXPECT_FALSE(qobject_cast<QMenu*>(window) && window->isVisible());
+    EXPECT_TRUE(cancelsMenuAndSelection(*s_browser));
+    expectNoSelectionOrMenuByMouse(*s_browser, QStringLiteral("text"));
 }
 
 } // namespace

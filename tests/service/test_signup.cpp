@@ -219,3 +219,16 @@ TEST_F(Signup, MistakesKeepTheVisitorOnTheStepWithAReason)
                                           "/services/signup/step.jsp"}),
               405);
 }
+
+TEST_F(Signup, TheOfferComparisonLinksToTheTermsOfTheBrandsOffers)
+{
+    const Browser browser(service(), "secure.premiummail.fjorn.se.localhost");
+    const QByteArray offers = browser.get("/services/content/packs.jsp?TYPE=ZORVAINSIDE");
+    const QString link =
+        QRegularExpression("<a id=\"terms\" href=\"([^\"]+)\">").match(QString::fromUtf8(offers)).captured(1);
+    ASSERT_FALSE(link.isEmpty()) << offers.constData();
+    const QByteArray terms = browser.get(link);
+    EXPECT_TRUE(terms.contains("<h1>Terms of the offers</h1>")) << terms.constData();
+    EXPECT_TRUE(terms.contains("every Fjorn Mail offer"));
+    EXPECT_TRUE(terms.contains("<p id=\"termsText\">"));
+}
