@@ -6,6 +6,8 @@
 #include "pages/FrmChoice.h"
 #include "pages/FrmRegistration.h"
 #include "pages/FrmRegistrationOk.h"
+#include "pages/FrmWelcome.h"
+#include "SkinnedButton.h"
 #include "signup/StepsManager.h"
 #include "VinkoButton.h"
 
@@ -109,7 +111,8 @@ struct SignupCase
     const char* domain; // of the new address
 };
 
-// Every registration type, from its first sign-up page to the confirmation page.
+// Every registration type, from the offer page through the sign-up and the
+// confirmation page to the welcome page.
 TEST_F(RegistrationPageTest, EveryTypeSignsUpAndCapturesTheNewAccount)
 {
     const SignupCase cases[] = {
@@ -120,7 +123,16 @@ TEST_F(RegistrationPageTest, EveryTypeSignsUpAndCapturesTheNewAccount)
     for (const SignupCase& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 type %2").arg(QLatin1String(c.language)).arg(c.type).toStdString());
         PageFlow::instance().reset();
-        FrmRegistration& page = start(c.language, c.type);
+        chooseLanguage(c.language);
+        PageFlow& flow = PageFlow::instance();
+        auto& offers = flow.show<setup::FrmChoice>();
+        const char* offerButtons[] = {"CdRelease_3_buttonFree", "CdRelease_3_buttonMax", "CdRelease_3_buttonPersonal",
+                                      "CdRelease_3_buttonTrial"};
+        emit offers.findChild<SkinnedButton*>(QLatin1String(offerButtons[c.type - 1]))->Click();
+        ASSERT_NE(flow.find<FrmRegistration>(), nullptr);
+        FrmRegistration& page = *flow.find<FrmRegistration>();
+        EXPECT_TRUE(page.isVisible());
+        EXPECT_EQ(flow.find<setup::FrmChoice>(), nullptr);
         const QString login = uniqueLogin("new");
         const QString password = QStringLiteral("pass-%1").arg(login);
 
@@ -149,8 +161,12 @@ TEST_F(RegistrationPageTest, EveryTypeSignsUpAndCapturesTheNewAccount)
         ASSERT_TRUE(waitForStep(page, QStringLiteral("4/4")));
         next(page);
         ASSERT_TRUE(QTest::qWaitFor([] { return PageFlow::instance().find<setup::FrmRegistrationOk>(); }, PageTimeoutMs));
-        EXPECT_TRUE(PageFlow::instance().find<setup::FrmRegistrationOk>()->isVisible());
-        EXPECT_EQ(PageFlow::instance().find<FrmRegistration>(), nullptr);
+        auto* confirmation = flow.find<setup::FrmRegistrationOk>();
+        EXPECT_TRUE(confirmation->isVisible());
+        EXPECT_EQ(flow.find<FrmRegistration>(), nullptr);
+        emit confirmation->findChild<SkinnedButton*>(QStringLiteral("VinkoButton1"))->Click();
+        ASSERT_NE(flow.find<setup::FrmWelcome>(), nullptr);
+        EXPECT_TRUE(flow.find<setup::FrmWelcome>()->isVisible());
 
         const StepsManager& steps = *WizardState::instance().stepsManager;
         const QString address = login + QLatin1Char('@') + QLatin1String(c.domain);
