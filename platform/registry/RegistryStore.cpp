@@ -456,6 +456,22 @@ void writeValue(Connection& d, qint64 key, const RegValue& value)
         .run();
 }
 
+// Runs read(key) on the existing key in a read transaction; ERROR_FILE_NOT_FOUND when
+// the key does not exist.
+template<class Read>
+long readExistingKey(Connection& d, std::uint32_t root, const QString& path, Read read)
+{
+    Location location;
+    if (const long status = locate(root, path, location))
+        return status;
+    std::lock_guard lock(d.mutex);
+    Transaction transaction(d, Transaction::Read);
+    const qint64 key = findKey(d, location);
+    if (!key)
+        return ERROR_FILE_NOT_FOUND;
+    return read(key);
+}
+
 } // namespace
 
 struct RegistryStore::Impl : Connection
@@ -551,22 +567,16 @@ long RegistryStore::createKeyAndSetValue(std::uint32_t root, const QString& path
 long RegistryStore::queryValue(std::uint32_t root, const QString& path, const QString& name,
                                RegValue& out) const
 {
-    Location location;
-    if (const long status = locate(root, path, location))
-        return status;
-    std::lock_guard lock(d->mutex);
-    Transaction transaction(*d, Transaction::Read);
-    const qint64 key = findKey(*d, location);
-    if (!key)
-        return ERROR_FILE_NOT_FOUND;
-    Query query(*d, Sql::QueryValue);
-    query.bind(1, key).bind(2, upperName(name));
-    if (!query.next())
-        return ERROR_FILE_NOT_FOUND;
-    out.name = query.text(2);
-    out.type = static_cast<std::uint32_t>(query.number(0));
-    out.data = query.blob(1);
-    return ERROR_SUCCESS;
+    return readExistingKey(*d, root, path, [&](qint64 key) {
+        Query query(*d, Sql::QueryValue);
+        query.bind(1, key).bind(2, upperName(name));
+        if (!query.next())
+            return ERROR_FILE_NOT_FOUND;
+        out.name = query.text(2);
+        out.type = static_cast<std::uint32_t>(query.number(0));
+        out.data = query.blob(1);
+        return ERROR_SUCCESS;
+    });
 }
 
 long RegistryStore::deleteValue(std::uint32_t root, const QString& path, const QString& name)
@@ -609,20 +619,14 @@ long RegistryStore::deleteTree(std::uint32_t root, const QString& path)
 
 long RegistryStore::enumKeys(std::uint32_t root, const QString& path, QStringList& out) const
 {
-    Location location;
-    if (const long status = locate(root, path, location))
-        return status;
-    std::lock_guard lock(d->mutex);
-    Transaction transaction(*d, Transaction::Read);
-    const qint64 key = findKey(*d, location);
-    if (!key)
-        return ERROR_FILE_NOT_FOUND;
-    out.clear();
-    Query query(*d, Sql::ChildKeys);
-    query.bind(1, key);
-    while (query.next())
-        out.append(query.text(0));
-    return ERROR_SUCCESS;
+    return readExistingKey(*d, root, path, [&](qint64 key) {
+        out.clear();
+        Query query(*d, Sql::ChildKeys);
+        query.bind(1, key);
+        while (query.next())
+            out.append(query.text(0));
+        return ERROR_SUCCESS;
+    });
 }
 
 namespace {
@@ -662,31 +666,19 @@ void visitKey(Connection& d, qint64 key, QStringList& names, const RegistryStore
 long RegistryStore::enumValues(std::uint32_t root, const QString& path,
                                QList<RegValue>& out) const
 {
-    Location location;
-    if (const long status = locate(root, path, location))
-        return status;
-    std::lock_guard lock(d->mutex);
-    Transaction transaction(*d, Transaction::Read);
-    const qint64 key = findKey(*d, location);
-    if (!key)
-        return ERROR_FILE_NOT_FOUND;
-    readValues(*d, key, out);
-    return ERROR_SUCCESS;
+    return readExistingKey(*d, root, path, [&](qint64 key) {
+        readValues(*d, key, out);
+        return ERROR_SUCCESS;
+    });
 }
 
 long RegistryStore::visitTree(std::uint32_t root, const QString& path, const TreeVisitor& visit) const
 {
-    Location location;
-    if (const long status = locate(root, path, location))
-        return status;
-    std::lock_guard lock(d->mutex);
-    Transaction transaction(*d, Transaction::Read);
-    const qint64 key = findKey(*d, location);
-    if (!key)
-        return ERROR_FILE_NOT_FOUND;
-    QStringList names;
-    visitKey(*d, key, names, visit);
-    return ERROR_SUCCESS;
+    return readExistingKey(*d, root, path, [&](qint64 key) {
+        QStringList names;
+        visitKey(*d, key, names, visit);
+        return ERROR_SUCCESS;
+    });
 }
 
 void RegistryStore::setMachineHiveReadOnly(std::function<bool()> readOnly)
