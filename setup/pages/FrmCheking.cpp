@@ -7,10 +7,10 @@
 #include "pages/FrmChoice.h"
 #include "pages/FrmSelectLanguage.h"
 #include "pages/FrmType.h"
+#include "pages/GuardedLoad.h"
 #include "pages/Logo.h"
 #include "pages/NextButton.h"
 #include "pages/PageFlow.h"
-#include "pages/PageWord.h"
 #include "Twips.h"
 #include "VinkoButton.h"
 
@@ -55,11 +55,7 @@ FrmCheking::FrmCheking() : Page(QStringLiteral("frm_cheking"), QSize(10080, 7170
     m_next->hide();
     showProgress();
     PageFlow::instance().load<FrmChoice>();
-    try {
-        loadLogo(WizardState::instance().brand, QStringLiteral("LOGO_JPG"), m_logo);
-    } catch (const std::exception& e) {
-        trace(QStringLiteral("no logo: ") + QString::fromUtf8(e.what()));
-    }
+    showBrandLogo(m_logo);
     alignNextButton(*this, *m_next);
     for (int i = 0; i < MarkCount; ++i)
         setMarkTicked(i, false);
@@ -135,15 +131,14 @@ void FrmCheking::createControls()
 
 void FrmCheking::loadTexts()
 {
-    setPageWord(*m_title, QStringLiteral("CdRelease_2_title"));
+    showWord(m_title, QStringLiteral("CdRelease_2_title"));
     for (QLabel* caption : m_captions)
-        setPageWord(*caption, caption->objectName());
+        showWord(caption, caption->objectName());
     m_captions[1]->setText(m_captions[1]->text().replace(QLatin1String("rsquo;"), QLatin1String("'")));
-    setPageWord(*m_wait, QStringLiteral("CdRelease_2_wait"));
-    setPageWord(*m_next, QStringLiteral("btonNext"));
-    setPageWord(*m_back, QStringLiteral("btonBack"));
-    if (const auto title = pageWord(QStringLiteral("appname")))
-        setWindowTitle(*title);
+    showWord(m_wait, QStringLiteral("CdRelease_2_wait"));
+    showWord(m_next, QStringLiteral("btonNext"));
+    showWord(m_back, QStringLiteral("btonBack"));
+    titleFromWord(this, QStringLiteral("appname"));
 }
 
 void FrmCheking::showProgress()
@@ -180,16 +175,14 @@ void FrmCheking::onTick()
 void FrmCheking::onNext()
 {
     PageFlow& flow = PageFlow::instance();
-    flow.reload<FrmType>();
-    flow.show<FrmType>();
+    flow.showAfresh<FrmType>();
     flow.close(*this);
 }
 
 void FrmCheking::onBack()
 {
     PageFlow& flow = PageFlow::instance();
-    flow.reload<FrmSelectLanguage>();
-    flow.show<FrmSelectLanguage>();
+    flow.showAfresh<FrmSelectLanguage>();
     flow.close(*this);
 }
 

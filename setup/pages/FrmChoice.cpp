@@ -5,10 +5,10 @@
 #include "config/WizardState.h"
 #include "pages/FrmRegistration.h"
 #include "pages/FrmType.h"
+#include "pages/GuardedLoad.h"
 #include "pages/Logo.h"
 #include "pages/NextButton.h"
 #include "pages/PageFlow.h"
-#include "pages/PageWord.h"
 #include "signup/StepsManager.h"
 #include "Twips.h"
 #include "VinkoButton.h"
@@ -36,11 +36,7 @@ FrmChoice::FrmChoice() : Page(QStringLiteral("frm_choice"), QSize(10140, 8895))
     WizardState::instance().stepsManager = std::make_shared<StepsManager>();
     // The browser itself keeps the context menu and selection off on every document.
     m_browser->navigate(QUrl(offersUrl()));
-    try {
-        loadLogo(WizardState::instance().brand, QStringLiteral("LOGO_JPG"), m_logo);
-    } catch (const std::exception& e) {
-        trace(QStringLiteral("no logo: ") + QString::fromUtf8(e.what()));
-    }
+    showBrandLogo(m_logo);
     loadTexts();
 }
 
@@ -102,11 +98,10 @@ vinkButtonYellow* FrmChoice::offerButton(const char* name, const QString& regist
 void FrmChoice::loadTexts()
 {
     for (vinkButtonYellow* button : {m_free, m_max, m_personal, m_trial})
-        setPageWord(*button, button->objectName());
-    setPageWord(*m_tips, QStringLiteral("CdRelease_3_tips"));
-    setPageWord(*m_back, QStringLiteral("btonBack"));
-    if (const auto title = pageWord(QStringLiteral("appname")))
-        setWindowTitle(*title);
+        showWord(button, button->objectName());
+    showWord(m_tips, QStringLiteral("CdRelease_3_tips"));
+    showWord(m_back, QStringLiteral("btonBack"));
+    titleFromWord(this, QStringLiteral("appname"));
 
     // Each offer button in the middle of its third of the comparison, the trial top right.
     vinkButtonYellow* const row[] = {m_free, m_max, m_personal};
@@ -131,8 +126,7 @@ void FrmChoice::chooseOffer(const QString& registrationType)
 void FrmChoice::onBack()
 {
     PageFlow& flow = PageFlow::instance();
-    flow.reload<FrmType>();
-    flow.show<FrmType>();
+    flow.showAfresh<FrmType>();
     flow.close(*this);
 }
 

@@ -5,6 +5,7 @@
 #include "config/WizardState.h"
 #include "pages/FrmChoice.h"
 #include "pages/FrmRegistrationOk.h"
+#include "pages/GuardedLoad.h"
 #include "pages/Logo.h"
 #include "pages/NextButton.h"
 #include "pages/PageFlow.h"
@@ -34,25 +35,6 @@ QLabel* label(QWidget* parent, const char* name, const QRect& twips)
     control->setObjectName(QLatin1String(name));
     placeTwips(control, twips);
     return control;
-}
-
-// A text of the dictionary, or the text as designed when there is none.
-void setWord(QLabel* control, const char* key)
-{
-    try {
-        control->setText(getWord(QLatin1String(key)));
-    } catch (const std::exception& e) {
-        trace(QStringLiteral("%1: %2").arg(QLatin1String(key), QString::fromUtf8(e.what())));
-    }
-}
-
-void setWord(VinkoButton* control, const char* key)
-{
-    try {
-        control->setText(getWord(QLatin1String(key)));
-    } catch (const std::exception& e) {
-        trace(QStringLiteral("%1: %2").arg(QLatin1String(key), QString::fromUtf8(e.what())));
-    }
 }
 
 } // namespace
@@ -159,21 +141,13 @@ void FrmRegistration::createControls()
 
 void FrmRegistration::applyTexts()
 {
-    try {
-        loadLogo(WizardState::instance().brand, QStringLiteral("LOGO_JPG"), m_logo);
-    } catch (const std::exception& e) {
-        trace(QStringLiteral("no logo: ") + QString::fromUtf8(e.what()));
-    }
-    setWord(m_buttonNext, "btonNext");
-    setWord(m_buttonBack, "btonBack");
-    setWord(m_buttonCancel, "btoncancel");
-    try {
-        setWindowTitle(getWord(QStringLiteral("frmRegistrationTitle")));
-    } catch (const std::exception& e) {
-        trace(QStringLiteral("frmRegistrationTitle: ") + QString::fromUtf8(e.what()));
-    }
-    setWord(m_loadingTitle, "CdRelease_loading");
-    setWord(m_wait, "CdRelease_2_wait");
+    showBrandLogo(m_logo);
+    showWord(m_buttonNext, "btonNext");
+    showWord(m_buttonBack, "btonBack");
+    showWord(m_buttonCancel, "btoncancel");
+    titleFromWord(this, QStringLiteral("frmRegistrationTitle"));
+    showWord(m_loadingTitle, "CdRelease_loading");
+    showWord(m_wait, "CdRelease_2_wait");
     alignNextButton(*this, *m_buttonNext);
     // Beside Next, with a small gap: the two never overlap whatever their texts.
     m_buttonBack->move(m_buttonNext->x() - m_buttonBack->width() - twipsToPixels(120), m_buttonNext->y());
@@ -357,8 +331,7 @@ void FrmRegistration::onNext()
         capture(captures, [this] {
             m_nextRunning = false;
             PageFlow& flow = PageFlow::instance();
-            flow.reload<FrmRegistrationOk>();
-            flow.show<FrmRegistrationOk>();
+            flow.showAfresh<FrmRegistrationOk>();
             flow.close(*this);
         });
         return;
@@ -397,8 +370,7 @@ void FrmRegistration::onBack()
 void FrmRegistration::leaveToOfferPage()
 {
     PageFlow& flow = PageFlow::instance();
-    flow.reload<FrmChoice>();
-    flow.show<FrmChoice>();
+    flow.showAfresh<FrmChoice>();
     flow.close(*this);
 }
 
