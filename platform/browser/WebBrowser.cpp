@@ -75,13 +75,15 @@ WebBrowser::WebBrowser(QWidget* parent) : QWidget(parent), m_view(new QWebEngine
         m_committed = false;
     });
     connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
-        if (!m_loading || m_committed)
+        if (!m_loading || m_committed || m_cancelled)
             return;
         m_committed = true;
         emit navigateComplete(url);
     });
-    connect(m_page, &QWebEnginePage::loadProgress, this,
-            [this](int progress) { emit progressChange(progress, 100); });
+    connect(m_page, &QWebEnginePage::loadProgress, this, [this](int progress) {
+        if (!m_cancelled)
+            emit progressChange(progress, 100);
+    });
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         m_loading = false;
         // A navigation the program cancelled ends here, on the page that stays.

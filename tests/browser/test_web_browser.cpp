@@ -103,7 +103,7 @@ TEST_F(WebBrowserTest, HeadersGoWithEveryTopLevelNavigationAndNothingIsCached)
 TEST_F(WebBrowserTest, ReportsANavigationBeforeItStartsThenItsCommitThenItsDocument)
 {
     QStringList events;
-    int lastProgress = 0;
+    bool loaded = false;
     const auto a = QObject::connect(s_browser, &WebBrowser::beforeNavigate, [&events](const QUrl& url, bool*) {
         events << QStringLiteral("before ") + url.path();
     });
@@ -111,10 +111,11 @@ TEST_F(WebBrowserTest, ReportsANavigationBeforeItStartsThenItsCommitThenItsDocum
         events << QStringLiteral("navigated ") + url.path();
     });
     const auto c = QObject::connect(s_browser, &WebBrowser::progressChange,
-                                    [&lastProgress](int progress, int) { lastProgress = progress; });
+                                    [&loaded](int progress, int progressMax) { loaded |= progress == progressMax; });
     ASSERT_TRUE(load(QStringLiteral("/form.html")));
-    // A link: the browser reports it as well, and a cancelled one keeps the page.
-    ASSERT_TRUE(load(QStringLiteral("/form.html")));
+    EXPECT_TRUE(loaded);
+    // A link: the browser reports it as well, and a cancelled one keeps the page and
+    // reports nothing more; the next load is reported as usual.
     const auto d = QObject::connect(s_browser, &WebBrowser::beforeNavigate, [](const QUrl& url, bool* cancel) {
         if (url.path() == QLatin1String("/second.html"))
             *cancel = true;
@@ -122,12 +123,12 @@ TEST_F(WebBrowserTest, ReportsANavigationBeforeItStartsThenItsCommitThenItsDocum
     events.clear();
     run(QStringLiteral("document.getElementById('link').click()"));
     ASSERT_TRUE(QTest::qWaitFor([&events] { return !events.isEmpty(); }, BrowserTimeoutMs));
-    QTest::qWait(0);
+    EXPECT_EQ(s_browser->locationUrl().path(), QStringLiteral("/form.html"));
+    ASSERT_TRUE(load(QStringLiteral("/form.html")));
     for (auto connection : {a, b, c, d})
         QObject::disconnect(connection);
-    EXPECT_EQ(events, QStringList{QStringLiteral("before /second.html")});
-    EXPECT_EQ(s_browser->locationUrl().path(), QStringLiteral("/form.html"));
-    EXPECT_EQ(lastProgress, 100);
+    EXPECT_EQ(events, (QStringList{QStringLiteral("before /second.html"), QStringLiteral("before /form.html"),
+                                   QStringLiteral("navigated /form.html")}));
 }
 
 TEST_F(WebBrowserTest, EventsOfOneLoadComeOnceInOrder)
