@@ -8,6 +8,7 @@
 #include "pages/GuardedLoad.h"
 #include "pages/Logo.h"
 #include "pages/NextButton.h"
+#include "pages/PageControls.h"
 #include "pages/PageFlow.h"
 #include "signup/SignupFields.h"
 #include "signup/StepsManager.h"
@@ -28,14 +29,6 @@ const QString FormName = QStringLiteral("frm_registration");
 int navigationTimeoutMs = FrmRegistration::DefaultNavigationTimeoutMs;
 
 const QRect BrowserTwips(240, 1260, 9690, 6480);
-
-QLabel* label(QWidget* parent, const char* name, const QRect& twips)
-{
-    auto* control = new QLabel(parent);
-    control->setObjectName(QLatin1String(name));
-    placeTwips(control, twips);
-    return control;
-}
 
 } // namespace
 
@@ -62,18 +55,12 @@ StepsManager* FrmRegistration::steps() const
 
 void FrmRegistration::createControls()
 {
-    setAutoFillBackground(true);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, Qt::white);
-    setPalette(colours);
+    setPageColour(this, Qt::white);
 
-    m_logo = label(this, "Logo_Zorva", QRect(360, 240, 2400, 900));
-    m_stepCounter = label(this, "CdRelease_3_steps", QRect(6480, 600, 3360, 420));
+    m_logo = designLabel(this, "Logo_Zorva", QRect(360, 240, 2400, 900), {});
+    m_stepCounter = designLabel(this, "CdRelease_3_steps", QRect(6480, 600, 3360, 420), {});
     m_stepCounter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QFont counterFont = m_stepCounter->font();
-    counterFont.setBold(true);
-    counterFont.setPointSizeF(12);
-    m_stepCounter->setFont(counterFont);
+    setBoldFont(m_stepCounter, 12);
     m_stepCounter->setStyleSheet(QStringLiteral("color: #0a58a8;"));
 
     m_browserFrame = new QFrame(this);
@@ -91,25 +78,20 @@ void FrmRegistration::createControls()
 
     m_loadingPanel = new QFrame(this);
     m_loadingPanel->setObjectName(QStringLiteral("Frame2"));
-    m_loadingPanel->setAutoFillBackground(true);
-    QPalette white = m_loadingPanel->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    m_loadingPanel->setPalette(white);
+    setPageColour(m_loadingPanel, Qt::white);
     placeTwips(m_loadingPanel, BrowserTwips);
     const int panelWidth = BrowserTwips.width();
-    m_loadingTitle = label(m_loadingPanel, "CdRelease_loading", QRect(0, 2040, panelWidth, 600));
-    m_loadingTitle->setText(QStringLiteral("Loading in progress ..."));
+    m_loadingTitle = designLabel(m_loadingPanel, "CdRelease_loading", QRect(0, 2040, panelWidth, 600),
+                                 QStringLiteral("Loading in progress ..."));
     m_loadingTitle->setAlignment(Qt::AlignCenter);
     QFont titleFont = m_loadingTitle->font();
     titleFont.setPointSizeF(20.25);
     m_loadingTitle->setFont(titleFont);
     m_loadingTitle->setStyleSheet(QStringLiteral("color: #0a58a8;"));
-    m_wait = label(m_loadingPanel, "CdRelease_2_wait", QRect(240, 2760, panelWidth - 480, 700));
+    m_wait = designLabel(m_loadingPanel, "CdRelease_2_wait", QRect(240, 2760, panelWidth - 480, 700), {});
     m_wait->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_wait->setWordWrap(true);
-    QFont waitFont = m_wait->font();
-    waitFont.setBold(true);
-    m_wait->setFont(waitFont);
+    setBoldFont(m_wait);
     m_bar = new VinkoBar(m_loadingPanel);
     m_bar->setObjectName(QStringLiteral("VinkoBar1"));
     m_bar->move((twipsToPixels(panelWidth) - m_bar->width()) / 2, twipsToPixels(3720));
