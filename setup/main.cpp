@@ -2,6 +2,7 @@
 #include "config/ServiceProfileSetting.h"
 #include "machine/Machine.h"
 #include "pages/FrmSelectLanguage.h"
+#include "pages/NetworkWait.h"
 #include "pages/PageFlow.h"
 #include "ToolCommandLine.h"
 #include "widgets/QtWindowSystem.h"
@@ -76,6 +77,7 @@ int main(int argc, char* argv[])
     // Pages closed by the flow are not the end; Cancel and the close box are.
     QApplication::setQuitOnLastWindowClosed(false);
     installQtWindowSystem();
+    keepWindowsAliveDuringTransfers();
 
     PageFlow& flow = PageFlow::instance();
     flow.show<FrmSelectLanguage>();

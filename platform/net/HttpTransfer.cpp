@@ -4,6 +4,7 @@
 #include "com/ComTypes.h"
 #include "machine/Debug.h"
 #include "machine/Machine.h"
+#include "net/TransferWait.h"
 #include "net/UrlCache.h"
 
 #include <QUrl>
@@ -11,6 +12,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -132,13 +134,71 @@ struct ListDeleter
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-// One handle per thread: its connection cache keeps the connection to a server open
-// from one request to the next (no new connection, and no new server thread, per file
-// of a release).
+struct MultiDeleter
+{
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+
+// One handle per thread, run by one multi handle per thread: the multi handle's
+// connection cache keeps the connection to a server open from one request to the next
+// (no new connection, and no new server thread, per file of a release).
 CURL* threadHandle()
 {
     thread_local std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
     return handle.get();
+}
+CURLM* threadMulti()
+{
+    thread_local std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    return multi.get();
+}
+
+// How often the thread's wait hook runs while the network keeps it waiting.
+constexpr int WaitSliceMs = 40;
+
+// Whether the thread's handle is in use by a transfer, which a request made from the
+// wait hook must leave alone.
+thread_local bool running = false;
+
+// Runs the transfer to its end, calling the wait hook between slices of waiting.
+CURLcode performWaiting(CURL* curl)
+{
+    CURLM* multi = threadMulti();
+    if (!multi || curl_multi_add_handle(multi, curl) != CURLM_OK)
+        throw ComError(E_OUTOFMEMORY, kSource, QStringLiteral("The HTTP client cannot start."));
+    running = true;
+    struct Detach
+    {
+        CURLM* multi;
+        CURL* curl;
+        bool& running;
+        ~Detach()
+        {
+            curl_multi_remove_handle(multi, curl);
+            running = false;
+        }
+    } detach{multi, curl, running};
+
+    int active = 1;
+    auto lastHook = std::chrono::steady_clock::now();
+    while (true) {
+        if (curl_multi_perform(multi, &active) != CURLM_OK)
+            return CURLE_FAILED_INIT;
+        if (active == 0)
+            break;
+        curl_multi_poll(multi, nullptr, 0, WaitSliceMs, nullptr);
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastHook >= std::chrono::milliseconds(WaitSliceMs)) {
+            runTransferWaitHook();
+            lastHook = std::chrono::steady_clock::now();
+        }
+    }
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
+            return message->data.result;
+    }
+    return CURLE_FAILED_INIT;
 }
 
 // Clears a transfer's settings, which point at its own buffers, and keeps the connections.
@@ -224,6 +284,8 @@ QString withoutUserInfo(const QString& url)
 
 HttpTransferResponse runTransfer(const HttpTransferRequest& request, const HttpBodySink& sink)
 {
+    if (running)
+        throw ComError(E_FAIL, kSource, QStringLiteral("Another request of this thread is still running."));
     initCurl();
     const HttpTimeouts limits = transferTimeouts();
     CURL* c = threadHandle();
@@ -266,7 +328,7 @@ HttpTransferResponse runTransfer(const HttpTransferRequest& request, const HttpB
     setMethod(c, request);
 
     const QString shownUrl = withoutUserInfo(request.url);
-    CURLcode rc = curl_easy_perform(c);
+    CURLcode rc = performWaiting(c);
     if (rc == CURLE_OK && exchange.injectedFailure)
         rc = CURLE_RECV_ERROR;
     if (rc != CURLE_OK) {

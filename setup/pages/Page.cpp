@@ -1,5 +1,6 @@
 #include "pages/Page.h"
 
+#include "pages/NetworkWait.h"
 #include "pages/PageFlow.h"
 #include "Twips.h"
 
@@ -28,6 +29,11 @@ void Page::showEvent(QShowEvent* event)
 
 void Page::closeEvent(QCloseEvent* event)
 {
+    // A page that waits on the service is still on the stack below the wait.
+    if (!m_closingByFlow && waitingOnNetwork()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     if (!m_closingByFlow)
         PageFlow::instance().endProgram(PageFlow::Cancelled);

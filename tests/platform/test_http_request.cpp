@@ -1,5 +1,6 @@
 #include "com/ComError.h"
 #include "net/HttpRequest.h"
+#include "net/TransferWait.h"
 #include "net/UrlCache.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestMachine.h"
@@ -15,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -473,4 +475,34 @@ TEST_F(HttpRequestTest, ABodyThatOnlyTheConnectionClosingEndsIsNotTakenForAWhole
         EXPECT_EQ(std::filesystem::exists(target), c.accepted) << c.path;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), c.accepted ? 1 : 0) << c.path;
     }
+}
+
+TEST_F(HttpRequestTest, TheWaitHookRunsWhileTheServerKeepsTheRequestWaiting)
+{
+    // The server answers only once the client's thread has shown it is not blocked: the
+    // hook has run three times. A request from within the hook finds the thread busy.
+    std::atomic<int> calls{0};
+    std::atomic<bool> nestedRefused{false};
+    const auto callerThread = std::this_thread::get_id();
+    setTransferWaitHook([&] {
+        if (std::this_thread::get_id() != callerThread || calls.fetch_add(1) != 0)
+            return;
+        HttpRequest nested;
+        nested.open(QStringLiteral("GET"), server.url(QStringLiteral("late")));
+        try {
+            nested.send();
+        } catch (const ComError&) {
+            nestedRefused = true;
+        }
+    });
+    server.route(QStringLiteral("/late"), [&](const HttpExchange&) {
+        for (int i = 0; i < 3000 && calls.load() < 3; ++i)
+            std::this_thread::sleep_for(10ms);
+        return HttpReply::text("late");
+    });
+    const auto request = get(QStringLiteral("late"));
+    setTransferWaitHook({});
+    EXPECT_EQ(request->responseText(), QStringLiteral("late"));
+    EXPECT_GE(calls.load(), 3);
+    EXPECT_TRUE(nestedRefused.load());
 }

@@ -1,0 +1,33 @@
+#include "pages/NetworkWait.h"
+
+#include "net/TransferWait.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+
+namespace zrv::setup {
+namespace {
+
+bool g_waiting = false;
+
+} // namespace
+
+void keepWindowsAliveDuringTransfers()
+{
+    setTransferWaitHook([] {
+        // The program's thread only: another thread's transfer has no windows to keep.
+        if (!QThread::isMainThread() || g_waiting)
+            return;
+        g_waiting = true;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        g_waiting = false;
+    });
+}
+
+bool waitingOnNetwork()
+{
+    return g_waiting;
+}
+
+} // namespace zrv::setup
