@@ -17,7 +17,8 @@ void keepWindowsAliveDuringTransfers()
 {
     setTransferWaitHook([] {
         // The program's thread only: another thread's transfer has no windows to keep.
-        if (!QThread::isMainThread() || g_waiting)
+        const QCoreApplication* application = QCoreApplication::instance();
+        if (!application || QThread::currentThread() != application->thread() || g_waiting)
             return;
         g_waiting = true;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
