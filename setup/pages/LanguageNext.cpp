@@ -5,7 +5,6 @@
 #include "com/ComRuntime.h"
 #include "config/BrandProfile.h"
 #include "config/CredentialText.h"
-#include "config/DictionaryWord.h"
 #include "config/SetupDescriptor.h"
 #include "config/ServiceProfileSetting.h"
 #include "config/WizardState.h"
@@ -50,22 +49,26 @@ QString isZorvaInsideInstalled()
     return stored.isEmpty() ? QString() : revealCredential(stored);
 }
 
+ComPtr<IDispatch> loadLanguageEngine(const QString& languageFile)
+{
+    try {
+        ComPtr<IDispatch> engine = ComRuntime::createObject(LanguageEngineClass::CLSID.toString());
+        callByName(engine.get(), QStringLiteral("initLanguageFromHTTP"), {languageFile});
+        // Only a service without a dictionary fails to answer a word.
+        callByName(engine.get(), QStringLiteral("getWord"), {QStringLiteral("appname")});
+        return engine;
+    } catch (const ComError& e) {
+        trace(QStringLiteral("dictionary service: ") + e.description());
+        return {};
+    }
+}
+
 bool initLanguageEngine(QString& languageFile)
 {
     WizardState& state = WizardState::instance();
-    try {
-        if (!state.languageEngine) {
-            state.languageEngine = ComRuntime::createObject(LanguageEngineClass::CLSID.toString());
-            callByName(state.languageEngine.get(), QStringLiteral("initLanguageFromHTTP"),
-                       {languageFile});
-        }
-        // Only a service without a dictionary fails to answer a word.
-        getWord(QStringLiteral("appname"));
-        return true;
-    } catch (const ComError& e) {
-        trace(QStringLiteral("dictionary service: ") + e.description());
-        return false;
-    }
+    if (!state.languageEngine)
+        state.languageEngine = loadLanguageEngine(languageFile);
+    return static_cast<bool>(state.languageEngine);
 }
 
 LanguageNextResult languageNext(const LanguageNextTexts& texts, const QString& selectedItem)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "com/ComPtr.h"
+#include "com/ComInterfaces.h"
+
 #include <QString>
 
 namespace zrv::setup {
@@ -29,6 +32,10 @@ LanguageNextResult languageNext(const LanguageNextTexts& texts, const QString& s
 
 // The address of an earlier installation on this machine, or the empty text.
 QString isZorvaInsideInstalled();
+
+// A new dictionary service with the dictionary at languageFile loaded; null, traced,
+// when either fails.
+ComPtr<IDispatch> loadLanguageEngine(const QString& languageFile);
 
 // Creates the dictionary service when the wizard state has none and loads the
 // dictionary at languageFile into it. True when the state's service has a dictionary.
