@@ -138,6 +138,9 @@ QString decoded(const QByteArray& bytes)
             failAt(1, QStringLiteral("the UTF-16 text is cut short"));
         QString text((bytes.size() - 2) / 2, Qt::Uninitialized);
         qFromLittleEndian<char16_t>(bytes.constData() + 2, text.size(), text.data());
+        // A lone surrogate would not survive the store's text encoding as it was read.
+        if (!QStringView(text).isValidUtf16())
+            failAt(1, QStringLiteral("the UTF-16 text holds an unpaired surrogate"));
         return text;
     }
     if (bytes.startsWith(kHeader4.toLatin1()))

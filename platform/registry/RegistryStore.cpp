@@ -302,10 +302,14 @@ public:
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
 
+    // Names travel as UTF-8 both ways: the database's own text encoding, which SQLite
+    // keeps byte for byte, whereas its UTF-16 conversion turns U+FFFE and U+FFFF into
+    // U+FFFD, so that such a name would not read back as it was written.
     Query& bind(int index, const QString& text)
     {
-        check(sqlite3_bind_text16(m_statement, index, text.utf16(),
-                                  static_cast<int>(text.size() * 2), SQLITE_TRANSIENT));
+        const QByteArray utf8 = text.toUtf8();
+        check(sqlite3_bind_text(m_statement, index, utf8.constData(), static_cast<int>(utf8.size()),
+                                SQLITE_TRANSIENT));
         return *this;
     }
     Query& bind(int index, qint64 number)
@@ -340,9 +344,8 @@ public:
     qint64 number(int column) const { return sqlite3_column_int64(m_statement, column); }
     QString text(int column) const
     {
-        const void* chars = sqlite3_column_text16(m_statement, column);
-        const int bytes = sqlite3_column_bytes16(m_statement, column);
-        return QString::fromUtf16(static_cast<const char16_t*>(chars), bytes / 2);
+        const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        return QString::fromUtf8(chars, sqlite3_column_bytes(m_statement, column));
     }
     QByteArray blob(int column) const
     {

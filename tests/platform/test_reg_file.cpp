@@ -115,6 +115,20 @@ TEST_F(RegFileTest, ImportingAnExportGivesTheSameKeysBack)
     }
 }
 
+TEST_F(RegFileTest, NoncharactersInNamesReadBackAsWritten)
+{
+    const QString odd = QStringLiteral("A") + QChar(0xFFFF) + QChar(0xFFFE) + QStringLiteral("B");
+    m_store.createKeyAndSetValue(HKEY_CURRENT_USER, QStringLiteral("Software\\Zorva\\") + odd,
+                                 RegValue::dword(odd, 7));
+    const QString before = exported();
+    EXPECT_TRUE(before.contains(QStringLiteral("[HKEY_CURRENT_USER\\Software\\Zorva\\") + odd + u']'));
+    EXPECT_TRUE(before.contains(u'"' + odd + QStringLiteral("\"=dword:00000007")));
+    const QByteArray file = RegFile::exportKey(m_store, key("HKCU\\Software\\Zorva"));
+    ASSERT_EQ(m_store.deleteTree(HKEY_CURRENT_USER, "Software\\Zorva"), ERROR_SUCCESS);
+    RegFile::importData(m_store, file);
+    EXPECT_EQ(exported(), before);
+}
+
 TEST_F(RegFileTest, ImportDeletesKeysAndValuesAndReadsEveryForm)
 {
     // A hand-written REGEDIT4 file: ANSI text, hex(2) as ANSI bytes, a comment, a
@@ -220,6 +234,22 @@ TEST_F(RegFileTest, AFileWithoutTheHeaderIsRefused)
                                   QByteArray("Windows Registry Editor Version 4.00\r\n"),
                                   QByteArray("Windows Registry Editor Version 5.00\r\n\xFF\xFF")}) {
         EXPECT_THROW(RegFile::importData(m_store, file), RegFileError) << file.constData();
+    }
+}
+
+TEST_F(RegFileTest, UnpairedSurrogatesInUtf16TextAreRefused)
+{
+    // The store could not keep such a name as read, so its export would not read back.
+    const QString before = exported();
+    for (const char16_t lone : {u'\xD800', u'\xDC00'}) {
+        const QString text = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"
+                                            "[HKEY_CURRENT_USER\\Software\\A") +
+                             QChar(lone) + QStringLiteral("B]\r\n");
+        QByteArray file("\xFF\xFE");
+        for (const QChar c : text)
+            file += char(c.unicode() & 0xFF), file += char(c.unicode() >> 8);
+        EXPECT_THROW(RegFile::importData(m_store, file), RegFileError);
+        EXPECT_EQ(exported(), before);
     }
 }
 
