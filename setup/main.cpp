@@ -5,22 +5,29 @@
 #include "pages/NetworkWait.h"
 #include "pages/PageFlow.h"
 #include "ToolCommandLine.h"
+#include "unattended/AnswerFile.h"
+#include "unattended/UnattendedRun.h"
 #include "widgets/QtWindowSystem.h"
 
 #include <QApplication>
 
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <optional>
 
 #include <unistd.h>
 
 namespace {
 
 const char* const Usage =
-    "Usage: SetupZI [--machine DIR]\n"
+    "Usage: SetupZI [--machine DIR] [--answers FILE]\n"
     "The Zorva Inside setup wizard. It installs into the machine at DIR (else $ZRV_MACHINE,\n"
     "else ~/.local/share/zorva/machine), talking to the service that $ZRV_PROFILE names\n"
-    "(else the reference service's built-in host names). It needs a display.\n";
+    "(else the reference service's built-in host names). It needs a display, unless it\n"
+    "runs unattended: with --answers FILE (else $ZRV_ANSWERS) it answers its own pages\n"
+    "from the INI file FILE, offscreen when there is no display, and exits 0 only when\n"
+    "the installation ended on the success page.\n";
 
 bool displayAvailable()
 {
@@ -37,7 +44,8 @@ int main(int argc, char* argv[])
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    ToolCommandLine commandLine;
+    const QCommandLineOption answersOption(QStringLiteral("answers"), QString(), QStringLiteral("FILE"));
+    ToolCommandLine commandLine({answersOption});
     QString error;
     if (!commandLine.parse(arguments, error) || !commandLine.words().isEmpty()) {
         std::fprintf(stderr, "SetupZI: %s\n%s", qUtf8Printable(error), Usage);
@@ -47,7 +55,15 @@ int main(int argc, char* argv[])
         std::fputs(Usage, stdout);
         return 0;
     }
+    const QString answersPath = commandLine.parser().isSet(answersOption)
+                                    ? commandLine.parser().value(answersOption)
+                                    : qEnvironmentVariable("ZRV_ANSWERS");
+    std::optional<AnswerFile> answers;
     try {
+        if (!answersPath.isEmpty())
+            answers = AnswerFile::read(answersPath);
+        if (answers && !displayAvailable())
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         if (commandLine.machineGiven())
             Machine::setCurrentRoot(commandLine.machineRoot().toStdString());
         const Machine& machine = Machine::current();
@@ -70,6 +86,9 @@ int main(int argc, char* argv[])
     // The browser's sandbox cannot start for root; the pages it shows are the service's.
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The browser engine's start-up report is noise on the wizard's output.
+    if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+        qputenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("SetupZI"));
@@ -79,9 +98,11 @@ int main(int argc, char* argv[])
     installQtWindowSystem();
     keepWindowsAliveDuringTransfers();
 
+    std::unique_ptr<UnattendedRun> run;
+    if (answers)
+        run = std::make_unique<UnattendedRun>(std::move(*answers));
     PageFlow& flow = PageFlow::instance();
     flow.show<FrmSelectLanguage>();
-    if (flow.ended())
-        return flow.status();
-    return QApplication::exec();
+    const int status = flow.ended() ? flow.status() : QApplication::exec();
+    return run ? run->exitStatus(status) : status;
 }

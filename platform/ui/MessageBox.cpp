@@ -80,13 +80,28 @@ void MessageBoxRecorder::queueAnswer(const QString& id, int answer)
     m_answersById[id].append(answer);
 }
 
+void MessageBoxRecorder::setStandingAnswer(const QString& id, int answer)
+{
+    m_standingAnswers.insert(id, answer);
+}
+
 int MessageBoxRecorder::answer(const QString& text, int style, const QString& title, const QString& id)
 {
     QList<int>& forId = m_answersById[id];
-    const int given = !id.isEmpty() && !forId.isEmpty() ? forId.takeFirst()
-                      : m_answers.isEmpty()             ? defaultMessageBoxAnswer(style)
-                                                        : m_answers.takeFirst();
+    const auto standing = m_standingAnswers.constFind(id);
+    bool answered = true;
+    int given = defaultMessageBoxAnswer(style);
+    if (!id.isEmpty() && !forId.isEmpty())
+        given = forId.takeFirst();
+    else if (!id.isEmpty() && standing != m_standingAnswers.constEnd())
+        given = *standing;
+    else if (!m_answers.isEmpty())
+        given = m_answers.takeFirst();
+    else
+        answered = false;
     m_messages.append({text, style, title, given, id});
+    if (!answered && m_unanswered)
+        m_unanswered(m_messages.constLast());
     return given;
 }
 

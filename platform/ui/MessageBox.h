@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace zrv {
@@ -56,6 +57,11 @@ public:
 
     void queueAnswer(int answer);
     void queueAnswer(const QString& id, int answer);
+    // The answer to every box of the id, once its queued answers are used.
+    void setStandingAnswer(const QString& id, int answer);
+    // Called, after the box is recorded, for a box that nothing above answers; the box
+    // then takes its default button.
+    void onUnanswered(std::function<void(const RecordedMessage&)> handler) { m_unanswered = std::move(handler); }
     const QList<RecordedMessage>& messages() const { return m_messages; }
     void clear() { m_messages.clear(); }
 
@@ -64,6 +70,8 @@ public:
 private:
     QList<int> m_answers;
     QHash<QString, QList<int>> m_answersById;
+    QHash<QString, int> m_standingAnswers;
+    std::function<void(const RecordedMessage&)> m_unanswered;
     QList<RecordedMessage> m_messages;
 };
 

@@ -1,0 +1,198 @@
+#include "unattended/AnswerFile.h"
+
+#include "config/BrandProfile.h"
+#include "ui/MessageBox.h"
+
+#include <QFile>
+
+#include <functional>
+#include <map>
+
+namespace zrv::setup {
+namespace {
+
+struct Line
+{
+    int number = 0;
+    QString section;
+    QString key;
+    QString value;
+};
+
+class Reader
+{
+public:
+    Reader(const QString& path, AnswerFile& answers) : m_path(path), m_answers(answers) {}
+
+    [[noreturn]] void fail(const Line& line, const QString& problem) const
+    {
+        throw AnswerFileError(QStringLiteral("%1:%2: [%3] %4: %5")
+                                  .arg(m_path)
+                                  .arg(line.number)
+                                  .arg(line.section, line.key, problem)
+                                  .toStdString());
+    }
+
+    template<class T> T oneOf(const Line& line, const std::map<QString, T>& values) const
+    {
+        const auto found = values.find(line.value.toLower());
+        if (found == values.end()) {
+            QStringList names;
+            for (const auto& [name, value] : values)
+                names << name;
+            fail(line, QStringLiteral("\"%1\" is not one of: %2").arg(line.value, names.join(QLatin1String(", "))));
+        }
+        return found->second;
+    }
+
+    bool yesNo(const Line& line) const { return oneOf<bool>(line, {{QStringLiteral("yes"), true}, {QStringLiteral("no"), false}}); }
+
+    QString text(const Line& line) const
+    {
+        if (line.value.isEmpty())
+            fail(line, QStringLiteral("a value is needed"));
+        return line.value;
+    }
+
+    void apply(const Line& line);
+
+private:
+    QString m_path;
+    AnswerFile& m_answers;
+};
+
+void Reader::apply(const Line& line)
+{
+    AnswerFile& a = m_answers;
+    using Setter = std::function<void()>;
+    const std::map<QString, std::map<QString, Setter>> keys = {
+        {QStringLiteral("Wizard"),
+         {{QStringLiteral("Language"),
+           [&] {
+               for (const BrandProfile& profile : brandProfiles()) {
+                   if (profile.listItem.compare(line.value, Qt::CaseInsensitive) == 0) {
+                       a.language = profile.listItem;
+                       return;
+                   }
+               }
+               fail(line, QStringLiteral("\"%1\" is not a language of the list").arg(line.value));
+           }},
+          {QStringLiteral("Account"),
+           [&] {
+               a.account = oneOf<AnswerFile::Account>(
+                   line, {{QStringLiteral("existing"), AnswerFile::Account::Existing},
+                          {QStringLiteral("new"), AnswerFile::Account::New}});
+           }}}},
+        {QStringLiteral("Existing"),
+         {{QStringLiteral("Address"), [&] { a.address = text(line); }},
+          {QStringLiteral("Password"), [&] { a.password = line.value; }}}},
+        {QStringLiteral("New"),
+         {{QStringLiteral("Offer"),
+           [&] {
+               a.offer = oneOf<int>(line, {{QStringLiteral("free"), 1},
+                                           {QStringLiteral("max"), 2},
+                                           {QStringLiteral("personal"), 3},
+                                           {QStringLiteral("trial"), 4}});
+           }}}},
+        {QStringLiteral("Install"),
+         {{QStringLiteral("OutlookExpressAccount"), [&] { a.outlookExpressAccount = yesNo(line); }},
+          {QStringLiteral("OfficeOutlookToolbar"), [&] { a.officeOutlookToolbar = yesNo(line); }},
+          {QStringLiteral("Folder"),
+           [&] {
+               const QString folder = text(line);
+               if (folder.compare(QLatin1String("default"), Qt::CaseInsensitive) == 0)
+                   a.folder.clear();
+               else if (folder.size() >= 3 && folder[1] == u':' && folder[2] == u'\\' && folder[0].isLetter())
+                   a.folder = folder;
+               else
+                   fail(line, QStringLiteral("\"%1\" is neither default nor a folder such as D:\\Programs").arg(folder));
+           }}}},
+        {QStringLiteral("Success"),
+         {{QStringLiteral("TrayShortcut"), [&] { a.trayShortcut = yesNo(line); }},
+          {QStringLiteral("DriveShortcut"), [&] { a.driveShortcut = yesNo(line); }},
+          {QStringLiteral("MailClient"),
+           [&] {
+               a.mailClient = oneOf<int>(
+                   line, {{QStringLiteral("outlook express"), 0}, {QStringLiteral("office outlook"), 1}});
+           }},
+          {QStringLiteral("Finish"),
+           [&] {
+               a.finishNow = oneOf<bool>(line, {{QStringLiteral("later"), false}, {QStringLiteral("now"), true}});
+           }}}},
+    };
+    if (line.section == QLatin1String("Form")) {
+        a.form.append({line.key, line.value});
+        return;
+    }
+    if (line.section == QLatin1String("Messages")) {
+        a.messages.insert(line.key, oneOf<int>(line, {{QStringLiteral("ok"), MsgBox::Ok},
+                                                      {QStringLiteral("cancel"), MsgBox::Cancel},
+                                                      {QStringLiteral("yes"), MsgBox::Yes},
+                                                      {QStringLiteral("no"), MsgBox::No},
+                                                      {QStringLiteral("abort"), MsgBox::Abort},
+                                                      {QStringLiteral("retry"), MsgBox::Retry},
+                                                      {QStringLiteral("ignore"), MsgBox::Ignore}}));
+        return;
+    }
+    const auto section = keys.find(line.section);
+    if (section == keys.end())
+        fail(line, QStringLiteral("unknown section"));
+    const auto key = section->second.find(line.key);
+    if (key == section->second.end())
+        fail(line, QStringLiteral("unknown key"));
+    key->second();
+}
+
+} // namespace
+
+AnswerFile AnswerFile::read(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw AnswerFileError(QStringLiteral("%1: cannot be read: %2").arg(path, file.errorString()).toStdString());
+    AnswerFile answers;
+    answers.path = path;
+    Reader reader(path, answers);
+    Line line;
+    bool languageGiven = false;
+    bool accountGiven = false;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    for (const QString& raw : lines) {
+        ++line.number;
+        const QString text = raw.trimmed();
+        line.key.clear();
+        line.value.clear();
+        if (text.isEmpty() || text.startsWith(u';') || text.startsWith(u'#'))
+            continue;
+        if (text.startsWith(u'[')) {
+            if (!text.endsWith(u']') || text.size() < 3)
+                reader.fail(line, QStringLiteral("a section line reads [Name]"));
+            line.section = text.mid(1, text.size() - 2).trimmed();
+            continue;
+        }
+        const qsizetype equals = text.indexOf(u'=');
+        line.key = equals < 0 ? QString() : text.left(equals).trimmed();
+        if (line.key.isEmpty())
+            reader.fail(line, QStringLiteral("a line reads Key = value"));
+        if (line.section.isEmpty())
+            reader.fail(line, QStringLiteral("a key before the first section"));
+        line.value = text.mid(equals + 1).trimmed();
+        reader.apply(line);
+        languageGiven = languageGiven || (line.section == QLatin1String("Wizard") && line.key == QLatin1String("Language"));
+        accountGiven = accountGiven || (line.section == QLatin1String("Wizard") && line.key == QLatin1String("Account"));
+    }
+    const auto missing = [&](const char* section, const char* key) {
+        throw AnswerFileError(QStringLiteral("%1: [%2] %3 is missing").arg(path, QLatin1String(section), QLatin1String(key)).toStdString());
+    };
+    if (!languageGiven)
+        missing("Wizard", "Language");
+    if (!accountGiven)
+        missing("Wizard", "Account");
+    if (answers.account == Account::Existing && answers.address.isEmpty())
+        missing("Existing", "Address");
+    if (answers.account == Account::New && answers.offer == 0)
+        missing("New", "Offer");
+    return answers;
+}
+
+} // namespace zrv::setup

@@ -1,0 +1,101 @@
+#include "unattended/AnswerFile.h"
+#include "ui/MessageBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zrv::test {
+namespace {
+
+using setup::AnswerFile;
+using setup::AnswerFileError;
+
+class AnswerFileTest : public ::testing::Test
+{
+protected:
+    QString write(const QByteArray& text)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("answers.ini"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        return path;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(AnswerFileTest, EveryExampleReads)
+{
+    const QDir examples(QStringLiteral(ZRV_SOURCE_DIR "/examples/answers"));
+    const QStringList files = examples.entryList({QStringLiteral("*.ini")});
+    EXPECT_EQ(files.size(), 6);
+    for (const QString& name : files)
+        EXPECT_NO_THROW(AnswerFile::read(examples.filePath(name))) << name.toStdString();
+}
+
+TEST_F(AnswerFileTest, ReadsEverySection)
+{
+    const AnswerFile answers = AnswerFile::read(write("# comment\n[Wizard]\nLanguage = french\nAccount = new\n"
+                                                      "[New]\nOffer = Personal\n"
+                                                      "[Form]\nlogin = ada\nterms = yes\n"
+                                                      "[Install]\nOutlookExpressAccount = no\nFolder = D:\\Apps\n"
+                                                      "[Success]\nDriveShortcut = no\nMailClient = office outlook\n"
+                                                      "Finish = now\n"
+                                                      "[Messages]\nFrmSuccess.noTrayProgram = ok\n"
+                                                      "frm_registration.cancel = No\n"));
+    EXPECT_EQ(answers.language, QStringLiteral("French"));
+    EXPECT_EQ(answers.account, AnswerFile::Account::New);
+    EXPECT_EQ(answers.offer, 3);
+    ASSERT_EQ(answers.form.size(), 2);
+    EXPECT_EQ(answers.form[1], (std::pair{QStringLiteral("terms"), QStringLiteral("yes")}));
+    EXPECT_FALSE(answers.outlookExpressAccount);
+    EXPECT_TRUE(answers.officeOutlookToolbar);
+    EXPECT_EQ(answers.folder, QStringLiteral("D:\\Apps"));
+    EXPECT_TRUE(answers.trayShortcut);
+    EXPECT_FALSE(answers.driveShortcut);
+    EXPECT_EQ(answers.mailClient, 1);
+    EXPECT_TRUE(answers.finishNow);
+    EXPECT_EQ(answers.messages.value(QStringLiteral("FrmSuccess.noTrayProgram")), MsgBox::Ok);
+    EXPECT_EQ(answers.messages.value(QStringLiteral("frm_registration.cancel")), MsgBox::No);
+}
+
+TEST_F(AnswerFileTest, ABadFileIsRefusedWithItsLineAndKey)
+{
+    const QByteArray start = "[Wizard]\nLanguage = English\nAccount = existing\n[Existing]\nAddress = a@b.c\n";
+    const struct
+    {
+        QByteArray text;
+        const char* where; // after the file's path
+    } cases[] = {
+        {start + "Pasword = x\n", ":6: [Existing] Pasword: unknown key"},
+        {start + "[Instal]\nFolder = default\n", ":7: [Instal] Folder: unknown section"},
+        {start + "[Install]\nOfficeOutlookToolbar = maybe\n", ":7: [Install] OfficeOutlookToolbar: \"maybe\" is not one of"},
+        {start + "[Install]\nFolder = zorva\n", ":7: [Install] Folder: \"zorva\" is neither"},
+        {"[Wizard]\nLanguage = Klingon\n", ":2: [Wizard] Language: \"Klingon\" is not a language"},
+        {start + "[Messages]\nFrmSuccess.noTrayProgram = perhaps\n", ":7: [Messages] FrmSuccess.noTrayProgram:"},
+        {start + "just words\n", ":6: [Existing] : a line reads Key = value"},
+        {"Language = English\n", ":1: [] Language: a key before the first section"},
+        {start + "[Success\n", ":6: [Existing] : a section line reads [Name]"},
+        {"[Wizard]\nAccount = existing\n", ": [Wizard] Language is missing"},
+        {"[Wizard]\nLanguage = English\nAccount = new\n", ": [New] Offer is missing"},
+        {"[Wizard]\nLanguage = English\nAccount = existing\n", ": [Existing] Address is missing"},
+    };
+    for (const auto& c : cases) {
+        const QString path = write(c.text);
+        try {
+            AnswerFile::read(path);
+            ADD_FAILURE() << "accepted: " << c.text.constData();
+        } catch (const AnswerFileError& error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith(path + QLatin1String(c.where)))
+                << error.what() << "\nexpected " << c.where;
+        }
+    }
+    EXPECT_THROW(AnswerFile::read(m_dir.filePath(QStringLiteral("missing.ini"))), AnswerFileError);
+}
+
+} // namespace
+} // namespace zrv::test
