@@ -1,3 +1,4 @@
+#include "support/TestMachine.h"
 #include "unattended/AnswerFile.h"
 #include "ui/MessageBox.h"
 
@@ -30,7 +31,7 @@ protected:
 
 TEST_F(AnswerFileTest, EveryExampleReads)
 {
-    const QDir examples(QStringLiteral(ZRV_SOURCE_DIR "/examples/answers"));
+    const QDir examples(QString::fromStdString((TestMachine::sourceDir() / "examples" / "answers").string()));
     const QStringList files = examples.entryList({QStringLiteral("*.ini")});
     EXPECT_EQ(files.size(), 6);
     for (const QString& name : files)
