@@ -1,0 +1,35 @@
+#include "UnattendedInstallTest.h"
+
+#include <QRegularExpression>
+
+namespace zrv::test {
+namespace {
+
+const QByteArray Anna = "[Wizard]\nLanguage = English\nAccount = existing\n"
+                        "[Existing]\nAddress = anna@zorva.co.uk\nPassword = anna-free-2004\n";
+
+// An answer file refused at start names the file, the line and the key, and the wizard
+// never opens.
+TEST_F(UnattendedInstallTest, ABadAnswerFileIsRefusedAtStart)
+{
+    const Run run = install(Anna + "[Install]\nFolder = nowhere\n");
+    EXPECT_EQ(run.result.exitCode, 1);
+    EXPECT_TRUE(run.result.errText().contains(QStringLiteral("answers.ini:8: [Install] Folder:")))
+        << run.result.errText().toStdString();
+    EXPECT_FALSE(run.result.outText().contains(QStringLiteral("page ")));
+}
+
+// A message the answers do not foresee stops the run with that message.
+TEST_F(UnattendedInstallTest, AMessageWithoutAnAnswerStopsTheRun)
+{
+    const Run run = install("[Wizard]\nLanguage = English\nAccount = existing\n"
+                            "[Existing]\nAddress = anna@zorva.co.uk\nPassword = wrong\n");
+    EXPECT_NE(run.result.exitCode, 0);
+    EXPECT_EQ(run.messageIds, QStringList{QStringLiteral("Frmsignup.msgBoxAccountNotFound")});
+    EXPECT_TRUE(run.result.errText().contains(QStringLiteral("no answer for message Frmsignup.msgBoxAccountNotFound")))
+        << run.result.errText().toStdString();
+    EXPECT_FALSE(run.result.outText().contains(QStringLiteral("page FrmSuccess")));
+}
+
+} // namespace
+} // namespace zrv::test
