@@ -1,14 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything, starts the reference service and makes a fresh machine. With a
-# display, runs the wizard SetupZI on it. Without one, says so, then does on the machine
-# what the installed product's parts do against the service: the dictionary service
-# answers texts over HTTP and the update engine installs the release of a language
-# (LANGUAGE, default english).
+# display, runs the wizard SetupZI on it. Without one, runs the wizard unattended with
+# an answer file (ANSWERS, default the demo: a new free account in English) and prints
+# what the installation left on the machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 bin=$(cd "${BUILD_DIR:-build}/bin" && pwd)
-language=${LANGUAGE:-english}
 work=$(mktemp -d /tmp/zrv-run.XXXXXX)
 export ZRV_MACHINE=${ZRV_MACHINE:-$work/machine}
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work/runtime}
@@ -32,35 +30,29 @@ if [[ -n ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]]; then
   QTWEBENGINE_DISABLE_SANDBOX=1 "$bin/SetupZI"
   exit
 fi
-"$bin/SetupZI" || true
-unset DISPLAY WAYLAND_DISPLAY
 
-# The components, dropped and registered as the wizard drops them.
-system32=$("$bin/zrv-machine" path 'C:\WINDOWS\system32')
-app=$("$bin/zrv-machine" path 'C:\Program Files\zorva')
-mkdir -p "$app"
-cp "$bin/libzrv_language.so" "$system32/zrv_language.dll"
-cp "$bin/libzrv_update.so" "$app/zrv_update.dll"
-"$bin/regsvr32" /s 'C:\WINDOWS\system32\zrv_language.dll'
-"$bin/regsvr32" /s 'C:\Program Files\zorva\zrv_update.dll'
-"$bin/zrv-machine" reg add 'HKCU\Software\Zorva' /v Path /d 'C:\Program Files\zorva\' /f > /dev/null
+# No display: the demo installs a new free account in English, unattended and offscreen,
+# driving the wizard's own pages from an answer file.
+answers=${ANSWERS:-examples/answers/new-free.ini}
+echo "== no display: the wizard runs unattended with $answers"
+QTWEBENGINE_DISABLE_SANDBOX=1 "$bin/SetupZI" --answers "$answers" | tee "$work/setup.log"
 
-# The local descriptor copy: the language element holding its release element.
-descriptor=$(curl -sf "${location}oi_setup.xml")
-release=$(xmllint --xpath "/setup/$language/FREE" - <<< "$descriptor")
-printf '<?xml version="1.0" encoding="UTF-8"?>\n<setup><%s>%s</%s></setup>\n' \
-  "$language" "$release" "$language" > "$app/oi_setup.xml"
-dictionary=$(xmllint --xpath "string(/setup/$language/FREE/languageFile/*/@location)" - <<< "$descriptor")
-
-echo "== dictionary texts from $dictionary"
-"$bin/zrv-lang" --http "$dictionary" word appname lblWelcome SysTrayAppTitle
-echo "== update engine: setup, then check"
-"$bin/zrv-update" setup "$location" FREE "$language"
-"$bin/zrv-update" check "$location" FREE "$language"
-echo "== installed files"
-ls -l "$app"
-echo "== the tray application, started as the success page starts it"
-"$("$bin/zrv-machine" path 'C:\Program Files\zorva\Zrv_SysTray.exe')"
-cat "$("$bin/zrv-machine" path 'C:\WINDOWS\Temp\started.log')"
-echo "== component registrations"
-"$bin/zrv-machine" reg query 'HKCR\CLSID' /s | grep -E 'CLSID\\\{|InprocServer32$|^    \(Default\)' || true
+machine=$("$bin/zrv-machine" path 'C:\')
+app='C:\Program Files\zorva\'
+echo
+echo "== machine root: $ZRV_MACHINE"
+echo "== account: $(sed -n 's/^SetupZI: account //p' "$work/setup.log")"
+echo "== installed files in $app"
+(cd "$("$bin/zrv-machine" path "$app")" && ls -l)
+echo "== registry: the product, its start-up entry, its uninstall entry and the mail account"
+"$bin/zrv-machine" reg query 'HKCU\Software\Zorva'
+"$bin/zrv-machine" reg query 'HKCU\SOFTWARE\Microsoft\Windows\CurrentVersion\Run'
+"$bin/zrv-machine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\zorva'
+"$bin/zrv-machine" reg query 'HKCU\Software\Microsoft\Internet Account Manager' /s 2>/dev/null || true
+echo "== shortcuts"
+find "$machine" -iname '*.lnk' | sort | while read -r link; do
+  echo "-- ${link#"$machine"}"
+  lnkinfo "$link" 2>/dev/null | grep -E 'Local path|Icon location|Relative path' || echo "   (a web folder link)"
+done
+echo "== programs started in the machine"
+cat "$("$bin/zrv-machine" path 'C:\WINDOWS\Temp\started.log')" 2>/dev/null || true
