@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Times an unattended installation (an existing free account, English) against a fresh
+# reference service, beside curl fetching the same files from the same service in one
+# run (one connection, as the installation keeps one), and prints their ratio last.
+# Also prints how long the install run itself took (from Install Now to the success
+# page), since the pages before it wait on timers and on the browser engine's start.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+bash scripts/build.sh > /dev/null
+bin=$(cd "${BUILD_DIR:-build}/bin" && pwd)
+work=$(mktemp -d /tmp/zrv-bench-install.XXXXXX)
+export ZRV_MACHINE=$work/machine XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+"$bin/zrv-service" --port 0 --data "$work/service" > "$work/service.log" 2>&1 &
+service=$!
+trap 'kill $service 2>/dev/null; wait $service 2>/dev/null || true; rm -rf "$work"' EXIT
+for _ in $(seq 100); do grep -q '^listening on' "$work/service.log" && break; sleep 0.1; done
+port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/service.log")
+export ZRV_PROFILE=$work/service/effective-profile.ini
+setup="http://$("$bin/zrv-service" profile --profile "$ZRV_PROFILE" | sed -n 's/^setupHost=//p'):$port/app/zorvainside/"
+"$bin/zrv-machine" init > /dev/null
+
+now() { date +%s.%N; }
+start=$(now)
+"$bin/SetupZI" --answers examples/answers/existing-free.ini | while IFS= read -r line; do
+  printf '%s %s\n' "$(now)" "$line"
+done > "$work/setup.log"
+end=$(now)
+install_start=$(awk '/SetupZI: install into/ {print $1; exit}' "$work/setup.log")
+install_end=$(awk '/SetupZI: page FrmSuccess/ {print $1; exit}' "$work/setup.log")
+[[ -n $install_start && -n $install_end ]] || { cat "$work/setup.log"; echo "the installation did not finish" >&2; exit 1; }
+
+# What the installation fetched: the descriptor, the English FREE dictionary and the
+# release's files.
+descriptor=$(curl -sf "${setup}oi_setup.xml")
+urls=("${setup}oi_setup.xml")
+while read -r url; do urls+=("$url"); done < <(
+  xmllint --xpath '/setup/english/FREE/*/*' - <<< "$descriptor" \
+    | sed -n 's/^<\([^ ]*\) [^>]*location="\([^"]*\)".*/\2\1/p')
+curl_start=$(now)
+for url in "${urls[@]}"; do printf 'url = "%s"\noutput = "/dev/null"\n' "$url"; done | curl -sf -K - 
+curl_end=$(now)
+
+awk -v s="$start" -v e="$end" -v is="$install_start" -v ie="$install_end" -v cs="$curl_start" -v ce="$curl_end" \
+    -v n="${#urls[@]}" 'BEGIN {
+  printf "unattended install (existing free account, English): %.3f s\n", e - s
+  printf "  of which the install run (Install Now to success page): %.3f s\n", ie - is
+  printf "curl, the same %d files in one run: %.3f s\n", n, ce - cs
+  printf "ratio: %.1f\n", (e - s) / (ce - cs)
+}'
