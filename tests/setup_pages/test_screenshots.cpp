@@ -6,6 +6,7 @@
 #include "pages/FrmChoice.h"
 #include "pages/FrmRegistration.h"
 #include "pages/FrmRegistrationOk.h"
+#include "pages/FrmSignup.h"
 #include "pages/FrmType.h"
 #include "pages/FrmWelcome.h"
 #include "signup/StepsManager.h"
@@ -47,13 +48,14 @@ TEST_F(LanguagePageTest, SavesTheLanguagePageInEachBrand)
         savePicture(loadPage(lcid), QStringLiteral("language-") + QLatin1String(brand));
 }
 
-TEST_F(WizardPageTest, SavesTheAccountTypeConfirmationAndWelcomePagesInThreeLanguages)
+TEST_F(WizardPageTest, SavesTheAccountTypeConfirmationWelcomeAndEmailPagesInThreeLanguages)
 {
     auto& flow = setup::PageFlow::instance();
     const std::pair<const char*, std::function<QWidget&()>> pages[] = {
         {"type", [&flow]() -> QWidget& { return flow.showAfresh<setup::FrmType>(); }},
         {"registration-ok", [&flow]() -> QWidget& { return flow.showAfresh<setup::FrmRegistrationOk>(); }},
         {"welcome", [&flow]() -> QWidget& { return flow.showAfresh<setup::FrmWelcome>(); }},
+        {"email", [&flow]() -> QWidget& { return flow.showAfresh<setup::FrmSignup>(); }},
     };
     for (const char* language : {"English", "French", "Swedish"}) {
         chooseLanguage(language);
