@@ -7,10 +7,15 @@
 #include "pages/FrmSetup.h"
 #include "pages/FrmSignup.h"
 #include "pages/FrmSuccess.h"
+#include "pages/NetworkWait.h"
+#include "net/TransferWait.h"
 #include "signup/StepsManager.h"
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
+
+#include <functional>
 
 #include <memory>
 
@@ -233,6 +238,63 @@ TEST_F(SignupPageTest, EnterInThePasswordActsAsNext)
     QTest::keyClick(control<QLineEdit>(page, "Text2"), Qt::Key_Return);
     ASSERT_EQ(m_boxes.messages().size(), 1);
     EXPECT_EQ(m_boxes.messages()[0].id, QStringLiteral("Frmsignup.emptyFields"));
+}
+
+// Counts the paint events a widget gets while a condition holds.
+class PaintCounter : public QObject
+{
+public:
+    PaintCounter(QWidget& widget, std::function<bool()> counting) : m_counting(std::move(counting))
+    {
+        widget.installEventFilter(this);
+    }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_counting())
+            ++paints;
+        return false;
+    }
+
+private:
+    std::function<bool()> m_counting;
+};
+
+class SlowAccountCheckTest : public SignupPageTest
+{
+protected:
+    SlowAccountCheckTest() : SignupPageTest({QStringLiteral("--fault"), QStringLiteral("/anna:delay=1500")}) {}
+};
+
+TEST_F(SlowAccountCheckTest, TheWindowPaintsAndTakesNoInputWhileTheCheckWaits)
+{
+    chooseLanguage("English");
+    QPointer<FrmSignup> page = &PageFlow::instance().showAfresh<FrmSignup>();
+    auto* next = control(*page, "btonNext");
+    const auto waiting = [&next] { return next && !next->isEnabled(); };
+    PaintCounter counter(*page, waiting);
+    int ticksWhileWaiting = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (page && waiting()) {
+            // The close box too waits for the step: the page is still on the stack.
+            if (++ticksWhileWaiting == 2)
+                page->close();
+            page->update();
+        }
+    });
+    timer.start(100);
+    setup::keepWindowsAliveDuringTransfers(); // as the program does at its start
+    signUp(*page, QStringLiteral("anna@zorva.co.uk"), QStringLiteral("anna-free-2004"));
+    setTransferWaitHook({});
+    timer.stop();
+    EXPECT_GT(ticksWhileWaiting, 3);
+    EXPECT_GT(counter.paints, 3);
+    EXPECT_FALSE(PageFlow::instance().ended());
+    EXPECT_NE(PageFlow::instance().find<setup::FrmSetup>(), nullptr);
+    EXPECT_TRUE(m_boxes.messages().isEmpty());
 }
 
 class SignupWithoutPremiumDictionaryTest : public SignupPageTest
