@@ -9,20 +9,8 @@ bash scripts/build.sh
 bin=$(cd "${BUILD_DIR:-build}/bin" && pwd)
 work=$(mktemp -d /tmp/zrv-run.XXXXXX)
 export ZRV_MACHINE=${ZRV_MACHINE:-$work/machine}
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work/runtime}
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-
-"$bin/zrv-service" --port 0 --data "$work/service" > "$work/service.log" 2>&1 &
-service=$!
-trap 'kill $service 2>/dev/null; wait $service 2>/dev/null || true' EXIT
-for _ in $(seq 50); do grep -q '^listening on' "$work/service.log" && break; sleep 0.1; done
-port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/service.log")
-[[ -n $port ]] || { cat "$work/service.log"; exit 1; }
-export ZRV_PROFILE=$work/service/effective-profile.ini
-location="http://$("$bin/zrv-service" profile --profile "$ZRV_PROFILE" | sed -n 's/^setupHost=//p'):$port/app/zorvainside/"
+source scripts/reference-service.sh
 echo "== reference service on port $port, setup server $location"
-
-"$bin/zrv-machine" init
 echo "== machine: $ZRV_MACHINE"
 
 if [[ -n ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]]; then

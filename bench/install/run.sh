@@ -9,16 +9,10 @@ cd "$(dirname "$0")/../.."
 bash scripts/build.sh > /dev/null
 bin=$(cd "${BUILD_DIR:-build}/bin" && pwd)
 work=$(mktemp -d /tmp/zrv-bench-install.XXXXXX)
-export ZRV_MACHINE=$work/machine XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-"$bin/zrv-service" --port 0 --data "$work/service" > "$work/service.log" 2>&1 &
-service=$!
-trap 'kill $service 2>/dev/null; wait $service 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq 100); do grep -q '^listening on' "$work/service.log" && break; sleep 0.1; done
-port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/service.log")
-export ZRV_PROFILE=$work/service/effective-profile.ini
-setup="http://$("$bin/zrv-service" profile --profile "$ZRV_PROFILE" | sed -n 's/^setupHost=//p'):$port/app/zorvainside/"
-"$bin/zrv-machine" init > /dev/null
+export ZRV_MACHINE=$work/machine QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
+cleanup='rm -rf "$work"'
+source scripts/reference-service.sh
+setup=$location
 
 now() { date +%s.%N; }
 start=$(now)

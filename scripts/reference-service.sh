@@ -1,0 +1,14 @@
+# Sourced: starts the reference service from $bin with its data in $work/service,
+# stopped when the shell exits, and a fresh machine at $ZRV_MACHINE. Sets port,
+# ZRV_PROFILE and location (the setup server's base URL).
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work/runtime}
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+"$bin/zrv-service" --port 0 --data "$work/service" > "$work/service.log" 2>&1 &
+service=$!
+trap 'kill $service 2>/dev/null; wait $service 2>/dev/null || true; eval "${cleanup:-}"' EXIT
+for _ in $(seq 100); do grep -q '^listening on' "$work/service.log" && break; sleep 0.1; done
+port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/service.log")
+[[ -n $port ]] || { cat "$work/service.log"; exit 1; }
+export ZRV_PROFILE=$work/service/effective-profile.ini
+location="http://$("$bin/zrv-service" profile --profile "$ZRV_PROFILE" | sed -n 's/^setupHost=//p'):$port/app/zorvainside/"
+"$bin/zrv-machine" init > /dev/null
