@@ -26,6 +26,8 @@ echo "== reference service on port $port, setup server $location"
 
 "$bin/zrv-machine" init
 echo "== machine: $ZRV_MACHINE"
+# The mail clients a Windows machine comes with, which the success page opens.
+"$bin/zrv-machine" mail-clients "$work/service/setup/files" > /dev/null
 
 if [[ -n ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]]; then
   echo "== the wizard"
