@@ -1,5 +1,5 @@
 # Sourced: starts the reference service from $bin with its data in $work/service,
-# stopped when the shell exits, and a fresh machine at $ZRV_MACHINE. Sets port,
+# stopped when the shell exits, and a fresh machine at $ZRV_MACHINE with its mail clients. Sets port,
 # ZRV_PROFILE and location (the setup server's base URL).
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work/runtime}
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
@@ -12,3 +12,5 @@ port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/service.log
 export ZRV_PROFILE=$work/service/effective-profile.ini
 location="http://$("$bin/zrv-service" profile --profile "$ZRV_PROFILE" | sed -n 's/^setupHost=//p'):$port/app/zorvainside/"
 "$bin/zrv-machine" init > /dev/null
+# The mail clients a Windows machine comes with, which the success page opens.
+"$bin/zrv-machine" mail-clients "$work/service/setup/files" > /dev/null

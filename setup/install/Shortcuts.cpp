@@ -3,6 +3,7 @@
 #include "com/Automation.h"
 #include "com/ComRuntime.h"
 #include "config/WizardState.h"
+#include "install/MachineFile.h"
 #include "machine/Machine.h"
 
 namespace zrv::setup {
@@ -29,6 +30,12 @@ bool writeShortcut(const QString& linkPath, const QString& target, const QString
         trace(QStringLiteral("shortcut %1: %2").arg(linkPath, QString::fromUtf8(error.what())));
         return false;
     }
+}
+
+void writeShortcutOnce(const QString& linkPath, const QString& target, const QString& iconLocation)
+{
+    if (!machineFileExists(linkPath))
+        writeShortcut(linkPath, target, iconLocation);
 }
 
 } // namespace zrv::setup

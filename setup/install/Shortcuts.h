@@ -15,4 +15,8 @@ QString iconFolder();
 // trace, when the shell cannot be created or the shortcut cannot be saved.
 bool writeShortcut(const QString& linkPath, const QString& target, const QString& iconLocation);
 
+// The same, only when no file of the link's name exists: the user's own shortcut of
+// that name stays as it is.
+void writeShortcutOnce(const QString& linkPath, const QString& target, const QString& iconLocation);
+
 } // namespace zrv::setup

@@ -13,12 +13,6 @@ namespace {
 
 const QString StartupFolder = QStringLiteral("Startup");
 
-void writeShortcutOnce(const QString& linkPath, const QString& target, const QString& iconLocation)
-{
-    if (!machineFileExists(linkPath))
-        writeShortcut(linkPath, target, iconLocation);
-}
-
 } // namespace
 
 void createStartMenuEntries()

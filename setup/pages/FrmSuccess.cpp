@@ -1,21 +1,195 @@
 #include "pages/FrmSuccess.h"
 
+#include "config/DictionaryText.h"
+#include "config/WizardState.h"
+#include "install/DesktopShortcuts.h"
+#include "pages/GreyedOption.h"
+#include "pages/GuardedLoad.h"
+#include "pages/HotSpot.h"
+#include "pages/PageControls.h"
+#include "pages/PageFlow.h"
+#include "process/Processes.h"
+#include "ui/MessageBox.h"
+#include "widgets/ShellOpen.h"
+#include "Twips.h"
+#include "VinkoButton.h"
+#include "VinkoOption.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+#include <exception>
+#include <functional>
+
 namespace zrv::setup {
+namespace {
 
-FrmSuccess::FrmSuccess() : Page(QStringLiteral("FrmSuccess"), QSize(7125, 6270))
+const QString FormName = QStringLiteral("FrmSuccess");
+constexpr int Margin = 360;
+constexpr int NextMargin = 400;
+constexpr int OptionLeft = 600;
+constexpr int OptionLabelLeft = 960;
+// The option's label is taller than the box: it starts higher to share its middle.
+constexpr int LabelAboveOption = 45;
+constexpr int TrayOptionTop = 3060;
+constexpr int DriveOptionTop = 3480;
+constexpr QRect MailClientsTwips(OptionLeft, 3960, 2700, 330);
+constexpr int HelpTop = 4500;
+constexpr int HelpSignWidth = 180;
+
+// A step of the closing buttons that fails is traced and skipped: the program still ends.
+void guarded(const QString& step, const std::function<void()>& work)
 {
+    try {
+        work();
+    } catch (const std::exception& e) {
+        trace(step + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
 }
 
-void FrmSuccess::offerPaidOptions(bool)
+} // namespace
+
+FrmSuccess::FrmSuccess() : Page(FormName, QSize(7125, 6270)), m_steps(*this, WizardStep::Success)
 {
+    createControls();
+    m_trayShortcut->setValue(true);
+    m_driveShortcut->setValue(true);
+    m_mailClients->setCurrentIndex(int(MailClient::OutlookExpress));
+    loadTexts();
+    m_steps.load();
+    layOut();
 }
 
-void FrmSuccess::lockMailClient(MailClient)
+void FrmSuccess::createControls()
 {
+    setWindowTitle(QStringLiteral("Success"));
+    const int width = twipsWidth() - 2 * Margin;
+    m_congratulations = designLabel(this, "SucessFullCongratulations", QRect(Margin, 1260, width, 420),
+                                    QStringLiteral("Congratulations!"));
+    setBoldFont(m_congratulations, 14.25);
+    m_info = designLabel(this, "SucessFullInfo", QRect(Margin, 1800, width, 300),
+                         QStringLiteral("The installation is complete."));
+    m_info->setWordWrap(true);
+
+    createOption(m_trayShortcut, m_trayShortcutLabel, "checkZorvaLive", "SetupLabelShorcutZiLive", TrayOptionTop,
+                 QStringLiteral("Put Zorva Inside on the desktop"));
+    createOption(m_driveShortcut, m_driveShortcutLabel, "checkEdrive", "SetupLabelShorcutEdrive", DriveOptionTop,
+                 QStringLiteral("Put my online drive on the desktop"));
+    m_driveNotOffered = greyedOption(this, "imgOptEdriveDisable", QPoint(OptionLeft, DriveOptionTop));
+
+    m_mailClients = new QComboBox(this);
+    m_mailClients->setObjectName(QStringLiteral("Combo1"));
+    m_mailClients->addItems({QStringLiteral("Outlook Express"), QStringLiteral("Office Outlook")});
+    placeTwips(m_mailClients, MailClientsTwips);
+
+    designLabel(this, "lbHelpSign", QRect(Margin, HelpTop, HelpSignWidth, 300), QStringLiteral("\u00bb"));
+    m_help = new HotSpot(QStringLiteral("Help"), this);
+    m_help->setObjectName(QStringLiteral("lbHelp"));
+    m_help->setTextFormat(Qt::PlainText);
+    placeTwips(m_help, QRect(Margin + HelpSignWidth, HelpTop, width - HelpSignWidth, 300));
+    QFont underlined = m_help->font();
+    underlined.setUnderline(true);
+    m_help->setFont(underlined);
+    m_help->setCursor(Qt::PointingHandCursor);
+    connect(m_help, &HotSpot::Click, this, &FrmSuccess::openHelp);
+
+    // The right-hand button takes its place beside the right edge once its text is known.
+    const int top = m_steps.buttonTop();
+    m_btonLater = designButton<VinkoButton>(this, "btonLater", QPoint(Margin, top), QStringLiteral("Later"));
+    m_btonRestartNow =
+        designButton<VinkoButton>(this, "btonRestartNow", QPoint(0, top), QStringLiteral("Restart Now"));
+    connect(m_btonLater, &VinkoButton::Click, this, [this] { finish(false); });
+    connect(m_btonRestartNow, &VinkoButton::Click, this, [this] { finish(true); });
+}
+
+void FrmSuccess::createOption(VinkoOption*& option, QLabel*& label, const char* optionName, const char* labelName,
+                              int top, const QString& designText)
+{
+    option = new VinkoOption(this);
+    option->setObjectName(QLatin1String(optionName));
+    option->move(twipsToPixels(OptionLeft), twipsToPixels(top));
+    label = designLabel(this, labelName,
+                        QRect(OptionLabelLeft, top - LabelAboveOption, twipsWidth() - OptionLabelLeft - Margin, 300),
+                        designText);
+}
+
+void FrmSuccess::loadTexts()
+{
+    for (QLabel* label : {m_congratulations, m_info, m_trayShortcutLabel, m_driveShortcutLabel})
+        showOwnWord(label);
+    showWord(m_help, QStringLiteral("lblHelp"));
+    showOwnWord(m_btonLater);
+    showOwnWord(m_btonRestartNow);
+    m_btonRestartNow->setBold(true);
+    titleFromWord(this, QStringLiteral("lblSuccess"));
+}
+
+void FrmSuccess::layOut()
+{
+    // The information text grows downwards to hold all its lines.
+    m_info->resize(m_info->width(), m_info->heightForWidth(m_info->width()));
+    const int left = twipsWidth() - m_btonRestartNow->twipsWidth() - NextMargin;
+    m_btonRestartNow->move(twipsToPixels(left), m_btonRestartNow->y());
+}
+
+void FrmSuccess::offerPaidOptions(bool offered)
+{
+    m_driveShortcut->setValue(offered);
+    m_driveShortcut->setVisible(offered);
+    m_driveNotOffered->setVisible(!offered);
+    m_driveShortcutLabel->setEnabled(offered);
+    m_mailClients->setVisible(offered);
+}
+
+void FrmSuccess::lockMailClient(MailClient client)
+{
+    m_mailClients->setCurrentIndex(int(client));
+    m_mailClients->setEnabled(false);
 }
 
 void FrmSuccess::hideMailClients()
 {
+    m_mailClients->hide();
+}
+
+void FrmSuccess::finish(bool openMailClient)
+{
+    startTrayApplication();
+    guarded(QStringLiteral("desktop shortcuts"), [this] {
+        createDesktopShortcuts(m_trayShortcut->value(), m_driveShortcut->value());
+    });
+    if (openMailClient)
+        guarded(QStringLiteral("mail client"), [this] { openChosenMailClient(); });
+    PageFlow::instance().endProgram(PageFlow::Finished);
+}
+
+void FrmSuccess::startTrayApplication()
+{
+    const QString program = WizardState::instance().installPath + QStringLiteral("Zrv_SysTray.exe");
+    try {
+        startProgram(u'"' + program + u'"', WindowStyle::Hide);
+    } catch (const std::exception& e) {
+        trace(QStringLiteral("tray application: ") + QString::fromUtf8(e.what()));
+        msgBox(QStringLiteral("The tray application was not started: %1 was not found.").arg(program),
+               MsgBox::Exclamation, dictionaryText(QStringLiteral("SysTrayAppTitle")),
+               FormName + QStringLiteral(".noTrayProgram"));
+    }
+}
+
+void FrmSuccess::openChosenMailClient()
+{
+    if (m_mailClients->isHidden() || WizardState::instance().payingOption == 0)
+        return;
+    const bool officeOutlook = m_mailClients->currentIndex() == int(MailClient::OfficeOutlook);
+    shellOpen(officeOutlook ? QStringLiteral("outlook.exe") : QStringLiteral("msimn"), QStringLiteral(" -v"),
+              WindowStyle::MaximizedFocus);
+}
+
+void FrmSuccess::openHelp()
+{
+    guarded(QStringLiteral("help"), [] {
+        shellOpen(dictionaryText(QStringLiteral("lblHelpLink")), QString(), WindowStyle::NormalFocus);
+    });
 }
 
 } // namespace zrv::setup

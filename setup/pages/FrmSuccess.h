@@ -1,8 +1,19 @@
 #pragma once
 
 #include "pages/Page.h"
+#include "pages/StepLabels.h"
+
+class QComboBox;
+class QLabel;
+
+namespace zrv {
+class VinkoButton;
+class VinkoOption;
+}
 
 namespace zrv::setup {
+
+class HotSpot;
 
 // The mail clients of the success page's list, by their index in it.
 enum class MailClient { OutlookExpress = 0, OfficeOutlook = 1 };
@@ -22,6 +33,30 @@ public:
     void lockMailClient(MailClient client);
     // No mail client to open.
     void hideMailClients();
+
+private:
+    void createControls();
+    void createOption(VinkoOption*& option, QLabel*& label, const char* optionName, const char* labelName,
+                      int top, const QString& designText);
+    void loadTexts();
+    void layOut();
+    void finish(bool openMailClient);
+    void startTrayApplication();
+    void openChosenMailClient();
+    void openHelp();
+
+    StepLabels m_steps;
+    QLabel* m_congratulations;
+    QLabel* m_info;
+    VinkoOption* m_trayShortcut;
+    QLabel* m_trayShortcutLabel;
+    VinkoOption* m_driveShortcut;
+    QLabel* m_driveShortcutLabel;
+    QLabel* m_driveNotOffered;
+    QComboBox* m_mailClients;
+    HotSpot* m_help;
+    VinkoButton* m_btonLater;
+    VinkoButton* m_btonRestartNow;
 };
 
 } // namespace zrv::setup

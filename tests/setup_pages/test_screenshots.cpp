@@ -7,6 +7,7 @@
 #include "pages/FrmRegistration.h"
 #include "pages/FrmRegistrationOk.h"
 #include "pages/FrmSignup.h"
+#include "pages/FrmSuccess.h"
 #include "pages/FrmType.h"
 #include "pages/FrmWelcome.h"
 #include "signup/StepsManager.h"
@@ -65,6 +66,23 @@ TEST_F(WizardPageTest, SavesTheAccountTypeConfirmationWelcomeAndEmailPagesInThre
             flow.close(static_cast<setup::Page&>(page));
         }
     }
+}
+
+// The success page of an account with paid options in each brand, and one of an
+// account without them, whose drive option shows greyed.
+TEST_F(WizardPageTest, SavesTheSuccessPageInEachBrand)
+{
+    setup::PageFlow& flow = setup::PageFlow::instance();
+    for (const char* language : {"English", "French", "Swedish"}) {
+        chooseLanguage(language);
+        auto& page = flow.showAfresh<setup::FrmSuccess>();
+        savePicture(page, QStringLiteral("success-") + QString::fromLatin1(language).toLower());
+        flow.close(page);
+    }
+    auto& page = flow.showAfresh<setup::FrmSuccess>();
+    page.offerPaidOptions(false);
+    savePicture(page, QStringLiteral("success-without-paid-options-swedish"));
+    flow.close(page);
 }
 
 // The registration page on the first sign-up page of the service.

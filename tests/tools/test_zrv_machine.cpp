@@ -1,6 +1,7 @@
 #include "machine/Machine.h"
 #include "machine/MachineProfile.h"
 #include "registry/RegistryStore.h"
+#include "shell/AppPaths.h"
 #include "support/ProgramRun.h"
 #include "support/QtPrinters.h"
 #include "support/TestMachine.h"
@@ -331,6 +332,56 @@ TEST_F(ZrvMachineTest, PathPrintsTheMappedFileAndTheEnvironmentNamesTheMachine)
                                                         value),
               ERROR_SUCCESS);
     EXPECT_EQ(value.text(), "yes");
+}
+
+// The mail clients that a Windows machine comes with, from the service's published
+// stand-ins, where Windows keeps them and registered for the shell's "open" by name.
+TEST_F(ZrvMachineTest, MailClientsArePutWhereWindowsKeepsThemAndRegisteredByName)
+{
+    const QString published =
+        QString::fromStdString((test::TestMachine::sourceDir() / "service/data/published/setup/files").string());
+    const struct
+    {
+        const char* name;
+        const char* windowsPath;
+        const char* standIn;
+    } clients[] = {
+        {"msimn", "C:\\Program Files\\Outlook Express\\msimn.exe", "msimn.exe"},
+        {"outlook.exe", "C:\\Program Files\\Microsoft Office\\OFFICE11\\OUTLOOK.EXE", "outlook.exe"},
+    };
+    // A second run replaces what the first put there.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const test::ProgramResult result = run({"mail-clients", published});
+        ASSERT_EQ(result.exitCode, 0) << result.errText().toStdString();
+        EXPECT_EQ(result.outText(), QStringLiteral("C:\\Program Files\\Outlook Express\\msimn.exe\n"
+                                                   "C:\\Program Files\\Microsoft Office\\OFFICE11\\OUTLOOK.EXE\n"));
+        for (const auto& client : clients) {
+            SCOPED_TRACE(client.name);
+            const QString windowsPath = QString::fromLatin1(client.windowsPath);
+            EXPECT_EQ(registeredProgram(QString::fromLatin1(client.name)), windowsPath);
+            QFile placed(QString::fromStdString(m_machine.machine().mapPath(windowsPath).string()));
+            QFile standIn(published + u'/' + QLatin1String(client.standIn));
+            ASSERT_TRUE(placed.open(QIODevice::ReadOnly));
+            ASSERT_TRUE(standIn.open(QIODevice::ReadOnly));
+            EXPECT_EQ(placed.readAll(), standIn.readAll());
+            EXPECT_TRUE(placed.permissions() & QFile::ExeOwner);
+        }
+    }
+}
+
+TEST_F(ZrvMachineTest, MailClientsFromAFolderWithoutThemChangeNothing)
+{
+    QTemporaryDir folder;
+    QFile msimn(folder.filePath("msimn.exe"));
+    ASSERT_TRUE(msimn.open(QIODevice::WriteOnly));
+    msimn.close();
+    const test::ProgramResult result = run({"mail-clients", folder.path()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.errText().startsWith("ERROR: " + folder.filePath("outlook.exe"))) << result.err.constData();
+    EXPECT_EQ(registeredProgram(QStringLiteral("msimn")), QString());
+    EXPECT_FALSE(QFile::exists(
+        QString::fromStdString(m_machine.machine().mapPath("C:\\Program Files\\Outlook Express\\msimn.exe").string())));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "MachineTool.h"
 
+#include "MailClients.h"
 #include "RegCommand.h"
 #include "ToolError.h"
 
@@ -73,6 +74,11 @@ int MachineTool::dispatch(QStringList arguments)
         m_out << QFile::decodeName(Machine::current().mapPath(arguments.first()).c_str()) << '\n';
         return 0;
     }
+    if (command == u"mail-clients") {
+        requireArgumentCount(arguments, 1);
+        placeMailClients(Machine::current(), arguments.first(), m_out);
+        return 0;
+    }
     if (command.compare(QStringLiteral("reg"), Qt::CaseInsensitive) == 0)
         return RegCommand(Machine::current().registry(), m_out).run(arguments);
     throw ToolError(QStringLiteral("Invalid syntax. Unknown command %1.").arg(command));
@@ -90,6 +96,9 @@ void MachineTool::printUsage(QTextStream& stream)
               "  reg export KEY FILE [/y] [/utf8]    UTF-16 unless /utf8\n"
               "  reg import FILE\n"
               "  path WINDOWS-PATH                   the file a Windows path maps to\n"
+              "  mail-clients FOLDER                 put the stand-in mail clients FOLDER/msimn.exe and\n"
+              "                                      FOLDER/outlook.exe where Windows keeps them, with\n"
+              "                                      their App Paths (the service's setup/files folder)\n"
               "\n"
               "KEY starts with HKLM, HKCU, HKCR, HKU or their long names. Without /f an\n"
               "existing value is not replaced and nothing is deleted: the tool never asks.\n"
