@@ -26,6 +26,10 @@ void UnattendedInstallTest::TearDownTestSuite()
 UnattendedInstallTest::UnattendedInstallTest()
 {
     m_machine.machine().profile().setValue(QString::fromLatin1(MachineProfile::Connection), QStringLiteral("on"));
+    // The mail clients a Windows machine comes with, which the success page opens.
+    EXPECT_EQ(runBuilt("zrv-machine", {QStringLiteral("mail-clients"), service().dataDir() + QStringLiteral("/setup/files")})
+                  .exitCode,
+              0);
 }
 
 QString UnattendedInstallTest::setupUrl()
