@@ -2,6 +2,7 @@
 
 #include "registry/RegistryStoreFile.h"
 
+#include <QStringDecoder>
 #include <QtEndian>
 
 #include <sqlite3.h>
@@ -345,7 +346,10 @@ public:
     QString text(int column) const
     {
         const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-        return QString::fromUtf8(chars, sqlite3_column_bytes(m_statement, column));
+        // Every character as stored: a name may begin with U+FEFF, which fromUtf8 would drop.
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        return decoder(QByteArrayView(chars, sqlite3_column_bytes(m_statement, column)));
     }
     QByteArray blob(int column) const
     {

@@ -117,7 +117,8 @@ TEST_F(RegFileTest, ImportingAnExportGivesTheSameKeysBack)
 
 TEST_F(RegFileTest, NoncharactersInNamesReadBackAsWritten)
 {
-    const QString odd = QStringLiteral("A") + QChar(0xFFFF) + QChar(0xFFFE) + QStringLiteral("B");
+    // A leading U+FEFF is a character of the name, not a byte order mark.
+    const QString odd = QChar(0xFEFF) + QStringLiteral("A") + QChar(0xFFFF) + QChar(0xFFFE) + QStringLiteral("B");
     m_store.createKeyAndSetValue(HKEY_CURRENT_USER, QStringLiteral("Software\\Zorva\\") + odd,
                                  RegValue::dword(odd, 7));
     const QString before = exported();
