@@ -28,6 +28,10 @@ void Page::showEvent(QShowEvent* event)
 
 void Page::closeEvent(QCloseEvent* event)
 {
+    if (m_closeBoxIgnored && !m_closingByFlow) {
+        event->ignore();
+        return;
+    }
     event->accept();
     if (!m_closingByFlow)
         PageFlow::instance().endProgram(PageFlow::Cancelled);
