@@ -4,7 +4,8 @@
 
 namespace zrv::setup {
 
-// An image without a picture that answers a click: a hidden hot spot of a page.
+// A label that answers a click: a page's hidden hot spot (an image without a picture),
+// or a link.
 class HotSpot : public QLabel
 {
     Q_OBJECT
