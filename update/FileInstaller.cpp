@@ -6,6 +6,7 @@
 #include "machine/Machine.h"
 #include "net/HttpRequest.h"
 #include "process/Processes.h"
+#include "ReleaseDestination.h"
 
 #include <QStringList>
 
@@ -63,21 +64,7 @@ void markProgram(const fs::path& file, const QString& name)
 
 QString FileInstaller::replacePlaceholders(const QString& destination) const
 {
-    QString result = destination;
-    if (result.contains(QLatin1String("[OS_SYSTEM]"))) {
-        const Machine& machine = Machine::current();
-        result.replace(QLatin1String("[OS_SYSTEM]"),
-                       systemFolder(machine.environmentVariable(QStringLiteral("windir")),
-                                    machine.environmentVariable(QStringLiteral("OS"))),
-                       Qt::CaseSensitive);
-    }
-    result.replace(QLatin1String("[APP_PATH]"), m_appPath, Qt::CaseSensitive);
-    return result;
-}
-
-QString FileInstaller::systemFolder(const QString& windir, const QString& os)
-{
-    return windir + (os.isEmpty() ? QStringLiteral("\\SYSTEM") : QStringLiteral("\\SYSTEM32"));
+    return releaseDestination(destination, m_appPath);
 }
 
 bool FileInstaller::makePath(const QString& path)

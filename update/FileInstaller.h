@@ -24,8 +24,6 @@ public:
 
     // "[OS_SYSTEM]" then "[APP_PATH]", every occurrence, letter case counting.
     QString replacePlaceholders(const QString& destination) const;
-    // What "[OS_SYSTEM]" stands for, from the variables windir and OS.
-    static QString systemFolder(const QString& windir, const QString& os);
     // Creates every missing folder of a Windows path, left to right; true when all exist.
     static bool makePath(const QString& path);
 

@@ -1,5 +1,6 @@
 #include "install/ComponentRegistration.h"
 
+#include "process/MachineProcesses.h"
 #include "process/Processes.h"
 
 #include <QDeadlineTimer>
@@ -37,6 +38,16 @@ bool waitForRegistration(const QList<qint64>& pids, int timeoutMs)
     for (const qint64 pid : pids)
         ended = waitForProcessEnd(pid, static_cast<int>(deadline.remainingTime())) && ended;
     return ended;
+}
+
+QList<qint64> runningRegistrations()
+{
+    QList<qint64> running;
+    for (const ProcessEntry& process : machineProcessSnapshot()) {
+        if (process.exeName.startsWith(QLatin1String("regsvr32"), Qt::CaseInsensitive))
+            running.append(process.pid);
+    }
+    return running;
 }
 
 } // namespace zrv::setup

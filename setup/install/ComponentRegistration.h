@@ -18,4 +18,8 @@ qint64 unregisterComponent(const QString& path);
 // all; true when they all did. Ids of 0 count as ended.
 bool waitForRegistration(const QList<qint64>& pids, int timeoutMs);
 
+// The registrations and unregistrations of this machine that are running now, by
+// process id, whoever started them.
+QList<qint64> runningRegistrations();
+
 } // namespace zrv::setup

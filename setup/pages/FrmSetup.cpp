@@ -1,13 +1,370 @@
 #include "pages/FrmSetup.h"
 
-namespace zrv::setup {
+#include "Artwork.h"
+#include "com/QObjectDispatch.h"
+#include "config/DictionaryText.h"
+#include "install/InstallComponents.h"
+#include "install/InstallSteps.h"
+#include "install/SystemFolders.h"
+#include "pages/FrmSuccess.h"
+#include "pages/FrmWelcome.h"
+#include "pages/GuardedLoad.h"
+#include "pages/HotSpot.h"
+#include "pages/PageControls.h"
+#include "pages/PageFlow.h"
+#include "Picture.h"
+#include "Twips.h"
+#include "ui/MessageBox.h"
+#include "VinkoBar.h"
+#include "VinkoBull.h"
+#include "VinkoButton.h"
+#include "VinkoOption.h"
+#include "widgets/FolderChooser.h"
 
-FrmSetup::FrmSetup() : Page(QStringLiteral("frmSetup"), QSize(7185, 6360))
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+
+namespace zrv::setup {
+namespace {
+
+constexpr int Margin = 360;
+constexpr int BoxLeft = 480;
+constexpr int LabelLeft = 840;
+// A label is taller than the box beside it: it starts higher to share its middle.
+constexpr int LabelAboveBox = 50;
+constexpr int LabelHeight = 300;
+constexpr QSize BoxTwips(195, 195);
+
+constexpr QRect InfoTwips(Margin, 1260, 7185 - 2 * Margin, 420);
+constexpr int OptionTops[] = {1800, 2160, 2520};
+constexpr int CaptionWidth = 3240;
+constexpr int MoreInfoLeft = 4200;
+constexpr int BubbleBelowLink = 100;
+
+constexpr int QuestionTop = 3000;
+constexpr int QuestionGap = 15;
+constexpr int FolderTops[] = {3420, 3840};
+constexpr QSize FolderTwips(2700, LabelHeight);
+constexpr int BesideFolderLabel = 50;
+constexpr int ButtonAboveBox = 70;
+constexpr QPoint BarTwips(BoxLeft, 3420);
+
+constexpr int InstallNowMargin = 400;
+constexpr int BackBeforeInstallNow = 50;
+
+const QColor LinkColour(0x1b, 0x5f, 0xb0);
+const QString DesignFolder = QStringLiteral("C:\\program files");
+const QString ChooserTitle = QStringLiteral("choose setup path ...");
+
+// The empty box faded: an option that this account is not offered.
+QPixmap greyedBox()
 {
+    const QPixmap box = artwork("check_empty");
+    QPixmap faded(box.size());
+    faded.fill(Qt::transparent);
+    QPainter painter(&faded);
+    painter.setOpacity(0.35);
+    painter.drawPixmap(0, 0, box);
+    return faded;
 }
 
-void FrmSetup::offerPaidOptions(bool)
+Picture* boxPicture(QWidget* page, const char* name, const QPixmap& image, int top)
 {
+    auto* picture = new Picture(QLatin1String(name), image, page);
+    placeTwips(picture, QRect(QPoint(BoxLeft, top), BoxTwips));
+    return picture;
+}
+
+template<class Control> void setIndex(Control* control, int index)
+{
+    control->setProperty("Index", index);
+}
+
+// The success page's list of mail clients, on the very page that shows next.
+class SuccessPageMailClients final : public MailClientList
+{
+public:
+    void lockOfficeOutlook() override { page().lockMailClient(MailClient::OfficeOutlook); }
+    void lockOutlookExpress() override { page().lockMailClient(MailClient::OutlookExpress); }
+    void hide() override { page().hideMailClients(); }
+
+private:
+    static FrmSuccess& page() { return PageFlow::instance().load<FrmSuccess>(); }
+};
+
+} // namespace
+
+FrmSetup::FrmSetup() : Page(QStringLiteral("frmSetup"), QSize(7185, 6360)), m_steps(*this, WizardStep::SetUp)
+{
+    createControls();
+    for (VinkoOption* option : m_paidOptions)
+        option->setValue(true);
+    for (VinkoOption* option : m_folderOptions)
+        option->setOptionMode(true);
+    m_folderOptions[0]->setValue(true);
+    m_folderOptions[1]->setValue(false);
+    m_bar->init(12);
+
+    PageFlow& flow = PageFlow::instance();
+    if (FrmWelcome* welcome = flow.find<FrmWelcome>())
+        flow.close(*welcome);
+    m_steps.load();
+    loadTexts();
+    layOut();
+}
+
+void FrmSetup::createControls()
+{
+    setWindowTitle(QStringLiteral("Set up"));
+    m_info = designLabel(this, "SetupLabelInfo", InfoTwips, QStringLiteral("Choose what to install."));
+    m_info->setWordWrap(true);
+    createOptions();
+    createFolderChoice();
+
+    m_bar = new VinkoBar(this);
+    m_bar->setObjectName(QStringLiteral("VinkoBar1"));
+    m_bar->move(twipsToPixels(BarTwips.x()), twipsToPixels(BarTwips.y()));
+    m_bar->hide();
+
+    // Back and Install now take their places beside the right edge once their texts are known.
+    const int top = m_steps.buttonTop();
+    m_btonCancel = designButton<VinkoButton>(this, "btonCancel", QPoint(Margin, top), QStringLiteral("Cancel"));
+    m_btonBack = designButton<VinkoButton>(this, "btonBack", QPoint(0, top), QStringLiteral("Back"));
+    m_btonInstallNow = designButton<VinkoButton>(this, "btonInstallNow", QPoint(0, top), QStringLiteral("Install now"));
+    connect(m_btonCancel, &VinkoButton::Click, this, [] { PageFlow::instance().endProgram(PageFlow::Cancelled); });
+    connect(m_btonBack, &VinkoButton::Click, this, &FrmSetup::onBack);
+    connect(m_btonInstallNow, &VinkoButton::Click, this, &FrmSetup::installNow);
+
+    // Created last, the bubble lies above everything it may cover.
+    m_bubble = new VinkoBull(this);
+    m_bubble->setObjectName(QStringLiteral("infoBul"));
+    m_bubble->hide();
+    connect(m_bubble, &VinkoBull::Click, m_bubble, &QWidget::hide);
+    setMouseTracking(true);
+    if (auto* background = findChild<QWidget*>(QStringLiteral("Image1"), Qt::FindDirectChildrenOnly))
+        background->setMouseTracking(true);
+}
+
+void FrmSetup::createOptions()
+{
+    const char* designCaptions[] = {"Zorva Inside", "Outlook Express account", "Office Outlook toolbar"};
+    for (int i = 0; i < 3; ++i) {
+        const int top = OptionTops[i] - LabelAboveBox;
+        m_captions[i] = designLabel(this, "SetupCaptionOption", QRect(LabelLeft, top, CaptionWidth, LabelHeight),
+                                    QString::fromLatin1(designCaptions[i]));
+        setIndex(m_captions[i], i);
+
+        auto* link = new HotSpot(QStringLiteral("more info"), this);
+        link->setObjectName(QStringLiteral("setupLabelMoreInfo"));
+        setIndex(link, i);
+        placeTwips(link, QRect(MoreInfoLeft, top, 7185 - MoreInfoLeft - Margin, LabelHeight));
+        QFont font = link->font();
+        font.setUnderline(true);
+        link->setFont(font);
+        QPalette colours = link->palette();
+        colours.setColor(QPalette::WindowText, LinkColour);
+        link->setPalette(colours);
+        link->setCursor(Qt::PointingHandCursor);
+        connect(link, &HotSpot::Click, this, [this, i] { showInfo(i); });
+        m_moreInfo[i] = link;
+    }
+
+    m_alwaysInstalled = boxPicture(this, "Image4", artwork("check_ticked"), OptionTops[0]);
+    const char* optionNames[] = {"VinkoOption2", "VinkoOption1"};
+    const QPixmap greyed = greyedBox();
+    for (int row = 0; row < 2; ++row) {
+        auto* option = new VinkoOption(this);
+        option->setObjectName(QLatin1String(optionNames[row]));
+        option->move(twipsToPixels(BoxLeft), twipsToPixels(OptionTops[row + 1]));
+        m_paidOptions[row] = option;
+        m_paidOptionsDisabled[row] = boxPicture(this, "imgOptsetup2disable", greyed, OptionTops[row + 1]);
+        setIndex(m_paidOptionsDisabled[row], row);
+        m_paidOptionsDisabled[row]->hide();
+    }
+}
+
+void FrmSetup::createFolderChoice()
+{
+    m_questions[0] = designLabel(this, "SetupLabelQuestion", QRect(Margin, QuestionTop, 0, LabelHeight),
+                                 QStringLiteral("Where do you want to install?"));
+    m_questions[1] = designLabel(this, "SetupLabelQuestion", QRect(Margin, QuestionTop, 0, LabelHeight),
+                                 QStringLiteral("   Choose a folder."));
+    for (int i = 0; i < 2; ++i) {
+        setBoldFont(m_questions[i]);
+        setIndex(m_questions[i], i);
+    }
+
+    const char* designTexts[] = {"In the default folder", "In this folder:"};
+    for (int i = 0; i < 2; ++i) {
+        auto* option = new VinkoOption(this);
+        option->setObjectName(QStringLiteral("option1"));
+        setIndex(option, i);
+        option->move(twipsToPixels(BoxLeft), twipsToPixels(FolderTops[i]));
+        connect(option, &VinkoOption::Click, this, [this, i] { onFolderOptionClicked(i); });
+        m_folderOptions[i] = option;
+
+        m_folderLabels[i] = designLabel(this, "SetupChoosePath",
+                                        QRect(LabelLeft, FolderTops[i] - LabelAboveBox, 0, LabelHeight),
+                                        QString::fromLatin1(designTexts[i]));
+        setIndex(m_folderLabels[i], i);
+    }
+
+    // Only the folder chooser fills it.
+    m_folder = new QLineEdit(DesignFolder, this);
+    m_folder->setObjectName(QStringLiteral("Combo1"));
+    m_folder->setReadOnly(true);
+    m_folder->setFocusPolicy(Qt::NoFocus);
+    placeTwips(m_folder, QRect(QPoint(0, FolderTops[1] - LabelAboveBox), FolderTwips));
+
+    m_btonBrowse = designButton<VinkoButton>(this, "btonBrowse",
+                                             QPoint(0, FolderTops[1] - LabelAboveBox - ButtonAboveBox / 2),
+                                             QStringLiteral("..."));
+    m_btonBrowse->hide();
+    connect(m_btonBrowse, &VinkoButton::Click, this, &FrmSetup::onBrowse);
+}
+
+void FrmSetup::loadTexts()
+{
+    showWord(m_info, QStringLiteral("SetupLabelInfo"));
+    for (int i = 0; i < 3; ++i) {
+        showWord(m_captions[i], QStringLiteral("SetupCaptionOption%1").arg(i + 1));
+        showWord(m_moreInfo[i], QStringLiteral("setupLabelMoreInfo"));
+    }
+    showWord(m_questions[0], QStringLiteral("SetupLabelQuestion1"));
+    showWord(m_questions[1], QStringLiteral("SetupLabelQuestion2"), QStringLiteral("   "));
+    for (int i = 0; i < 2; ++i)
+        showWord(m_folderLabels[i], QStringLiteral("SetupChoosePath%1").arg(i + 1));
+    showOwnWord(m_btonCancel);
+    showOwnWord(m_btonBack);
+    showOwnWord(m_btonInstallNow);
+    m_btonInstallNow->setBold(true);
+    titleFromWord(this, QStringLiteral("lblSetup"));
+}
+
+void FrmSetup::layOut()
+{
+    // Texts of any length: the labels fit them, the controls after them follow.
+    for (QLabel* label : {m_questions[0], m_questions[1], m_folderLabels[0], m_folderLabels[1]})
+        label->adjustSize();
+    for (HotSpot* link : m_moreInfo)
+        link->adjustSize();
+    const QLabel* first = m_questions[0];
+    m_questions[1]->move(first->x() + first->width() + twipsToPixels(QuestionGap), first->y());
+    const QLabel* ownFolder = m_folderLabels[1];
+    m_folder->move(ownFolder->x() + ownFolder->width() + twipsToPixels(BesideFolderLabel), m_folder->y());
+    m_btonBrowse->move(m_folder->x() + m_folder->width() + twipsToPixels(BesideFolderLabel), m_btonBrowse->y());
+
+    const int installNowLeft = twipsWidth() - m_btonInstallNow->twipsWidth() - InstallNowMargin;
+    m_btonInstallNow->move(twipsToPixels(installNowLeft), m_btonInstallNow->y());
+    m_btonBack->move(twipsToPixels(installNowLeft - BackBeforeInstallNow - m_btonBack->twipsWidth()),
+                     m_btonBack->y());
+}
+
+void FrmSetup::offerPaidOptions(bool offered)
+{
+    for (int row = 0; row < 2; ++row) {
+        m_paidOptions[row]->setValue(offered);
+        m_paidOptions[row]->setVisible(offered);
+        m_paidOptionsDisabled[row]->setVisible(!offered);
+    }
+}
+
+void FrmSetup::mouseMoveEvent(QMouseEvent* event)
+{
+    m_bubble->hide();
+    Page::mouseMoveEvent(event);
+}
+
+void FrmSetup::onFolderOptionClicked(int index)
+{
+    m_folderOptions[1 - index]->setValue(!m_folderOptions[index]->value());
+    m_btonBrowse->setVisible(m_folderOptions[1]->value());
+}
+
+void FrmSetup::showInfo(int index)
+{
+    m_bubble->setLabel(dictionaryText(QStringLiteral("SetupLabelOption%1").arg(index + 1)));
+    const HotSpot* link = m_moreInfo[index];
+    m_bubble->move(link->x(), link->y() + twipsToPixels(BubbleBelowLink));
+    m_bubble->raise();
+    m_bubble->show();
+}
+
+void FrmSetup::onBrowse()
+{
+    const QString chosen = browseForFolder(this, ChooserTitle);
+    m_folder->setText(chosen.isEmpty() ? programFilesFolder() : chosen);
+}
+
+void FrmSetup::onBack()
+{
+    hide();
+    PageFlow& flow = PageFlow::instance();
+    flow.showAfresh<FrmWelcome>();
+    flow.close(*this);
+}
+
+bool FrmSetup::ownFolderChosen() const
+{
+    return !m_folderOptions[0]->value();
+}
+
+void FrmSetup::installNow()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    // The run cannot be undone halfway; the page offers no way out until it ends.
+    setCloseBoxIgnored(true);
+    showRunLayout();
+    showWord(m_info, QStringLiteral("Installinprogress"));
+    repaint();
+    QCoreApplication::processEvents();
+
+    const InstalledComponents components = installComponents(
+        ownFolderChosen() ? m_folder->text() : programFilesFolder(), QObjectDispatch::wrap(m_bar));
+    if (components.end == StepEnd::EndProgram) {
+        PageFlow::instance().endProgram(PageFlow::Failed);
+        return;
+    }
+    SuccessPageMailClients successPage;
+    runInstallSteps({m_paidOptions[0]->value(), m_paidOptions[1]->value()}, successPage);
+    finishRun(components.failures());
+}
+
+void FrmSetup::showRunLayout()
+{
+    m_bar->show();
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             m_questions[0], m_questions[1], m_folderLabels[0], m_folderLabels[1], m_folderOptions[0],
+             m_folderOptions[1], m_folder, m_btonBrowse, m_btonCancel, m_btonBack, m_btonInstallNow,
+             m_alwaysInstalled, m_paidOptions[0], m_paidOptions[1], m_paidOptionsDisabled[0],
+             m_paidOptionsDisabled[1]})
+        control->hide();
+    // Of the options that need a paying account, only those chosen stay listed.
+    for (int row = 0; row < 2; ++row) {
+        const bool chosen = m_paidOptions[row]->value();
+        m_captions[row + 1]->setVisible(chosen);
+        m_moreInfo[row + 1]->setVisible(chosen);
+    }
+    repaint();
+}
+
+void FrmSetup::finishRun(const QStringList& failures)
+{
+    PageFlow& flow = PageFlow::instance();
+    if (!failures.isEmpty()) {
+        msgBox(QStringLiteral("Zorva Inside could not be installed.\n\n") + failures.join(u'\n'),
+               MsgBox::OkOnly | MsgBox::Critical, QStringLiteral("Zorva Inside"),
+               QStringLiteral("frmSetup.installFailed"));
+        flow.endProgram(PageFlow::Failed);
+        return;
+    }
+    showWord(m_info, QStringLiteral("Installfinish"));
+    flow.show<FrmSuccess>();
+    flow.close(*this);
 }
 
 } // namespace zrv::setup

@@ -1,8 +1,24 @@
 #pragma once
 
 #include "pages/Page.h"
+#include "pages/StepLabels.h"
+
+#include <array>
+
+class QLabel;
+class QLineEdit;
+
+namespace zrv {
+class Picture;
+class VinkoBar;
+class VinkoBull;
+class VinkoButton;
+class VinkoOption;
+}
 
 namespace zrv::setup {
+
+class HotSpot;
 
 // The install options page: what to install and where, then the install run.
 class FrmSetup : public Page
@@ -15,6 +31,46 @@ public:
     // The two options that need a paying account: on and shown, or off and hidden with
     // their greyed pictures in their place.
     void offerPaidOptions(bool offered);
+
+protected:
+    // Over the page's background the info bubble goes.
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void createControls();
+    void createOptions();
+    void createFolderChoice();
+    void loadTexts();
+    void layOut();
+
+    void onFolderOptionClicked(int index);
+    void showInfo(int index);
+    void onBrowse();
+    void onBack();
+    void installNow();
+    void showRunLayout();
+    bool ownFolderChosen() const;
+    void finishRun(const QStringList& failures);
+
+    StepLabels m_steps;
+    QLabel* m_info;
+    std::array<QLabel*, 3> m_captions;
+    std::array<HotSpot*, 3> m_moreInfo;
+    Picture* m_alwaysInstalled;
+    // Options 2 (Outlook Express account) and 3 (Office Outlook toolbar), by row.
+    std::array<VinkoOption*, 2> m_paidOptions;
+    std::array<Picture*, 2> m_paidOptionsDisabled;
+    VinkoBull* m_bubble;
+    std::array<QLabel*, 2> m_questions;
+    std::array<VinkoOption*, 2> m_folderOptions;
+    std::array<QLabel*, 2> m_folderLabels;
+    QLineEdit* m_folder;
+    VinkoButton* m_btonBrowse;
+    VinkoBar* m_bar;
+    VinkoButton* m_btonCancel;
+    VinkoButton* m_btonBack;
+    VinkoButton* m_btonInstallNow;
+    bool m_running = false;
 };
 
 } // namespace zrv::setup

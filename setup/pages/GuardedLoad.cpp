@@ -23,9 +23,9 @@ template<class Apply> void withWord(const QString& key, Apply apply)
 
 } // namespace
 
-void showWord(QLabel* label, const QString& key)
+void showWord(QLabel* label, const QString& key, const QString& before)
 {
-    withWord(key, [label](const QString& word) { label->setText(word); });
+    withWord(key, [label, &before](const QString& word) { label->setText(before + word); });
 }
 
 void showWord(SkinnedButton* button, const QString& key)

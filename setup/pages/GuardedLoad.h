@@ -15,7 +15,8 @@ namespace zrv::setup {
 // dictionary is loaded yet: the page still works. A key the dictionary lacks is no
 // failure: the text becomes empty (a skinned button's a single blank).
 
-void showWord(QLabel* label, const QString& key);
+// before goes in front of the word (not of the design text that a failure leaves).
+void showWord(QLabel* label, const QString& key, const QString& before = {});
 void showWord(SkinnedButton* button, const QString& key);
 // The control's text from the dictionary key that is its own name.
 void showOwnWord(QLabel* label);

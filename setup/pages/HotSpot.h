@@ -4,8 +4,8 @@
 
 namespace zrv::setup {
 
-// A label that answers a click: a hidden hot spot of a page (an image without a
-// picture), or a link.
+// A label that answers a click: a page's hidden hot spot (an image without a picture),
+// or a link.
 class HotSpot : public QLabel
 {
     Q_OBJECT

@@ -20,6 +20,10 @@ public:
     int twipsHeight() const { return m_twips.height(); }
 
 protected:
+    // While set, the user's close box does nothing: a step is under way that must not
+    // be cut short. A close by the page flow still goes on.
+    void setCloseBoxIgnored(bool ignored) { m_closeBoxIgnored = ignored; }
+
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -28,6 +32,7 @@ private:
 
     QSize m_twips;
     bool m_closingByFlow = false;
+    bool m_closeBoxIgnored = false;
 };
 
 } // namespace zrv::setup

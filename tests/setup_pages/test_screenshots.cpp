@@ -1,3 +1,4 @@
+#include "InstallPageTest.h"
 #include "LanguagePageTest.h"
 #include "PageScreenshot.h"
 #include "WizardPageTest.h"
@@ -144,6 +145,33 @@ TEST_F(WizardPageTest, SavesTheCheckAndOfferPagesInEachBrand)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&offers));
         ASSERT_TRUE(QTest::qWaitFor([&] { return shows(offers, offerHeads); }, PaintTimeoutMs));
         save(offers, QStringLiteral("offers-%1").arg(QString::fromLatin1(language).toLower()));
+    }
+}
+
+// The install options page before the run and halfway through it, in the main brand
+// (with the options of an account that pays) and the two regional ones (without).
+TEST_F(InstallPageTest, SavesTheInstallOptionsPageBeforeAndDuringTheRunInEachBrand)
+{
+    for (const DemoAccount* account : {&Anna, &Elise, &Greta}) {
+        SCOPED_TRACE(account->language);
+        setup::PageFlow::instance().reset();
+        checkedAccount(*account);
+        const QString language = QString::fromLatin1(account->language).toLower();
+        setup::FrmSetup& page = showPage(account == &Anna);
+        save(page, QStringLiteral("install-") + language);
+
+        bool saved = false;
+        installNow(page, [&] {
+            // A bar on its way, neither empty nor full.
+            const auto fill = page.findChild<VinkoBar*>(QStringLiteral("VinkoBar1"))->fillWidth();
+            if (!running(page) || fill <= 15 || fill >= 3015)
+                return false;
+            save(page, QStringLiteral("installing-") + language);
+            saved = true;
+            return true;
+        });
+        EXPECT_TRUE(saved);
+        setup::waitForRegistration(setup::runningRegistrations(), RegistrationTimeoutMs);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "AppPath.h"
 #include "FileInstaller.h"
 #include "net/UrlCache.h"
+#include "ReleaseDestination.h"
 #include "UrlCacheClearing.h"
 
 namespace zrv::test {
@@ -105,9 +106,9 @@ TEST_F(VersionEngineTest, PlaceholdersAreReplacedEveryTimeWithLetterCaseCounting
     for (const auto& c : cases)
         EXPECT_EQ(installer.replacePlaceholders(c.destination), c.expected) << c.destination.toStdString();
     EXPECT_EQ(FileInstaller(QString()).replacePlaceholders(QStringLiteral("[APP_PATH]")), QString());
-    EXPECT_EQ(FileInstaller::systemFolder(QStringLiteral("C:\\WINDOWS"), QStringLiteral("Windows_NT")),
+    EXPECT_EQ(releaseSystemFolder(QStringLiteral("C:\\WINDOWS"), QStringLiteral("Windows_NT")),
               QStringLiteral("C:\\WINDOWS\\SYSTEM32"));
-    EXPECT_EQ(FileInstaller::systemFolder(QStringLiteral("C:\\WINDOWS"), QString()), QStringLiteral("C:\\WINDOWS\\SYSTEM"));
+    EXPECT_EQ(releaseSystemFolder(QStringLiteral("C:\\WINDOWS"), QString()), QStringLiteral("C:\\WINDOWS\\SYSTEM"));
 }
 
 } // namespace

@@ -1,0 +1,76 @@
+#include "install/InstallSteps.h"
+
+#include "config/CredentialStore.h"
+#include "config/InternetDomain.h"
+#include "config/MailAccounts.h"
+#include "config/ProductSettings.h"
+#include "config/RegistryWrite.h"
+#include "config/WizardState.h"
+#include "install/ComponentRegistration.h"
+#include "install/DriveNamespace.h"
+#include "install/GuardedStep.h"
+#include "install/StartMenuEntries.h"
+#include "install/WebFolderLink.h"
+#include "registry/RegistryStore.h"
+
+namespace zrv::setup {
+namespace {
+
+// How long registrations still running may take before the add-in is unregistered.
+constexpr int RegistrationsTimeoutMs = 30000;
+
+void setOutlookToolbar(bool on)
+{
+    writeValue(HKEY_CURRENT_USER, ProductKey, QStringLiteral("OutlookTB"), on ? 1 : 0);
+}
+
+// The update engine starts the add-in's registration without waiting for it; an
+// unregistration that overtook it would leave the add-in registered.
+void unregisterOutlookAddIn()
+{
+    if (!waitForRegistration(runningRegistrations(), RegistrationsTimeoutMs))
+        trace(QStringLiteral("registrations still running; the add-in is unregistered all the same"));
+    unregisterComponent(WizardState::instance().installPath + QStringLiteral("zrv_outlook.dll"));
+}
+
+} // namespace
+
+void runInstallSteps(const InstallOptions& options, MailClientList& mailClients)
+{
+    const WizardState& state = WizardState::instance();
+    const bool paying = state.payingOption != 0;
+
+    runGuarded(QStringLiteral("Programs menu"), createStartMenuEntries);
+    runGuarded(QStringLiteral("credentials"), [] { storeCredentials(); });
+    runGuarded(QStringLiteral("HTTP-mail domain"),
+               [&] { writeInternetDomain(state.emailUser, state.serveurWEBDAV, state.emailDomain); });
+    runGuarded(QStringLiteral("Outlook Express account"), [&] {
+        if (options.outlookExpressAccount)
+            createMailAccount(state.userName, state.emailDomain, state.serveurWEBDAV);
+        else
+            mailClients.lockOfficeOutlook();
+    });
+    runGuarded(QStringLiteral("mail-client list"), [&] {
+        if (!options.outlookExpressAccount && !options.officeToolbar)
+            mailClients.hide();
+    });
+    runGuarded(QStringLiteral("start-up values"), writeStartupValues);
+    runGuarded(QStringLiteral("online-drive folder"), [&] {
+        if (paying)
+            createDriveNamespace();
+    });
+    runGuarded(QStringLiteral("Office Outlook toolbar"), [&] {
+        const bool toolbar = options.officeToolbar && paying;
+        setOutlookToolbar(toolbar);
+        if (!toolbar) {
+            unregisterOutlookAddIn();
+            mailClients.lockOutlookExpress();
+        }
+    });
+    runGuarded(QStringLiteral("online-drive link"), [&] {
+        if (state.payingOption == 1)
+            writeDriveLink();
+    });
+}
+
+} // namespace zrv::setup

@@ -1,0 +1,56 @@
+#include "install/ReleaseFiles.h"
+
+#include "config/WizardState.h"
+#include "machine/Machine.h"
+#include "ReleaseDestination.h"
+#include "xml/XmlDocument.h"
+
+#include <exception>
+#include <filesystem>
+
+namespace zrv::setup {
+namespace {
+
+bool isFile(const QString& windowsPath)
+{
+    try {
+        std::error_code ec;
+        return std::filesystem::is_regular_file(Machine::current().mapPath(windowsPath), ec);
+    } catch (const std::exception&) { // a path the machine cannot hold holds no file
+        return false;
+    }
+}
+
+} // namespace
+
+QStringList releaseFileTargets(const QString& localCopy)
+{
+    const WizardState& state = WizardState::instance();
+    XmlDocument copy;
+    try {
+        if (!copy.load(Machine::current().mapPath(localCopy)))
+            return {};
+    } catch (const std::exception&) {
+        return {};
+    }
+    // Section elements of the release, then their file entries.
+    const QString entries =
+        QStringLiteral("//setup/%1/%2/*/*").arg(state.language, state.typeVersion);
+    QStringList targets;
+    for (const XmlNode& entry : copy.selectNodes(entries))
+        targets.append(releaseDestination(entry.attribute(QStringLiteral("destination")), state.installPath) +
+                       entry.localName());
+    return targets;
+}
+
+QStringList missingFiles(const QStringList& targets)
+{
+    QStringList missing;
+    for (const QString& target : targets) {
+        if (!isFile(target))
+            missing.append(target);
+    }
+    return missing;
+}
+
+} // namespace zrv::setup

@@ -1,0 +1,36 @@
+#include "install/UpdateEngineSetup.h"
+
+#include "com/ComRuntime.h"
+#include "com/ErrorInfo.h"
+#include "config/WizardState.h"
+#include "install/ComponentRegistration.h"
+#include "VersionEngineInterface.h"
+
+#include <exception>
+
+namespace zrv::setup {
+
+QString runUpdateEngineSetup(qint64 registration, const ComPtr<IDispatch>& progressBar)
+{
+    // The engine's class is found through its registration, which runs beside us.
+    if (!waitForRegistration({registration}, UpdateEngineRegistrationTimeoutMs))
+        trace(QStringLiteral("the registration of the update engine did not end in time"));
+    ComPtr<_VersionEngine> engine;
+    try {
+        engine = ComRuntime::createInstance<_VersionEngine>(VersionEngineClass::CLSID);
+    } catch (const std::exception& error) {
+        return QStringLiteral("The update engine could not be created: %1").arg(QString::fromUtf8(error.what()));
+    }
+    const WizardState& state = WizardState::instance();
+    QString version = state.typeVersion;
+    QString location = state.serveurHTTP;
+    QString language = state.language;
+    IDispatch* bar = progressBar.get();
+    const HRESULT result = engine->setup(&version, &location, &bar, &language);
+    if (FAILED(result))
+        return QStringLiteral("The update engine did not install the product's files: %1")
+            .arg(errorFromHresult(result).description());
+    return {};
+}
+
+} // namespace zrv::setup

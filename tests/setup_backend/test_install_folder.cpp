@@ -1,0 +1,40 @@
+#include "install/InstallFolder.h"
+#include "support/TestMachine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace zrv;
+using namespace zrv::setup;
+
+TEST(InstallFolder, JoinsZorvaToTheParentWithOneBackslash)
+{
+    const struct
+    {
+        const char* parent;
+        const char* installPath;
+    } cases[] = {
+        {"C:\\Program Files", "C:\\Program Files\\zorva\\"},
+        {"C:\\", "C:\\zorva\\"},
+        {"D:\\", "D:\\zorva\\"},
+        {"C:\\program files", "C:\\program files\\zorva\\"},
+        {"C:\\apps\\", "C:\\apps\\zorva\\"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(installFolderIn(QString::fromLatin1(c.parent)), QLatin1String(c.installPath)) << c.parent;
+}
+
+TEST(InstallFolder, MakesTheFolderAndItsPluginsFolderWhereMissing)
+{
+    test::TestMachine tm;
+    for (const char* installPath : {"C:\\zorva\\", "C:\\Program Files\\zorva\\"}) {
+        SCOPED_TRACE(installPath);
+        const QString folder = QString::fromLatin1(installPath);
+        createInstallFolders(folder);
+        EXPECT_TRUE(std::filesystem::is_directory(tm.machine().mapPath(folder + QStringLiteral("plugins"))));
+        // A second installation finds both and goes on.
+        createInstallFolders(folder);
+        EXPECT_TRUE(std::filesystem::is_directory(tm.machine().mapPath(folder + QStringLiteral("plugins"))));
+    }
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "PageChecks.h"
+#include "WizardPageTest.h"
+
+#include "config/DictionaryWord.h"
+#include "install/ComponentRegistration.h"
+#include "pages/FrmSetup.h"
+#include "VinkoBar.h"
+
+#include <QPointer>
+#include <QTest>
+
+#include <functional>
+
+namespace zrv::test {
+
+// An existing free account of the reference service, as README lists its demo accounts.
+struct DemoAccount
+{
+    const char* language; // the language page's item
+    const char* address;
+    const char* password;
+    const char* domainKey; // the dictionary's key of the address's domain
+    const char* country;
+};
+
+inline const DemoAccount Anna{"English", "anna@zorva.co.uk", "anna-free-2004", "zorvacouk", "uk"};
+inline const DemoAccount Elise{"French", "elise@quilmail.fr", "elise-libre-2004", "quilmailfr", "quilmail"};
+inline const DemoAccount Greta{"Swedish", "greta@fjorn.se", "greta-fri-2004", "fjornse", "se"};
+
+// The install options page after the e-mail page: the account's language chosen, the
+// account checked, the page loaded and adapted to the paid options.
+class InstallPageTest : public WizardPageTest
+{
+protected:
+    explicit InstallPageTest(const QStringList& serviceArguments = {}) : WizardPageTest(serviceArguments) {}
+    ~InstallPageTest() override
+    {
+        // The registrations a run started end on this test's machine.
+        setup::waitForRegistration(setup::runningRegistrations(), RegistrationTimeoutMs);
+    }
+
+    static constexpr int RegistrationTimeoutMs = 60000;
+
+    // The wizard state as the language page and the e-mail page leave it for the account.
+    void checkedAccount(const DemoAccount& account, qint16 payingOption = 0)
+    {
+        chooseLanguage(account.language);
+        setup::WizardState& state = setup::WizardState::instance();
+        const QString address = QString::fromLatin1(account.address);
+        const qsizetype at = address.indexOf(u'@');
+        state.userName = address.left(at);
+        state.passUser = QString::fromLatin1(account.password);
+        state.emailUser = address;
+        state.emailDomain = address.mid(at);
+        state.serveurWEBDAV = u'@' + setup::getWord(QString::fromLatin1(account.domainKey));
+        state.accountType = QStringLiteral("FREE");
+        state.typeVersion = QStringLiteral("FREE");
+        state.country = QString::fromLatin1(account.country);
+        state.payingOption = payingOption;
+    }
+
+    setup::FrmSetup& showPage(bool paidOptions)
+    {
+        auto& page = setup::PageFlow::instance().load<setup::FrmSetup>();
+        page.offerPaidOptions(paidOptions);
+        page.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
+        return page;
+    }
+
+    // Clicks "Install now" as the user does; during the run, at the run's first turn of
+    // the event loop and at every later one until it answers true, duringRun is asked
+    // (on a page that is still there). Returns when the run has ended.
+    static void installNow(setup::FrmSetup& page, std::function<bool()> duringRun = {})
+    {
+        if (duringRun)
+            askDuringRun(page, std::move(duringRun));
+        QWidget* button = page.findChild<QWidget*>(QStringLiteral("btonInstallNow"));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(page.windowHandle(), Qt::LeftButton, {}, button->mapTo(&page, button->rect().center()));
+    }
+
+    // The progress bar is shown only while the run is going.
+    static bool running(setup::FrmSetup& page)
+    {
+        auto* bar = page.findChild<VinkoBar*>(QStringLiteral("VinkoBar1"));
+        return bar && bar->isVisible();
+    }
+
+private:
+    // Events posted now reach the page only when the run lets the event loop turn.
+    static void askDuringRun(setup::FrmSetup& page, std::function<bool()> ask)
+    {
+        QPointer<setup::FrmSetup> target = &page;
+        QMetaObject::invokeMethod(
+            &page,
+            [target, ask] {
+                if (target && !ask())
+                    askDuringRun(*target, ask);
+            },
+            Qt::QueuedConnection);
+    }
+};
+
+} // namespace zrv::test

@@ -1,0 +1,435 @@
+#include "InstallPageTest.h"
+
+#include "config/CredentialText.h"
+#include "install/SpecialFolderPath.h"
+#include "install/SystemFolders.h"
+#include "pages/FrmSuccess.h"
+#include "pages/FrmWelcome.h"
+#include "setup_backend/RegistryValues.h"
+#include "support/LinkInfo.h"
+#include "Twips.h"
+#include "VinkoBull.h"
+#include "VinkoOption.h"
+#include "widgets/FolderChooser.h"
+#include "xml/XmlDocument.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QLineEdit>
+
+#include <optional>
+
+namespace zrv::test {
+namespace {
+
+using setup::FrmSetup;
+using setup::PageFlow;
+using setup::WizardState;
+
+// The element of a control array with that index.
+template<class Control = QWidget> Control* indexed(QWidget& page, const char* name, int index)
+{
+    for (Control* control : page.findChildren<Control*>(QLatin1String(name)))
+        if (control->property("Index").toInt() == index)
+            return control;
+    ADD_FAILURE() << name << "(" << index << ")";
+    return nullptr;
+}
+
+template<class Control = QWidget> Control* single(QWidget& page, const char* name)
+{
+    auto* found = page.findChild<Control*>(QLatin1String(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+QString word(const QString& key)
+{
+    return setup::getWord(key);
+}
+
+int rightOf(const QWidget* control, int twips)
+{
+    return control->x() + control->width() + twipsToPixels(twips);
+}
+
+class InstallOptionsPage : public InstallPageTest
+{
+protected:
+    explicit InstallOptionsPage(const QStringList& serviceArguments = {}) : InstallPageTest(serviceArguments) {}
+
+    // The message boxes shown so far, by id.
+    QStringList boxIds() const
+    {
+        QStringList ids;
+        for (const RecordedMessage& message : m_boxes.messages())
+            ids.append(message.id);
+        return ids;
+    }
+};
+
+TEST_F(InstallOptionsPage, LoadsWithBothOptionsTheDefaultFolderAndTheDictionarysTexts)
+{
+    checkedAccount(Anna, 1);
+    FrmSetup& page = showPage(true);
+
+    for (const char* name : {"VinkoOption1", "VinkoOption2"}) {
+        auto* option = single<VinkoOption>(page, name);
+        EXPECT_TRUE(option->value()) << name;
+        EXPECT_TRUE(option->isVisible()) << name;
+    }
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(indexed(page, "imgOptsetup2disable", i)->isVisible());
+    EXPECT_TRUE(single(page, "Image4")->isVisible());
+    auto* defaultFolder = indexed<VinkoOption>(page, "option1", 0);
+    auto* ownFolder = indexed<VinkoOption>(page, "option1", 1);
+    EXPECT_TRUE(defaultFolder->optionMode() && ownFolder->optionMode());
+    EXPECT_TRUE(defaultFolder->value());
+    EXPECT_FALSE(ownFolder->value());
+    EXPECT_FALSE(single(page, "btonBrowse")->isVisible());
+    auto* folder = single<QLineEdit>(page, "Combo1");
+    EXPECT_EQ(folder->text(), QStringLiteral("C:\\program files"));
+    EXPECT_TRUE(folder->isReadOnly());
+    auto* bar = single<VinkoBar>(page, "VinkoBar1");
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(bar->maxValue(), 12);
+    EXPECT_EQ(bar->stepValue(), 251);
+    EXPECT_FALSE(single(page, "infoBul")->isVisible());
+
+    expectWord(page, "SetupLabelInfo", "SetupLabelInfo");
+    for (const char* name : {"btonCancel", "btonBack", "btonInstallNow", "lblWelcome", "lblSignUp", "lblSetup",
+                             "lblSuccess"})
+        expectWord(page, name, name);
+    EXPECT_EQ(page.windowTitle(), word(QStringLiteral("lblSetup")));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(indexed<QLabel>(page, "SetupCaptionOption", i)->text(),
+                  word(QStringLiteral("SetupCaptionOption%1").arg(i + 1)));
+        EXPECT_EQ(indexed<QLabel>(page, "setupLabelMoreInfo", i)->text(), word(QStringLiteral("setupLabelMoreInfo")));
+    }
+    auto* question = indexed<QLabel>(page, "SetupLabelQuestion", 0);
+    auto* question2 = indexed<QLabel>(page, "SetupLabelQuestion", 1);
+    EXPECT_EQ(question->text(), word(QStringLiteral("SetupLabelQuestion1")));
+    EXPECT_EQ(question2->text(), QStringLiteral("   ") + word(QStringLiteral("SetupLabelQuestion2")));
+    auto* ownFolderLabel = indexed<QLabel>(page, "SetupChoosePath", 1);
+    EXPECT_EQ(indexed<QLabel>(page, "SetupChoosePath", 0)->text(), word(QStringLiteral("SetupChoosePath1")));
+    EXPECT_EQ(ownFolderLabel->text(), word(QStringLiteral("SetupChoosePath2")));
+
+    // Layout: the design's distances, whatever the texts' lengths.
+    auto* installNow = single<SkinnedButton>(page, "btonInstallNow");
+    auto* back = single<SkinnedButton>(page, "btonBack");
+    EXPECT_EQ(installNow->x(), twipsToPixels(7185 - installNow->twipsWidth() - 400));
+    EXPECT_EQ(back->x(), twipsToPixels(7185 - installNow->twipsWidth() - 400 - 50 - back->twipsWidth()));
+    EXPECT_EQ(question2->x(), rightOf(question, 15));
+    EXPECT_EQ(question2->y(), question->y());
+    EXPECT_EQ(folder->x(), rightOf(ownFolderLabel, 50));
+    EXPECT_EQ(single(page, "btonBrowse")->x(), rightOf(folder, 50));
+    EXPECT_GE(page.width(), rightOf(single(page, "btonBrowse"), 0));
+}
+
+TEST_F(InstallOptionsPage, WithoutAPayingOptionTheGreyedPicturesStandInForTheOptions)
+{
+    checkedAccount(Anna);
+    FrmSetup& page = showPage(true);
+    for (const bool offered : {false, true}) {
+        SCOPED_TRACE(offered);
+        page.offerPaidOptions(offered);
+        for (const char* name : {"VinkoOption1", "VinkoOption2"}) {
+            auto* option = single<VinkoOption>(page, name);
+            EXPECT_EQ(option->value(), offered) << name;
+            EXPECT_EQ(option->isVisible(), offered) << name;
+        }
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(indexed(page, "imgOptsetup2disable", i)->isVisible(), !offered);
+    }
+}
+
+TEST_F(InstallOptionsPage, TheFolderPairActsAsRadioButtonsAndBrowseShowsWithTheOwnFolder)
+{
+    checkedAccount(Anna);
+    FrmSetup& page = showPage(false);
+    auto* defaultFolder = indexed<VinkoOption>(page, "option1", 0);
+    auto* ownFolder = indexed<VinkoOption>(page, "option1", 1);
+    QWidget* browse = single(page, "btonBrowse");
+    const struct
+    {
+        VinkoOption* clicked;
+        bool defaultOn;
+    } clicks[] = {
+        {ownFolder, false},
+        {defaultFolder, true},
+        // Option buttons toggle: the selected one clicked again hands over to the other.
+        {defaultFolder, false},
+        {ownFolder, true},
+    };
+    for (const auto& click : clicks) {
+        clickOn(page, click.clicked);
+        EXPECT_EQ(defaultFolder->value(), click.defaultOn);
+        EXPECT_EQ(ownFolder->value(), !click.defaultOn);
+        EXPECT_EQ(browse->isVisible(), !click.defaultOn);
+    }
+}
+
+TEST_F(InstallOptionsPage, TheFolderChooserGivesTheOwnFolderAndACancelTheProgramFilesFolder)
+{
+    checkedAccount(Anna);
+    FolderChooserRecorder chooser;
+    chooser.queueAnswer(QStringLiteral("C:\\apps"));
+    chooser.queueAnswer(QStringLiteral("cancel"));
+    FrmSetup& page = showPage(false);
+    clickOn(page, indexed(page, "option1", 1));
+    auto* folder = single<QLineEdit>(page, "Combo1");
+
+    clickOn(page, single(page, "btonBrowse"));
+    EXPECT_EQ(folder->text(), QStringLiteral("C:\\apps"));
+    clickOn(page, single(page, "btonBrowse"));
+    EXPECT_EQ(folder->text(), setup::programFilesFolder());
+
+    ASSERT_EQ(chooser.requests().size(), 2);
+    for (const FolderRequest& request : chooser.requests())
+        EXPECT_EQ(request.title, QStringLiteral("choose setup path ..."));
+}
+
+TEST_F(InstallOptionsPage, TheInfoBubbleShowsUnderTheClickedLinkAndGoesOverTheBackground)
+{
+    checkedAccount(Anna);
+    FrmSetup& page = showPage(true);
+    auto* bubble = single<VinkoBull>(page, "infoBul");
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        QWidget* link = indexed(page, "setupLabelMoreInfo", i);
+        clickOn(page, link);
+        ASSERT_TRUE(bubble->isVisible());
+        EXPECT_EQ(bubble->findChild<QLabel*>(QStringLiteral("Label2"))->text(),
+                  word(QStringLiteral("SetupLabelOption%1").arg(i + 1)));
+        EXPECT_EQ(bubble->pos(), QPoint(link->x(), link->y() + twipsToPixels(100)));
+
+        // Over the background at the top right, beside the logo.
+        QTest::mouseMove(page.windowHandle(), QPoint(page.width() - 20, 20));
+        EXPECT_TRUE(QTest::qWaitFor([bubble] { return !bubble->isVisible(); }));
+    }
+    clickOn(page, indexed(page, "setupLabelMoreInfo", 1));
+    ASSERT_TRUE(bubble->isVisible());
+    clickOn(page, bubble->findChild<QLabel*>(QStringLiteral("Label2")));
+    EXPECT_FALSE(bubble->isVisible());
+}
+
+TEST_F(InstallOptionsPage, BackShowsTheWelcomePageAndCancelEndsTheProgram)
+{
+    checkedAccount(Anna);
+    PageFlow& flow = PageFlow::instance();
+    FrmSetup& page = showPage(false);
+    clickOn(page, single(page, "btonBack"));
+    ASSERT_NE(flow.find<setup::FrmWelcome>(), nullptr);
+    EXPECT_TRUE(flow.find<setup::FrmWelcome>()->isVisible());
+    EXPECT_EQ(flow.find<FrmSetup>(), nullptr);
+    EXPECT_FALSE(flow.ended());
+
+    FrmSetup& again = showPage(false);
+    clickOn(again, single(again, "btonCancel"));
+    EXPECT_TRUE(flow.ended());
+    EXPECT_EQ(flow.status(), PageFlow::Cancelled);
+}
+
+// ---- The install run against the reference service.
+
+// One file entry of the descriptor that the service publishes.
+struct PublishedFile
+{
+    QString target;
+    QString sha256;
+};
+
+QList<PublishedFile> publishedFiles(const ServiceProcess& service)
+{
+    const WizardState& state = WizardState::instance();
+    const ProgramResult fetched = curl({state.serveurHTTP + QStringLiteral("oi_setup.xml")});
+    XmlDocument descriptor;
+    EXPECT_TRUE(descriptor.loadXML(fetched.outText())) << service.errorOutput().toStdString();
+    QList<PublishedFile> files;
+    for (const XmlNode& entry :
+         descriptor.selectNodes(QStringLiteral("//setup/%1/%2/*/*").arg(state.language, state.typeVersion))) {
+        EXPECT_EQ(entry.attribute(QStringLiteral("destination")), QStringLiteral("[APP_PATH]"));
+        files.append({state.installPath + entry.localName(), entry.attribute(QStringLiteral("sha256"))});
+    }
+    return files;
+}
+
+QString sha256Of(const std::filesystem::path& file)
+{
+    QFile in(QString::fromStdString(file.string()));
+    if (!in.open(QIODevice::ReadOnly))
+        return QStringLiteral("<missing>");
+    return QString::fromLatin1(QCryptographicHash::hash(in.readAll(), QCryptographicHash::Sha256).toHex());
+}
+
+std::optional<StoredValue> valueOf(std::uint32_t root, const QString& key, const char* name)
+{
+    for (const StoredValue& value : storedValues(root, key))
+        if (value.name == QLatin1String(name))
+            return value;
+    return std::nullopt;
+}
+
+TEST_F(InstallOptionsPage, AnExistingFreeAccountInstallsInItsOwnFolderWhileTheCloseBoxIsRefused)
+{
+    checkedAccount(Anna);
+    FolderChooserRecorder chooser;
+    chooser.queueAnswer(QStringLiteral("C:\\")); // a drive root
+    FrmSetup& page = showPage(false);
+    clickOn(page, indexed(page, "option1", 1));
+    clickOn(page, single(page, "btonBrowse"));
+    ASSERT_EQ(single<QLineEdit>(page, "Combo1")->text(), QStringLiteral("C:\\"));
+
+    // The user's close box, once the run lets the event loop turn.
+    bool closeTried = false;
+    bool closeRefused = false;
+    bool triedDuringRun = false;
+    QPointer<FrmSetup> shown = &page;
+    installNow(page, [&] {
+        closeTried = true;
+        triedDuringRun = running(*shown);
+        closeRefused = !shown->close();
+        return true;
+    });
+
+    PageFlow& flow = PageFlow::instance();
+    EXPECT_TRUE(closeTried && triedDuringRun && closeRefused);
+    EXPECT_FALSE(flow.ended());
+    EXPECT_EQ(boxIds(), QStringList());
+    ASSERT_NE(flow.find<setup::FrmSuccess>(), nullptr);
+    EXPECT_TRUE(flow.find<setup::FrmSuccess>()->isVisible());
+    EXPECT_EQ(flow.find<FrmSetup>(), nullptr);
+    ASSERT_TRUE(setup::waitForRegistration(setup::runningRegistrations(), RegistrationTimeoutMs));
+
+    const WizardState& state = WizardState::instance();
+    const QString installPath = QStringLiteral("C:\\zorva\\");
+    ASSERT_EQ(state.installPath, installPath);
+    Machine& machine = m_machine.machine();
+    const auto host = [&machine](const QString& path) { return machine.mapPath(path); };
+
+    // The release's files, as the service published them.
+    const QList<PublishedFile> files = publishedFiles(m_service);
+    EXPECT_EQ(files.size(), 8);
+    for (const PublishedFile& file : files) {
+        EXPECT_FALSE(file.sha256.isEmpty()) << file.target.toStdString();
+        EXPECT_EQ(sha256Of(host(file.target)), file.sha256) << file.target.toStdString();
+    }
+    // What the program carries, and the folder the add-ins use.
+    for (const QString& path : {installPath + QStringLiteral("zrv_update.dll"), installPath + QStringLiteral("icon.ico"),
+                                installPath + QStringLiteral("oi_setup.xml"),
+                                setup::systemFolder() + QStringLiteral("\\MSFLXGRD.OCX")})
+        EXPECT_TRUE(std::filesystem::is_regular_file(host(path))) << path.toStdString();
+    EXPECT_TRUE(std::filesystem::is_directory(host(installPath + QStringLiteral("plugins"))));
+    const std::optional<StoredValue> engine =
+        valueOf(HKEY_CLASSES_ROOT, QStringLiteral("CLSID\\{2B9AF471-AA25-4256-B222-A6E99ABE7110}\\InprocServer32"), "");
+    ASSERT_TRUE(engine.has_value());
+    EXPECT_EQ(engine->content.chopped(1).compare(installPath + QStringLiteral("zrv_update.dll"), Qt::CaseInsensitive), 0)
+        << engine->content.toStdString();
+
+    // The product's values, their types and the credentials that reveal to the typed ones.
+    const QString product = QStringLiteral("Software\\Zorva");
+    const StoredValue expected[] = {
+        number("Version", 43),
+        text("Path", installPath),
+        text("language", QStringLiteral("english")),
+        number("SYNC_CONTACTS", 1),
+        number("SYNC_EVENTS", 0),
+        number("ShowDelete", 1),
+        number("TypeSynchro", 1),
+        number("OptSynchronize", 0),
+        number("idMax", 1),
+        number("ShowInfo", 1),
+        text("ServeurHTTP", state.serveurHTTP),
+        text("TypeVersion", QStringLiteral("FREE")),
+        text("ServeurWEBDAV", state.serveurWEBDAV.mid(1)),
+        number("Auto logon", 1),
+        number("Auto update", 1),
+        number("OutlookTB", 0),
+    };
+    for (const StoredValue& value : expected)
+        EXPECT_EQ(valueOf(HKEY_CURRENT_USER, product, value.name.toLatin1().constData()), value);
+    for (const auto& [name, typed] : {std::pair{"EmailUser", QStringLiteral("anna@zorva.co.uk")},
+                                      std::pair{"PassUser", QStringLiteral("anna-free-2004")}}) {
+        const std::optional<StoredValue> stored = valueOf(HKEY_CURRENT_USER, product, name);
+        ASSERT_TRUE(stored && stored->type == REG_SZ) << name;
+        EXPECT_EQ(setup::revealCredential(stored->content.chopped(1)), typed) << name;
+    }
+    EXPECT_EQ(valueOf(HKEY_CURRENT_USER, QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"),
+                      "zorvaInside"),
+              text("zorvaInside", QStringLiteral("\"C:\\zorva\\Zrv_SysTray.exe\"")));
+    EXPECT_EQ(valueOf(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\zorva"),
+                      "UninstallString"),
+              text("UninstallString", QStringLiteral("\"C:\\zorva\\uninstall.exe\"")));
+
+    // The Programs menu's shortcuts, as an independent reader sees them.
+    const QString title = word(QStringLiteral("SysTrayAppTitle"));
+    const QString group = setup::specialFolderPath(2) + title + u'\\';
+    for (const auto& [link, target, icon] :
+         {std::tuple{title + QStringLiteral(".lnk"), QStringLiteral("Zrv_SysTray.exe"), QStringLiteral("zilive.ico")},
+          std::tuple{QStringLiteral("uninstall.lnk"), QStringLiteral("uninstall.exe"), QStringLiteral("uninstall.ico")}}) {
+        SCOPED_TRACE(link.toStdString());
+        const LinkReading reading = readLink(host(group + link));
+        ASSERT_TRUE(reading.ok) << reading.report.toStdString();
+        EXPECT_EQ(reading["Local path"].toLower(), (installPath + target).toLower());
+        EXPECT_EQ(reading["Icon location"], installPath + icon);
+    }
+    // A free account: no online drive, no Outlook Express account.
+    EXPECT_FALSE(std::filesystem::exists(host(installPath + QStringLiteral("myedrive.lnk"))));
+    EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE,
+                           QStringLiteral("SOFTWARE\\Classes\\CLSID\\{30a7e1b3-e763-4789-a54d-fcc53dcf973a}")));
+    EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, QStringLiteral("Software\\Microsoft\\Internet Account Manager\\Accounts")));
+}
+
+// The run on a service that loses one of the product's files.
+class InstallWithoutTheTrayProgram : public InstallOptionsPage
+{
+protected:
+    InstallWithoutTheTrayProgram()
+        : InstallOptionsPage({QStringLiteral("--fault"), QStringLiteral("/app/zorvainside/files/Zrv_SysTray.exe:status=404")})
+    {
+    }
+};
+
+void expectFailedInstall(const MessageBoxRecorder& boxes, const QStringList& named)
+{
+    PageFlow& flow = PageFlow::instance();
+    EXPECT_TRUE(flow.ended());
+    EXPECT_EQ(flow.status(), PageFlow::Failed);
+    auto* success = flow.find<setup::FrmSuccess>();
+    EXPECT_TRUE(success == nullptr || !success->isVisible());
+    ASSERT_FALSE(boxes.messages().isEmpty());
+    const RecordedMessage& last = boxes.messages().last();
+    EXPECT_EQ(last.id, QStringLiteral("frmSetup.installFailed"));
+    EXPECT_EQ(last.title, QStringLiteral("Zorva Inside"));
+    for (const QString& text : named)
+        EXPECT_TRUE(last.text.contains(text)) << last.text.toStdString();
+}
+
+TEST_F(InstallWithoutTheTrayProgram, EndsWithAMessageNamingTheMissingFileAndNoSuccessPage)
+{
+    checkedAccount(Anna);
+    FrmSetup& page = showPage(false);
+    installNow(page);
+
+    ASSERT_EQ(WizardState::instance().installPath, setup::programFilesFolder() + QStringLiteral("\\zorva\\"));
+    expectFailedInstall(m_boxes, {WizardState::instance().installPath + QStringLiteral("Zrv_SysTray.exe")});
+    // The other files arrived all the same.
+    EXPECT_TRUE(std::filesystem::is_regular_file(
+        m_machine.machine().mapPath(WizardState::instance().installPath + QStringLiteral("uninstall.exe"))));
+}
+
+TEST_F(InstallOptionsPage, AnUpdateEngineThatCannotBeCreatedEndsWithAMessageAndNoSuccessPage)
+{
+    checkedAccount(Anna);
+    // A folder in the library's place: the engine is neither written nor registered.
+    const QString installPath = setup::programFilesFolder() + QStringLiteral("\\zorva\\");
+    std::filesystem::create_directories(m_machine.machine().mapPath(installPath + QStringLiteral("zrv_update.dll")));
+    FrmSetup& page = showPage(false);
+    installNow(page);
+
+    expectFailedInstall(m_boxes, {QStringLiteral("update engine could not be created"),
+                                  installPath + QStringLiteral("Zrv_SysTray.exe")});
+}
+
+} // namespace
+} // namespace zrv::test
