@@ -10,6 +10,7 @@
 #include "widgets/QtWindowSystem.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 
 #include <cstdio>
 #include <exception>
@@ -86,11 +87,11 @@ int main(int argc, char* argv[])
     // The browser's sandbox cannot start for root; the pages it shows are the service's.
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // The browser engine's start-up report is noise on the wizard's output.
-    if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
-        qputenv("QT_LOGGING_RULES", "qt.webenginecontext.info=false");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    // The browser engine's start-up report is noise on the wizard's output.
+    if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext=false"));
     QApplication::setApplicationName(QStringLiteral("SetupZI"));
     QApplication::setApplicationVersion(QStringLiteral(ZRV_VERSION));
     // Pages closed by the flow are not the end; Cancel and the close box are.
