@@ -2,6 +2,12 @@
 
 #include "machine/MachineProfile.h"
 
+#include "config/CredentialText.h"
+#include "config/ProductSettings.h"
+#include "install/SpecialFolderPath.h"
+#include "support/LinkInfo.h"
+
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -55,6 +61,113 @@ UnattendedInstallTest::Run UnattendedInstallTest::install(const QByteArray& answ
     for (auto match = message.globalMatch(run.result.outText()); match.hasNext();)
         run.messageIds << match.next().captured(1);
     return run;
+}
+
+namespace {
+
+const QString InstallFolder = QStringLiteral("C:\\Program Files\\zorva\\");
+
+} // namespace
+
+std::filesystem::path UnattendedInstallTest::hostPath(const QString& windowsPath)
+{
+    return m_machine.machine().mapPath(windowsPath);
+}
+
+QStringList UnattendedInstallTest::linksIn(const QString& windowsFolder)
+{
+    return QDir(QString::fromStdString(hostPath(windowsFolder).string()))
+        .entryList({QStringLiteral("*.lnk")}, QDir::Files, QDir::Name);
+}
+
+void UnattendedInstallTest::expectInstalled(const Account& account)
+{
+    SCOPED_TRACE(account.address.toStdString());
+    const auto product = [](const char* name) {
+        return registryValue(HKEY_CURRENT_USER, setup::ProductKey, QLatin1String(name));
+    };
+    const QString language = account.language.toLower();
+    const struct
+    {
+        const char* name;
+        std::uint32_t type;
+        QString text;
+    } values[] = {
+        {"Path", REG_SZ, InstallFolder},
+        {"language", REG_SZ, language},
+        {"TypeVersion", REG_SZ, account.type},
+        {"SYNC_CONTACTS", REG_DWORD, QStringLiteral("1")},
+        {"Auto logon", REG_DWORD, QStringLiteral("1")},
+        {"Auto update", REG_DWORD, QStringLiteral("1")},
+        {"ShowInfo", REG_DWORD, QStringLiteral("1")},
+        {"OutlookTB", REG_DWORD, account.payingOption ? QStringLiteral("1") : QStringLiteral("0")},
+    };
+    for (const auto& v : values) {
+        const auto value = product(v.name);
+        ASSERT_TRUE(value) << v.name;
+        EXPECT_EQ(value->type, v.type) << v.name;
+        EXPECT_EQ(valueText(*value), v.text) << v.name;
+    }
+    // The credentials are kept protected and reveal to what was typed.
+    for (const auto& [name, typed] : {std::pair{"EmailUser", account.address}, std::pair{"PassUser", account.password}}) {
+        const auto value = product(name);
+        ASSERT_TRUE(value) << name;
+        EXPECT_NE(valueText(*value), typed);
+        EXPECT_EQ(setup::revealCredential(valueText(*value)), typed) << name;
+    }
+    const auto run = registryValue(HKEY_CURRENT_USER, setup::RunKey, QStringLiteral("zorvaInside"));
+    ASSERT_TRUE(run);
+    EXPECT_EQ(valueText(*run), u'"' + InstallFolder + QStringLiteral("Zrv_SysTray.exe\""));
+    const auto uninstall = registryValue(HKEY_LOCAL_MACHINE, setup::UninstallKey, QStringLiteral("UninstallString"));
+    ASSERT_TRUE(uninstall);
+    EXPECT_EQ(valueText(*uninstall), u'"' + InstallFolder + QStringLiteral("uninstall.exe\""));
+
+    // The release's files, whole.
+    const ProgramResult descriptor = curl({setupUrl() + QStringLiteral("oi_setup.xml")});
+    const QMap<QString, QString> files = descriptorFiles(descriptor.out, language, account.type);
+    EXPECT_GE(files.size(), 5);
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        EXPECT_EQ(fileSha256(hostPath(InstallFolder + it.key())), it.value()) << it.key().toStdString();
+
+    // Programs menu: the group with the tray program and the uninstaller.
+    const QString programs = setup::specialFolderPath(2);
+    const QStringList groups = QDir(QString::fromStdString(hostPath(programs).string()))
+                                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QStringList targets;
+    for (const QString& group : groups)
+        for (const QString& link : linksIn(programs + group))
+            targets << readLink(hostPath(programs + group + u'\\' + link))["Local path"];
+    EXPECT_TRUE(targets.contains(InstallFolder + QStringLiteral("Zrv_SysTray.exe"))) << targets.join(u' ').toStdString();
+    EXPECT_TRUE(targets.contains(InstallFolder + QStringLiteral("uninstall.exe"))) << targets.join(u' ').toStdString();
+
+    // Desktop: the tray program, and the online drive for a paying account.
+    const QString desktop = setup::specialFolderPath(0);
+    const QStringList desktopLinks = linksIn(desktop);
+    EXPECT_EQ(desktopLinks.size(), account.payingOption ? 2 : 1) << desktopLinks.join(u' ').toStdString();
+    int trayLinks = 0;
+    for (const QString& link : desktopLinks) {
+        const LinkReading reading = readLink(hostPath(desktop + link));
+        EXPECT_TRUE(reading.ok) << reading.report.toStdString();
+        trayLinks += reading["Local path"] == InstallFolder + QStringLiteral("Zrv_SysTray.exe");
+    }
+    EXPECT_EQ(trayLinks, 1);
+    EXPECT_EQ(std::filesystem::exists(hostPath(InstallFolder + QStringLiteral("myedrive.lnk"))),
+              account.payingOption == 1);
+
+    // The mail account, for a paying account (its option is on by default).
+    const auto mailUser = registryValue(HKEY_CURRENT_USER,
+                                        QStringLiteral("Software\\Microsoft\\Internet Account Manager\\Accounts\\00000001"),
+                                        QStringLiteral("HTTPMail User Name"));
+    EXPECT_EQ(mailUser.has_value(), account.payingOption != 0);
+    if (mailUser) {
+        EXPECT_EQ(valueText(*mailUser), account.address);
+    }
+
+    // The tray program was started, hidden.
+    bool trayStarted = false;
+    for (const QStringList& started : startedPrograms(m_machine.machine()))
+        trayStarted = trayStarted || (started.value(0) == QLatin1String("Zrv_SysTray.exe") && started.value(2) == u'0');
+    EXPECT_TRUE(trayStarted);
 }
 
 } // namespace zrv::test

@@ -18,6 +18,17 @@ namespace zrv::test {
 // against one reference service for the whole suite.
 class UnattendedInstallTest : public ::testing::Test
 {
+public:
+    // An account as typed, and what the service says of it.
+    struct Account
+    {
+        QString language; // the language list's item
+        QString address;
+        QString password;
+        QString type; // FREE or PREMIUM
+        int payingOption = 0;
+    };
+
 protected:
     struct Run
     {
@@ -38,9 +49,16 @@ protected:
     // The setup server's base URL ("http://HOST:PORT/app/zorvainside/").
     static QString setupUrl();
 
+    // Everything an installation of the account leaves on the machine into the default
+    // folder, with the install options and the success page left as they start.
+    void expectInstalled(const Account& account);
+
     TestMachine m_machine;
 
 private:
+    std::filesystem::path hostPath(const QString& windowsPath);
+    QStringList linksIn(const QString& windowsFolder);
+
     static inline std::unique_ptr<ServiceProcess> s_service;
     static inline std::unique_ptr<QTemporaryDir> s_runtime;
     QTemporaryDir m_files;

@@ -1,9 +1,6 @@
 #include "UnattendedInstallTest.h"
 
-#include "config/ProductSettings.h"
-
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 namespace zrv::test {
 namespace {
@@ -41,13 +38,7 @@ TEST_P(NewAccountInstallTest, SignsUpAndInstallsTheNewAccount)
     const QString address = login + u'@' + QLatin1String(c.domain);
     EXPECT_TRUE(run.result.outText().contains(QStringLiteral("SetupZI: account ") + address))
         << run.result.outText().toStdString();
-    const auto type = registryValue(HKEY_CURRENT_USER, setup::ProductKey, QStringLiteral("TypeVersion"));
-    ASSERT_TRUE(type);
-    EXPECT_EQ(valueText(*type), QLatin1String(c.type));
-    const auto toolbar = registryValue(HKEY_CURRENT_USER, setup::ProductKey, QStringLiteral("OutlookTB"));
-    ASSERT_TRUE(toolbar);
-    EXPECT_EQ(valueText(*toolbar), c.payingOption ? QStringLiteral("1") : QStringLiteral("0"));
-    EXPECT_TRUE(std::filesystem::exists(m_machine.machine().mapPath(QStringLiteral("C:\\Program Files\\zorva\\Zrv_SysTray.exe"))));
+    expectInstalled({QLatin1String(c.language), address, password, QLatin1String(c.type), c.payingOption});
     const ProgramResult accounts = runBuilt("zrv-service", {QStringLiteral("account"), QStringLiteral("list"),
                                                             QStringLiteral("--data"), service().dataDir()});
     EXPECT_TRUE(accounts.outText().contains(address));
