@@ -143,8 +143,7 @@ QVariant createKey(std::uint32_t root, const QString& path)
     return {};
 }
 
-void setKeyValue(std::uint32_t root, const QString& path, const QString& name,
-                 const QVariant& data)
+long writeKeyValue(std::uint32_t root, const QString& path, const QString& name, const QVariant& data)
 {
     const QString ansiPath = throughAnsi(path);
     const QString ansiName = throughAnsi(name);
@@ -155,14 +154,17 @@ void setKeyValue(std::uint32_t root, const QString& path, const QString& name,
             throw ComError(VbError::Overflow, QCoreApplication::applicationName(),
                            QStringLiteral("Overflow"));
         }
-        traceRefusal(registry().createKeyAndSetValue(
-                         root, ansiPath, RegValue::dword(ansiName, static_cast<std::uint32_t>(*dword))),
-                     "setKeyValue", root);
-        return;
+        return registry().createKeyAndSetValue(root, ansiPath,
+                                               RegValue::dword(ansiName, static_cast<std::uint32_t>(*dword)));
     }
     const QString text = throughAnsi(trimSpaces(data.toString()).toString());
-    traceRefusal(registry().createKeyAndSetValue(root, ansiPath, RegValue::string(ansiName, text)),
-                 "setKeyValue", root);
+    return registry().createKeyAndSetValue(root, ansiPath, RegValue::string(ansiName, text));
+}
+
+void setKeyValue(std::uint32_t root, const QString& path, const QString& name,
+                 const QVariant& data)
+{
+    traceRefusal(writeKeyValue(root, path, name, data), "setKeyValue", root);
 }
 
 long queryOpenKeyValue(const OpenKey& key, const QString& name, QVariant& value)

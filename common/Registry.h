@@ -20,6 +20,8 @@ QVariant createKey(std::uint32_t root, const QString& path);
 // ComError(Overflow) after the key has been created; nothing else is reported.
 void setKeyValue(std::uint32_t root, const QString& path, const QString& name,
                  const QVariant& data);
+// The same write, with the registry's status returned instead of left unreported.
+long writeKeyValue(std::uint32_t root, const QString& path, const QString& name, const QVariant& data);
 
 // Text (embedded zeros kept, one final zero removed) or number; Empty when the key or
 // value is missing or of another type. Never throws.

@@ -1,5 +1,6 @@
 // SetupZI: the setup wizard.
 #include "config/ServiceProfileSetting.h"
+#include "install/Installation.h"
 #include "machine/Machine.h"
 #include "pages/FrmSelectLanguage.h"
 #include "pages/NetworkWait.h"
@@ -7,9 +8,11 @@
 #include "ToolCommandLine.h"
 #include "unattended/AnswerFile.h"
 #include "unattended/UnattendedRun.h"
+#include "ui/MessageBox.h"
 #include "widgets/QtWindowSystem.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <cstdio>
@@ -22,18 +25,42 @@
 namespace {
 
 const char* const Usage =
-    "Usage: SetupZI [--machine DIR] [--answers FILE]\n"
+    "Usage: SetupZI [--machine DIR] [--answers FILE] [--log FILE]\n"
     "The Zorva Inside setup wizard. It installs into the machine at DIR (else $ZRV_MACHINE,\n"
     "else ~/.local/share/zorva/machine), talking to the service that $ZRV_PROFILE names\n"
     "(else the reference service's built-in host names). It needs a display, unless it\n"
     "runs unattended: with --answers FILE (else $ZRV_ANSWERS) it answers its own pages\n"
     "from the INI file FILE, offscreen when there is no display, and exits 0 only when\n"
-    "the installation ended on the success page.\n";
+    "the installation ended on the success page. Every change it makes to the machine is\n"
+    "recorded first, and undone when it ends anywhere else; the install log goes to FILE\n"
+    "(else C:\\WINDOWS\\Installer\\zorva-setup.log on the machine).\n";
 
 bool displayAvailable()
 {
     return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
            || qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+}
+
+// The end of the program: the installation is committed or rolled back, and the
+// process leaves at once, so that nothing after a stop runs.
+[[noreturn]] void endSetup(int status, const zrv::setup::UnattendedRun* run)
+{
+    using namespace zrv;
+    using namespace zrv::setup;
+    const Installation::Ending ending = Installation::instance().finish(status);
+    if (ending.rolledBack)
+        msgBox(ending.notUndone.isEmpty()
+                   ? QStringLiteral("Zorva Inside was not installed. Every change that setup had made to "
+                                    "this computer has been undone.")
+                   : QStringLiteral("Zorva Inside was not installed, and setup could not undo these of its "
+                                    "changes:\n\n  ") +
+                         ending.notUndone.join(QStringLiteral("\n  ")),
+               MsgBox::OkOnly | (ending.notUndone.isEmpty() ? MsgBox::Information : MsgBox::Critical),
+               QStringLiteral("Zorva Inside"), QStringLiteral("SetupZI.rolledBack"));
+    const int exitStatus = run ? run->exitStatus(ending.status) : ending.status;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(exitStatus);
 }
 
 } // namespace
@@ -46,7 +73,8 @@ int main(int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const QCommandLineOption answersOption(QStringLiteral("answers"), QString(), QStringLiteral("FILE"));
-    ToolCommandLine commandLine({answersOption});
+    const QCommandLineOption logOption(QStringLiteral("log"), QString(), QStringLiteral("FILE"));
+    ToolCommandLine commandLine({answersOption, logOption});
     QString error;
     if (!commandLine.parse(arguments, error) || !commandLine.words().isEmpty()) {
         std::fprintf(stderr, "SetupZI: %s\n%s", qUtf8Printable(error), Usage);
@@ -102,8 +130,11 @@ int main(int argc, char* argv[])
     std::unique_ptr<UnattendedRun> run;
     if (answers)
         run = std::make_unique<UnattendedRun>(std::move(*answers));
+    Installation::instance().enable(
+        commandLine.parser().isSet(logOption) ? QFileInfo(commandLine.parser().value(logOption)).absoluteFilePath()
+                                              : QString());
     PageFlow& flow = PageFlow::instance();
+    flow.setEndHandler([&run](int status) { endSetup(status, run.get()); });
     flow.show<FrmSelectLanguage>();
-    const int status = flow.ended() ? flow.status() : QApplication::exec();
-    return run ? run->exitStatus(status) : status;
+    endSetup(flow.ended() ? flow.status() : QApplication::exec(), run.get());
 }

@@ -3,6 +3,7 @@
 #include "com/ComError.h"
 #include "FileDigest.h"
 #include "machine/Debug.h"
+#include "machine/InstallJournal.h"
 #include "machine/Machine.h"
 #include "net/HttpRequest.h"
 #include "process/Processes.h"
@@ -36,6 +37,7 @@ bool createFolder(const QString& windowsPath)
         if (fs::is_directory(folder, error))
             return true;
         machine.requireWritable(folder);
+        journalFolderCreation(folder);
         fs::create_directory(folder, error);
         return fs::is_directory(folder, error);
     } catch (const std::exception& error) {
@@ -149,6 +151,12 @@ QString FileInstaller::installFile(const FileInfo& entry)
         if (fs::exists(hostTarget, error))
             unregisterFile(target);
         markProgram(fresh, entry.Name);
+        try {
+            journalFileChange(hostTarget);
+        } catch (const ComError& e) {
+            fs::remove(fresh, error);
+            return e.description();
+        }
         fs::rename(fresh, hostTarget, error);
         if (error) {
             failure = QString::fromStdString(error.message());

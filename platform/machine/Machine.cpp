@@ -158,6 +158,7 @@ void Machine::createStandardFolders() const
     const QStringList folders = {
         QStringLiteral("%windir%\\system32"),
         QStringLiteral("%windir%\\Temp"),
+        QStringLiteral("%windir%\\Installer"), // the install journal and log
         QStringLiteral("%CommonProgramFiles%"),
         outlookMailApplet(*this).section(QLatin1Char('\\'), 0, -2),
         QStringLiteral("%USERPROFILE%\\Desktop"),

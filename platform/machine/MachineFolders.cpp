@@ -1,6 +1,7 @@
 #include "machine/MachineFolders.h"
 
 #include "com/ComError.h"
+#include "machine/InstallJournal.h"
 #include "machine/Machine.h"
 
 #include <cerrno>
@@ -43,6 +44,7 @@ fs::path writableFolder(const QString& windowsPath)
 void makeFolder(const QString& windowsPath)
 {
     const fs::path folder = writableFolder(windowsPath);
+    journalFolderCreation(folder);
     std::error_code error;
     if (fs::create_directory(folder, error))
         return;

@@ -3,6 +3,7 @@
 #include "com/ComError.h"
 #include "com/ComTypes.h"
 #include "machine/Debug.h"
+#include "machine/InstallJournal.h"
 #include "machine/Machine.h"
 #include "machine/TextDecoding.h"
 #include "net/HttpTransfer.h"
@@ -150,6 +151,7 @@ bool HttpRequest::downloadToFile(const QString& url, const std::filesystem::path
     };
     try {
         Machine::requireWritableOnCurrent(target);
+        journalFileChange(target);
     } catch (const ComError& e) {
         return failed(e.description());
     }

@@ -2,6 +2,7 @@
 
 #include "com/ComError.h"
 #include "machine/Debug.h"
+#include "machine/InstallJournal.h"
 #include "machine/Machine.h"
 
 #include <QDir>
@@ -106,6 +107,7 @@ Command resolveCommand(const QString& commandLine)
 void prepare(QProcess& process, const QString& commandLine, int windowStyle)
 {
     const Command command = resolveCommand(commandLine);
+    journalProgramStart(commandLine);
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ZRV_WINDOW_STYLE"), QString::number(windowStyle));
     // Also when this process found its machine without the variable: the program

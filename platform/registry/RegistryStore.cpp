@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -507,6 +508,58 @@ RegistryStore::RegistryStore(const std::filesystem::path& databaseFile, Open mod
 
 RegistryStore::~RegistryStore() = default;
 
+namespace {
+std::atomic<RegistryChangeObserver*> changeObserver{nullptr};
+} // namespace
+
+void RegistryStore::setChangeObserver(RegistryChangeObserver* observer)
+{
+    changeObserver = observer;
+}
+
+// The observer reads what the write will replace through the store's own calls, so it
+// is told before the write takes the store's lock.
+bool RegistryStore::observeKeyCreation(std::uint32_t root, const QString& path) const
+{
+    RegistryChangeObserver* observer = changeObserver;
+    if (!observer)
+        return true;
+    const QStringList names = path.split(u'\\', Qt::SkipEmptyParts);
+    QString prefix;
+    for (const QString& name : names) {
+        prefix = prefix.isEmpty() ? name : prefix + u'\\' + name;
+        if (openKey(root, prefix) != ERROR_SUCCESS)
+            return observer->keyCreating(root, prefix);
+    }
+    return true;
+}
+
+bool RegistryStore::observeValueChange(std::uint32_t root, const QString& path, const QString& name,
+                                       const RegValue* fresh) const
+{
+    RegistryChangeObserver* observer = changeObserver;
+    if (!observer)
+        return true;
+    RegValue old;
+    const bool existed = queryValue(root, path, name, old) == ERROR_SUCCESS;
+    if (!existed && !fresh)
+        return true;
+    return observer->valueChanging(root, path, name, existed ? &old : nullptr, fresh);
+}
+
+bool RegistryStore::observeTreeDeletion(std::uint32_t root, const QString& path) const
+{
+    RegistryChangeObserver* observer = changeObserver;
+    if (!observer)
+        return true;
+    RegistryTree tree;
+    if (visitTree(root, path, [&tree](const QStringList& names, const QList<RegValue>& values) {
+            tree.append({names, values});
+        }) != ERROR_SUCCESS)
+        return true;
+    return observer->treeDeleting(root, path, tree);
+}
+
 long RegistryStore::createKey(std::uint32_t root, const QString& path)
 {
     Location location;
@@ -516,6 +569,8 @@ long RegistryStore::createKey(std::uint32_t root, const QString& path)
         return status;
     if (const long status = checkNewKey(location))
         return status;
+    if (!observeKeyCreation(root, path))
+        return ERROR_WRITE_FAULT;
     std::lock_guard lock(d->mutex);
     Transaction transaction(*d);
     createKeyRows(*d, location);
@@ -542,6 +597,8 @@ long RegistryStore::setValue(std::uint32_t root, const QString& path, const RegV
         return status;
     if (const long status = checkValueName(value))
         return status;
+    if (openKey(root, path) == ERROR_SUCCESS && !observeValueChange(root, path, value.name, &value))
+        return ERROR_WRITE_FAULT;
     std::lock_guard lock(d->mutex);
     Transaction transaction(*d);
     const qint64 key = findKey(*d, location);
@@ -564,6 +621,8 @@ long RegistryStore::createKeyAndSetValue(std::uint32_t root, const QString& path
         return status;
     if (const long status = checkValueName(value))
         return status;
+    if (!observeKeyCreation(root, path) || !observeValueChange(root, path, value.name, &value))
+        return ERROR_WRITE_FAULT;
     std::lock_guard lock(d->mutex);
     Transaction transaction(*d);
     writeValue(*d, createKeyRows(*d, location), value);
@@ -593,6 +652,8 @@ long RegistryStore::deleteValue(std::uint32_t root, const QString& path, const Q
         return status;
     if (const long status = d->checkWritable(location))
         return status;
+    if (!observeValueChange(root, path, name, nullptr))
+        return ERROR_WRITE_FAULT;
     std::lock_guard lock(d->mutex);
     Transaction transaction(*d);
     const qint64 key = findKey(*d, location);
@@ -613,6 +674,8 @@ long RegistryStore::deleteTree(std::uint32_t root, const QString& path)
     const bool isRoot = location.names.isEmpty();
     if (!isRoot && holdsClassesRoot(location))
         return ERROR_ACCESS_DENIED;
+    if (!observeTreeDeletion(root, path))
+        return ERROR_WRITE_FAULT;
     std::lock_guard lock(d->mutex);
     Transaction transaction(*d);
     const qint64 key = findKey(*d, location);

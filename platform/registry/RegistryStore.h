@@ -37,6 +37,7 @@ enum RegStatus : long {
     ERROR_FILE_NOT_FOUND = 2,
     ERROR_ACCESS_DENIED = 5,
     ERROR_INVALID_HANDLE = 6,
+    ERROR_WRITE_FAULT = 29,
     ERROR_INVALID_PARAMETER = 87,
     ERROR_BAD_PATHNAME = 161,
     ERROR_MORE_DATA = 234,
@@ -86,6 +87,32 @@ struct KeyPath
     static QString rootName(std::uint32_t root); // long name, empty for an unknown root
 };
 
+// A key and what it holds, as a visit of a tree gives them.
+struct RegistryTreeKey
+{
+    QStringList names; // from the visited key down; empty for the key itself
+    QList<RegValue> values;
+};
+using RegistryTree = QList<RegistryTreeKey>;
+
+// Told of each write before it is made, with what undoes it, so that an installation
+// can be taken off again. A false answer refuses the write (ERROR_WRITE_FAULT): a change
+// that could not be recorded is not made.
+class RegistryChangeObserver
+{
+public:
+    // The topmost key of a path that a write is about to create.
+    virtual bool keyCreating(std::uint32_t root, const QString& keyPath) = 0;
+    // A value about to be written (fresh) or deleted (fresh null); old null when absent.
+    virtual bool valueChanging(std::uint32_t root, const QString& keyPath, const QString& name,
+                               const RegValue* old, const RegValue* fresh) = 0;
+    // A key about to be deleted with everything below it.
+    virtual bool treeDeleting(std::uint32_t root, const QString& keyPath, const RegistryTree& tree) = 0;
+
+protected:
+    ~RegistryChangeObserver() = default;
+};
+
 // The machine's registry: one SQLite database (WAL) shared by every process of the
 // machine. Names compare case-insensitively and keep their case; each write is one
 // transaction. Paths are relative to a root key and separated by "\"; one trailing
@@ -129,6 +156,9 @@ public:
     void setMachineHiveReadOnly(std::function<bool()> readOnly);
     bool isMachineHiveReadOnly() const;
 
+    // The process's observer of every store's writes; null for none.
+    static void setChangeObserver(RegistryChangeObserver* observer);
+
     // Runs work as one transaction: the calls it makes on this store are applied
     // together, or not at all when it throws (the exception goes on to the caller).
     void transaction(const std::function<void()>& work);
@@ -137,6 +167,11 @@ public:
     void checkIntegrity();
 
 private:
+    bool observeKeyCreation(std::uint32_t root, const QString& path) const;
+    bool observeValueChange(std::uint32_t root, const QString& path, const QString& name,
+                            const RegValue* fresh) const;
+    bool observeTreeDeletion(std::uint32_t root, const QString& path) const;
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -2,6 +2,7 @@
 
 #include "com/ComError.h"
 #include "com/ComTypes.h"
+#include "machine/InstallJournal.h"
 #include "machine/Machine.h"
 #include "shell/ShellLinkFormat.h"
 
@@ -139,6 +140,7 @@ void saveShortcut(const QString& linkPath, const ShortcutSettings& settings)
     std::error_code ec;
     if (!fs::is_directory(host.parent_path(), ec))
         fail(PathNotFound, linkPath, QStringLiteral("the folder does not exist"));
+    journalFileChange(host);
     QSaveFile file(QString::fromStdString(host.string()));
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
         fail(AccessDenied, linkPath, file.errorString());

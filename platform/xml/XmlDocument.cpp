@@ -2,6 +2,7 @@
 
 #include "com/ComError.h"
 #include "com/ComTypes.h"
+#include "machine/InstallJournal.h"
 #include "machine/Machine.h"
 #include "xml/XmlDocumentData.h"
 #include "xml/XmlParser.h"
@@ -148,6 +149,7 @@ void XmlDocument::save(const std::filesystem::path& file) const
     xmlFree(bytes);
 
     Machine::requireWritableOnCurrent(file);
+    journalFileChange(file);
     QSaveFile output(displayName(file));
     if (!output.open(QIODevice::WriteOnly) || output.write(content) != content.size() ||
         !output.commit())

@@ -25,7 +25,8 @@ public:
     void step() const
     {
         if (m_bar)
-            runGuarded(QStringLiteral("progress"), [this] { callByName(m_bar.get(), QStringLiteral("NextStep")); });
+            runGuarded(QStringLiteral("progress"), [this] { callByName(m_bar.get(), QStringLiteral("NextStep")); },
+                       StepKind::Cosmetic);
     }
 
 private:
@@ -80,7 +81,7 @@ InstalledComponents installComponents(const QString& parentFolder, const ComPtr<
     state.installPath = installFolderIn(parentFolder);
     runGuarded(QStringLiteral("installation folder"), [&] { createInstallFolders(state.installPath); });
     runGuarded(QStringLiteral("product settings"), writeProductSettings);
-    runGuarded(QStringLiteral("Office Outlook"), [] { installOfficeOutlookCdo(); });
+    runGuarded(QStringLiteral("Office Outlook"), [] { installOfficeOutlookCdo(); }, StepKind::Extra);
     // One step for the library written, one for its registration started.
     progress.step();
     progress.step();

@@ -13,6 +13,8 @@
 #include "install/WebFolderLink.h"
 #include "registry/RegistryStore.h"
 
+#include <stdexcept>
+
 namespace zrv::setup {
 namespace {
 
@@ -41,15 +43,18 @@ void runInstallSteps(const InstallOptions& options, MailClientList& mailClients)
     const bool paying = state.payingOption != 0;
 
     runGuarded(QStringLiteral("Programs menu"), createStartMenuEntries);
-    runGuarded(QStringLiteral("credentials"), [] { storeCredentials(); });
+    runGuarded(QStringLiteral("credentials"), [] {
+        if (!storeCredentials())
+            throw std::runtime_error("the account has no address or password");
+    });
     runGuarded(QStringLiteral("HTTP-mail domain"),
-               [&] { writeInternetDomain(state.emailUser, state.serveurWEBDAV, state.emailDomain); });
+               [&] { writeInternetDomain(state.emailUser, state.serveurWEBDAV, state.emailDomain); }, StepKind::Extra);
     runGuarded(QStringLiteral("Outlook Express account"), [&] {
         if (options.outlookExpressAccount)
             createMailAccount(state.userName, state.emailDomain, state.serveurWEBDAV);
         else
             mailClients.lockOfficeOutlook();
-    });
+    }, StepKind::Extra);
     runGuarded(QStringLiteral("mail-client list"), [&] {
         if (!options.outlookExpressAccount && !options.officeToolbar)
             mailClients.hide();
@@ -58,7 +63,7 @@ void runInstallSteps(const InstallOptions& options, MailClientList& mailClients)
     runGuarded(QStringLiteral("online-drive folder"), [&] {
         if (paying)
             createDriveNamespace();
-    });
+    }, StepKind::Extra);
     runGuarded(QStringLiteral("Office Outlook toolbar"), [&] {
         const bool toolbar = options.officeToolbar && paying;
         setOutlookToolbar(toolbar);
@@ -66,11 +71,11 @@ void runInstallSteps(const InstallOptions& options, MailClientList& mailClients)
             unregisterOutlookAddIn();
             mailClients.lockOutlookExpress();
         }
-    });
+    }, StepKind::Extra);
     runGuarded(QStringLiteral("online-drive link"), [&] {
         if (state.payingOption == 1)
             writeDriveLink();
-    });
+    }, StepKind::Extra);
 }
 
 } // namespace zrv::setup

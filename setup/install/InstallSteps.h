@@ -28,7 +28,8 @@ protected:
 // start-up values, for a paying account the online drive's namespace folder, the
 // toolbar switch "OutlookTB" (off: the add-in unregistered and Outlook Express locked
 // in the list), and for paying option 1 the drive link in the installation folder.
-// Each step is guarded: a failed one is traced and the next runs.
+// Each step is guarded: a failed one is logged and the next runs. The Programs menu,
+// the credentials and the start-up values are required; the rest are extras.
 void runInstallSteps(const InstallOptions& options, MailClientList& mailClients);
 
 } // namespace zrv::setup

@@ -1,5 +1,6 @@
 #include "install/MachineFile.h"
 
+#include "machine/InstallJournal.h"
 #include "machine/Machine.h"
 
 #include <QSaveFile>
@@ -14,6 +15,7 @@ bool writeMachineFile(const QString& targetPath, const QByteArray& content)
         const Machine& machine = Machine::current();
         const auto target = machine.mapPath(targetPath);
         machine.requireWritable(target);
+        journalFileChange(target);
         QSaveFile file(QString::fromStdString(target.string()));
         return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() &&
                file.commit();

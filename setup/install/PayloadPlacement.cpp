@@ -2,6 +2,7 @@
 
 #include "install/ComponentRegistration.h"
 #include "install/ResourceFile.h"
+#include "machine/InstallJournal.h"
 #include "machine/Machine.h"
 
 #include <filesystem>
@@ -28,7 +29,9 @@ bool removeFile(const QString& path)
 {
     try {
         std::error_code ec;
-        return fs::remove(Machine::current().mapPath(path), ec);
+        const fs::path file = Machine::current().mapPath(path);
+        journalFileChange(file);
+        return fs::remove(file, ec);
     } catch (const std::exception&) {
         return false;
     }

@@ -36,6 +36,9 @@ public:
 
 private:
     void createControls();
+    // Undoes what a killed setup left and records this run's changes; false when the
+    // program ends.
+    bool openInstallation();
     void onNext();
     void onLanguageSelected();
     void showInfo();

@@ -5,6 +5,7 @@
 #include "config/DictionaryText.h"
 #include "install/InstallComponents.h"
 #include "install/InstallSteps.h"
+#include "install/Installation.h"
 #include "install/SystemFolders.h"
 #include "pages/FrmSuccess.h"
 #include "pages/FrmWelcome.h"
@@ -331,7 +332,7 @@ void FrmSetup::installNow()
     }
     SuccessPageMailClients successPage;
     runInstallSteps({m_paidOptions[0]->value(), m_paidOptions[1]->value()}, successPage);
-    finishRun(components.failures());
+    finishRun(components.failures() + Installation::instance().failures());
 }
 
 void FrmSetup::showRunLayout()
@@ -365,6 +366,12 @@ void FrmSetup::finishRun(const QStringList& failures)
     showWord(m_info, QStringLiteral("Installfinish"));
     flow.show<FrmSuccess>();
     flow.close(*this);
+    const QStringList notDone = Installation::instance().extrasNotDone();
+    if (!notDone.isEmpty())
+        msgBox(QStringLiteral("Zorva Inside is installed, but these could not be done:\n\n  ") +
+                   notDone.join(QStringLiteral("\n  ")),
+               MsgBox::OkOnly | MsgBox::Exclamation, QStringLiteral("Zorva Inside"),
+               QStringLiteral("FrmSuccess.notDone"));
 }
 
 } // namespace zrv::setup

@@ -36,6 +36,8 @@ void PageFlow::endProgram(int status)
             page->close();
         }
     }
+    if (m_endHandler)
+        m_endHandler(status);
     QCoreApplication::exit(status);
 }
 

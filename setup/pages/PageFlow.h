@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <map>
 #include <typeindex>
 
@@ -62,9 +63,13 @@ public:
 
     // Closes a page by the flow: the program goes on.
     void close(Page& page);
-    // Ends the program at once: every page goes, the event loop (if running) returns
-    // the status. Code that calls it returns right after.
+    // Ends the program at once: every page goes, then the end handler runs, else the
+    // event loop (if running) returns the status. Code that calls it returns right after.
     void endProgram(int status);
+    // What the program does at its end, once the pages have gone. The program's handler
+    // settles the installation and leaves the process, so that nothing after a stop
+    // runs; tests, which run many flows in one process, leave it unset.
+    void setEndHandler(std::function<void(int status)> handler) { m_endHandler = std::move(handler); }
     bool ended() const { return m_ended; }
     int status() const { return m_status; }
 
@@ -77,6 +82,7 @@ private:
     std::map<std::type_index, QPointer<Page>> m_pages;
     bool m_ended = false;
     int m_status = Finished;
+    std::function<void(int)> m_endHandler;
 };
 
 } // namespace zrv::setup

@@ -76,12 +76,20 @@ QString describe(const RecordedMessage& message)
     return QStringLiteral("%1: %2: %3").arg(message.id, message.title, message.text);
 }
 
+const QStringList Notices = {QStringLiteral("SetupZI.recovered"), QStringLiteral("SetupZI.rolledBack"),
+                              QStringLiteral("FrmSuccess.notDone")};
+
 } // namespace
 
 UnattendedRun::UnattendedRun(AnswerFile answers) : m_answers(std::move(answers))
 {
     for (auto it = m_answers.messages.cbegin(); it != m_answers.messages.cend(); ++it)
         m_boxes.setStandingAnswer(it.key(), it.value());
+    // Notices tell what happened and ask nothing; they never stop a run.
+    for (const QString& notice : Notices) {
+        if (!m_answers.messages.contains(notice))
+            m_boxes.setStandingAnswer(notice, MsgBox::Ok);
+    }
     m_boxes.onUnanswered([this](const RecordedMessage& message) {
         stop(QStringLiteral("the answer file has no answer for message %1").arg(describe(message)));
     });
@@ -246,14 +254,17 @@ void UnattendedRun::successChoices(Page& page)
 
 int UnattendedRun::exitStatus(int flowStatus) const
 {
-    for (const RecordedMessage& message : m_boxes.messages())
+    const RecordedMessage* cause = nullptr;
+    for (const RecordedMessage& message : m_boxes.messages()) {
         log(QStringLiteral("message %1 answered %2").arg(describe(message)).arg(message.answer));
+        if (!Notices.contains(message.id))
+            cause = &message;
+    }
     if (m_failure.isEmpty() && flowStatus == PageFlow::Finished)
         return PageFlow::Finished;
     const QString reason = !m_failure.isEmpty() ? m_failure
-                           : m_boxes.messages().isEmpty()
-                               ? QStringLiteral("the wizard ended with status %1").arg(flowStatus)
-                               : QStringLiteral("the wizard ended after message ") + describe(m_boxes.messages().last());
+                           : !cause ? QStringLiteral("the wizard ended with status %1").arg(flowStatus)
+                                    : QStringLiteral("the wizard ended after message ") + describe(*cause);
     std::fprintf(stderr, "SetupZI: %s\n", qUtf8Printable(reason));
     return flowStatus == PageFlow::Finished ? PageFlow::Failed : flowStatus;
 }

@@ -48,6 +48,7 @@ public:
 
     bool running() const { return m_port != 0 && m_process.state() == QProcess::Running; }
     quint16 port() const { return m_port; }
+    qint64 processId() const { return m_process.processId(); }
     QByteArray firstLine() const { return m_firstLine; }
     QString dataDir() const { return m_dataDir; }
     // "http://" + host + ":" + port

@@ -2,6 +2,7 @@
 
 #include "ServerRegistration.h"
 
+#include "machine/InstallJournal.h"
 #include "machine/Machine.h"
 #include "ui/MessageBox.h"
 #include "widgets/QtWindowSystem.h"
@@ -40,5 +41,7 @@ int main(int argc, char* argv[])
     }
     if (!registration.machineRoot().isEmpty())
         zrv::Machine::setCurrentRoot(registration.machineRoot().toStdString());
+    // Started by an installation: what the registration writes is undone with it.
+    const auto journal = zrv::InstallJournal::joinFromEnvironment();
     return registration.run();
 }

@@ -1,0 +1,556 @@
+#include "machine/InstallJournal.h"
+
+#include "com/ComError.h"
+#include "machine/Debug.h"
+#include "machine/Machine.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <atomic>
+#include <mutex>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace zrv {
+namespace {
+
+constexpr QByteArrayView Header = "zorva install journal 1";
+constexpr const char* RunVariable = "ZRV_INSTALL_RUN";
+constexpr std::int32_t PathFileAccessError = 75;
+
+std::atomic<InstallJournal*> activeJournal{nullptr};
+std::recursive_mutex journalMutex;
+
+QString now()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+}
+
+QByteArray checksum(QByteArrayView json)
+{
+    return QByteArray::number(qChecksum(json), 16).rightJustified(4, '0');
+}
+
+[[noreturn]] void cannotRecord(const QString& what, const QString& why)
+{
+    throw ComError(PathFileAccessError, QStringLiteral("Machine"),
+                   QStringLiteral("cannot record %1 in the install journal: %2").arg(what, why));
+}
+
+QString systemError()
+{
+    return QString::fromStdString(std::generic_category().message(errno));
+}
+
+// An open descriptor closed on every way out.
+struct Descriptor
+{
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+bool writeAll(int fd, QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        const ssize_t written = ::write(fd, bytes.data(), static_cast<size_t>(bytes.size()));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes = bytes.sliced(written);
+    }
+    return true;
+}
+
+// Copies a file with its bytes on the disk before the copy is named.
+bool copyDurably(const fs::path& from, const fs::path& to)
+{
+    QFile source(QString::fromStdString(from.string()));
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = source.readAll();
+    const fs::path partial = to.string() + ".part";
+    const Descriptor out{::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)};
+    const bool written = out.fd >= 0 && writeAll(out.fd, bytes) && ::fsync(out.fd) == 0;
+    std::error_code ec;
+    if (!written || (fs::rename(partial, to, ec), ec)) {
+        fs::remove(partial, ec);
+        return false;
+    }
+    return true;
+}
+
+const char* eventName(InstallJournal::State state)
+{
+    switch (state) {
+    case InstallJournal::State::Committed: return "commit";
+    case InstallJournal::State::RolledBack: return "rollback";
+    case InstallJournal::State::Uninstalled: return "uninstall";
+    case InstallJournal::State::Open: break;
+    }
+    return "begin";
+}
+
+} // namespace
+
+const QString InstallJournal::Folder = QStringLiteral("C:\\WINDOWS\\Installer");
+
+InstallJournal::InstallJournal(const fs::path& machineRoot) : m_root(machineRoot) {}
+
+InstallJournal::~InstallJournal()
+{
+    deactivate();
+}
+
+Machine& InstallJournal::machine()
+{
+    if (!m_machine)
+        m_machine = std::make_unique<Machine>(m_root);
+    return *m_machine;
+}
+
+fs::path InstallJournal::file() const
+{
+    return const_cast<InstallJournal*>(this)->machine().mapPath(Folder + QStringLiteral("\\zorva-journal.txt"));
+}
+
+fs::path InstallJournal::backupFolder() const
+{
+    return const_cast<InstallJournal*>(this)->machine().mapPath(Folder + QStringLiteral("\\zorva-journal-files"));
+}
+
+InstallJournal* InstallJournal::active()
+{
+    return activeJournal;
+}
+
+void InstallJournal::activate()
+{
+    activeJournal = this;
+    RegistryStore::setChangeObserver(this);
+}
+
+void InstallJournal::deactivate()
+{
+    InstallJournal* self = this;
+    if (activeJournal.compare_exchange_strong(self, nullptr))
+        RegistryStore::setChangeObserver(nullptr);
+}
+
+void InstallJournal::log(const QString& line) const
+{
+    if (m_log)
+        m_log(line);
+}
+
+QList<InstallJournal::Run> InstallJournal::runs() const
+{
+    const fs::path path = file();
+    QFile input(QString::fromStdString(path.string()));
+    if (!input.exists())
+        return {};
+    if (!input.open(QIODevice::ReadOnly))
+        throw InstallJournalError("cannot read the install journal " + path.string() + ": " +
+                                  input.errorString().toStdString());
+    QList<QByteArray> lines = input.readAll().split('\n');
+    lines.removeLast(); // the text after the last line end: empty, or a record never finished
+    const auto damaged = [&path](qsizetype line, const std::string& why) {
+        return InstallJournalError("the install journal " + path.string() + " is damaged at line " +
+                                   std::to_string(line + 1) + " (" + why + "); nothing was undone");
+    };
+    if (lines.isEmpty())
+        return {};
+    if (lines.first() != Header)
+        throw damaged(0, "it is not an install journal of this version");
+    QList<Run> runs;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray& line = lines[i];
+        const qsizetype tab = line.lastIndexOf('\t');
+        if (tab < 0 || line.mid(tab + 1) != checksum(QByteArrayView(line).first(tab)))
+            throw damaged(i, "its checksum does not match");
+        QJsonParseError error;
+        const QJsonObject record = QJsonDocument::fromJson(line.first(tab), &error).object();
+        const int id = record.value(QStringLiteral("run")).toInt();
+        if (error.error != QJsonParseError::NoError || id <= 0)
+            throw damaged(i, "it is not a record");
+        const QString event = record.value(QStringLiteral("event")).toString();
+        if (event == QLatin1String("begin")) {
+            runs.append({id, record.value(QStringLiteral("program")).toString(),
+                         record.value(QStringLiteral("time")).toString(), State::Open, {}});
+            continue;
+        }
+        const auto run = std::find_if(runs.begin(), runs.end(), [id](const Run& r) { return r.id == id; });
+        if (run == runs.end())
+            throw damaged(i, "its run never began");
+        try {
+            if (record.contains(QStringLiteral("op")))
+                run->operations.append(InstallOperation::fromJson(record.value(QStringLiteral("op")).toObject()));
+            else if (event == QLatin1String("commit"))
+                run->state = State::Committed;
+            else if (event == QLatin1String("rollback"))
+                run->state = State::RolledBack;
+            else if (event == QLatin1String("uninstall"))
+                run->state = State::Uninstalled;
+            else
+                throw InstallJournalError("unknown event");
+        } catch (const InstallJournalError& e) {
+            throw damaged(i, e.what());
+        }
+    }
+    return runs;
+}
+
+void InstallJournal::appendRecord(const QJsonObject& record)
+{
+    const fs::path path = file();
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    const QByteArray json = QJsonDocument(record).toJson(QJsonDocument::Compact);
+    const QByteArray line = json + '\t' + checksum(json) + '\n';
+    const Descriptor fd{::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)};
+    if (fd.fd < 0 || ::flock(fd.fd, LOCK_EX) != 0)
+        cannotRecord(QStringLiteral("a change"), systemError());
+    // A record that a killed process left half written never described a change made.
+    off_t size = ::lseek(fd.fd, 0, SEEK_END);
+    char last = '\n';
+    if (size > 0 && ::pread(fd.fd, &last, 1, size - 1) != 1)
+        cannotRecord(QStringLiteral("a change"), systemError());
+    if (last != '\n') {
+        QFile existing(QString::fromStdString(path.string()));
+        const qsizetype end = existing.open(QIODevice::ReadOnly) ? existing.readAll().lastIndexOf('\n') + 1 : 0;
+        if (::ftruncate(fd.fd, end) != 0)
+            cannotRecord(QStringLiteral("a change"), systemError());
+        size = end;
+    }
+    const QByteArray bytes = size == 0 ? Header.toByteArray() + '\n' + line : line;
+    if (::lseek(fd.fd, 0, SEEK_END) < 0 || !writeAll(fd.fd, bytes) || ::fdatasync(fd.fd) != 0) {
+        const QString why = systemError();
+        // Leaves no half record behind to be read as damage.
+        if (::ftruncate(fd.fd, size) != 0)
+            trace(QStringLiteral("install journal: cannot cut a half record: %1").arg(systemError()));
+        cannotRecord(QStringLiteral("a change"), why);
+    }
+}
+
+void InstallJournal::open(const QString& program)
+{
+    std::lock_guard lock(journalMutex);
+    m_program = program;
+    activate();
+}
+
+std::unique_ptr<InstallJournal> InstallJournal::joinFromEnvironment()
+{
+    const int id = qEnvironmentVariableIntValue(RunVariable);
+    if (id <= 0)
+        return nullptr;
+    try {
+        auto journal = std::make_unique<InstallJournal>(Machine::current().root());
+        for (const Run& run : journal->runs()) {
+            if (run.id == id && run.state == State::Open) {
+                journal->m_runId = id;
+                journal->m_joined = true;
+                journal->activate();
+                return journal;
+            }
+        }
+    } catch (const std::exception& e) {
+        trace(QStringLiteral("install journal: run %1 not joined: %2").arg(id).arg(QString::fromUtf8(e.what())));
+    }
+    return nullptr;
+}
+
+void InstallJournal::begin()
+{
+    if (m_runId)
+        return;
+    int id = 1;
+    try {
+        for (const Run& run : runs())
+            id = std::max(id, run.id + 1);
+    } catch (const InstallJournalError& e) {
+        cannotRecord(QStringLiteral("a new installation"), QString::fromUtf8(e.what()));
+    }
+    appendRecord({{QStringLiteral("run"), id},
+                  {QStringLiteral("event"), QStringLiteral("begin")},
+                  {QStringLiteral("program"), m_program},
+                  {QStringLiteral("time"), now()}});
+    m_runId = id;
+    qputenv(RunVariable, QByteArray::number(id));
+    log(QStringLiteral("installation %1 begun by %2").arg(id).arg(m_program));
+}
+
+void InstallJournal::record(const InstallOperation& operation)
+{
+    begin();
+    appendRecord({{QStringLiteral("run"), m_runId}, {QStringLiteral("op"), operation.toJson()}});
+}
+
+void InstallJournal::recordMissingFolders(const fs::path& folder)
+{
+    std::error_code ec;
+    QList<fs::path> missing;
+    for (fs::path at = folder; !at.empty() && !fs::exists(at, ec) && !machine().windowsPath(at).isEmpty();
+         at = at.parent_path())
+        missing.prepend(at);
+    for (const fs::path& at : missing) {
+        const QString target = machine().windowsPath(at);
+        if (m_recorded.contains(QStringLiteral("D:") + target.toLower()))
+            continue;
+        const InstallOperation operation{InstallOperation::Kind::FolderCreate, target, {}, {}, {}, {}, {}};
+        record(operation);
+        m_recorded.insert(QStringLiteral("D:") + target.toLower());
+        log(operation.describe());
+    }
+}
+
+void InstallJournal::recordFileChange(const fs::path& hostPath)
+{
+    std::lock_guard lock(journalMutex);
+    const QString target = machine().windowsPath(hostPath);
+    if (target.isEmpty())
+        return;
+    const QString key = QStringLiteral("F:") + target.toLower();
+    InstallOperation operation{InstallOperation::Kind::FileWrite, target, {}, {}, {}, {}, {}};
+    std::error_code ec;
+    if (!m_recorded.contains(key)) {
+        begin();
+        recordMissingFolders(hostPath.parent_path());
+        if (fs::is_regular_file(hostPath, ec)) {
+            operation.backup = QStringLiteral("%1-%2-%3.bak").arg(m_runId).arg(::getpid()).arg(++m_backups);
+            fs::create_directories(backupFolder(), ec);
+            if (!copyDurably(hostPath, backupFolder() / operation.backup.toStdString()))
+                cannotRecord(target, QStringLiteral("its old bytes cannot be kept"));
+        }
+        record(operation);
+        m_recorded.insert(key);
+    } else if (fs::is_regular_file(hostPath, ec)) {
+        operation.backup = QStringLiteral("kept");
+    }
+    log(operation.describe());
+}
+
+void InstallJournal::recordFolderCreation(const fs::path& hostPath)
+{
+    std::lock_guard lock(journalMutex);
+    recordMissingFolders(hostPath);
+}
+
+void InstallJournal::recordProgramStart(const QString& commandLine)
+{
+    std::lock_guard lock(journalMutex);
+    const InstallOperation operation{InstallOperation::Kind::ProcessStart, commandLine, {}, {}, {}, {}, {}};
+    record(operation);
+    log(operation.describe());
+}
+
+bool InstallJournal::recordRegistry(const InstallOperation& operation)
+{
+    std::lock_guard lock(journalMutex);
+    const QString key = QStringLiteral("R:%1:%2\\%3")
+                            .arg(static_cast<int>(operation.kind))
+                            .arg(operation.target.toUpper(), operation.valueName.toUpper());
+    try {
+        if (operation.kind == InstallOperation::Kind::TreeDelete || !m_recorded.contains(key)) {
+            record(operation);
+            m_recorded.insert(key);
+        }
+    } catch (const ComError& e) {
+        log(QStringLiteral("%1: not made, %2").arg(operation.describe(), e.description()));
+        return false;
+    }
+    log(operation.describe());
+    return true;
+}
+
+bool InstallJournal::keyCreating(std::uint32_t root, const QString& keyPath)
+{
+    return recordRegistry({InstallOperation::Kind::KeyCreate, KeyPath{root, keyPath}.fullName(), {}, {}, {}, {}, {}});
+}
+
+bool InstallJournal::valueChanging(std::uint32_t root, const QString& keyPath, const QString& name,
+                                   const RegValue* old, const RegValue* fresh)
+{
+    InstallOperation operation{InstallOperation::Kind::ValueWrite, KeyPath{root, keyPath}.fullName(), name, {}, {},
+                               {}, {}};
+    if (old)
+        operation.oldValue = *old;
+    if (fresh)
+        operation.newValue = *fresh;
+    return recordRegistry(operation);
+}
+
+bool InstallJournal::treeDeleting(std::uint32_t root, const QString& keyPath, const RegistryTree& tree)
+{
+    return recordRegistry(
+        {InstallOperation::Kind::TreeDelete, KeyPath{root, keyPath}.fullName(), {}, {}, {}, {}, tree});
+}
+
+void InstallJournal::end(int runId, const char* event)
+{
+    appendRecord({{QStringLiteral("run"), runId},
+                  {QStringLiteral("event"), QLatin1String(event)},
+                  {QStringLiteral("time"), now()}});
+}
+
+void InstallJournal::removeBackups(int runId) const
+{
+    std::error_code ec;
+    const QString prefix = QStringLiteral("%1-").arg(runId);
+    for (const auto& entry : fs::directory_iterator(backupFolder(), ec)) {
+        if (QString::fromStdString(entry.path().filename().string()).startsWith(prefix))
+            fs::remove(entry.path(), ec);
+    }
+}
+
+QStringList InstallJournal::undo(const Run& run)
+{
+    QStringList failures;
+    for (auto it = run.operations.crbegin(); it != run.operations.crend(); ++it) {
+        try {
+            it->undo(machine(), backupFolder());
+            log(QStringLiteral("undone: ") + it->describe());
+        } catch (const std::exception& e) {
+            failures.append(QStringLiteral("%1 (%2)").arg(it->describe(), QString::fromUtf8(e.what())));
+            log(QStringLiteral("not undone: ") + failures.last());
+        }
+    }
+    return failures;
+}
+
+void InstallJournal::commit()
+{
+    std::lock_guard lock(journalMutex);
+    deactivate();
+    if (m_runId && !m_joined) {
+        end(m_runId, eventName(State::Committed));
+        log(QStringLiteral("installation %1 committed").arg(m_runId));
+        qunsetenv(RunVariable);
+    }
+    m_runId = 0;
+    m_recorded.clear();
+}
+
+QStringList InstallJournal::rollBack()
+{
+    std::lock_guard lock(journalMutex);
+    deactivate();
+    const int id = std::exchange(m_runId, 0);
+    m_recorded.clear();
+    if (!id || m_joined)
+        return {};
+    qunsetenv(RunVariable);
+    for (const Run& run : runs()) {
+        if (run.id != id)
+            continue;
+        const QStringList failures = undo(run);
+        if (failures.isEmpty()) {
+            end(id, eventName(State::RolledBack));
+            removeBackups(id);
+        }
+        log(QStringLiteral("installation %1 %2").arg(id).arg(failures.isEmpty() ? "rolled back" : "not wholly rolled back"));
+        return failures;
+    }
+    return {};
+}
+
+int InstallJournal::mark() const
+{
+    std::lock_guard lock(journalMutex);
+    for (const Run& run : m_runId ? runs() : QList<Run>()) {
+        if (run.id == m_runId)
+            return static_cast<int>(run.operations.size());
+    }
+    return 0;
+}
+
+QStringList InstallJournal::rollBackTo(int mark)
+{
+    std::lock_guard lock(journalMutex);
+    if (!m_runId)
+        return {};
+    for (Run run : runs()) {
+        if (run.id != m_runId)
+            continue;
+        run.operations = run.operations.mid(mark);
+        // The undoing is not a change of the run; what the run writes next is recorded
+        // afresh, whatever it wrote before.
+        deactivate();
+        const QStringList failures = undo(run);
+        activate();
+        m_recorded.clear();
+        return failures;
+    }
+    return {};
+}
+
+int InstallJournal::recover(QStringList* failures)
+{
+    std::lock_guard lock(journalMutex);
+    int recovered = 0;
+    for (const Run& run : runs()) {
+        if (run.state != State::Open || run.id == m_runId)
+            continue;
+        const QStringList left = undo(run);
+        if (left.isEmpty()) {
+            end(run.id, eventName(State::RolledBack));
+            removeBackups(run.id);
+        } else if (failures) {
+            *failures += left;
+        }
+        log(QStringLiteral("unfinished installation %1 (%2, %3) rolled back").arg(run.id).arg(run.program, run.began));
+        ++recovered;
+    }
+    return recovered;
+}
+
+QStringList InstallJournal::uninstall()
+{
+    std::lock_guard lock(journalMutex);
+    QStringList failures;
+    QList<Run> all = runs();
+    for (auto it = all.crbegin(); it != all.crend(); ++it) {
+        if (it->state != State::Committed)
+            continue;
+        const QStringList left = undo(*it);
+        if (left.isEmpty()) {
+            end(it->id, eventName(State::Uninstalled));
+            removeBackups(it->id);
+        }
+        failures += left;
+        log(QStringLiteral("installation %1 (%2) uninstalled").arg(it->id).arg(it->began));
+    }
+    return failures;
+}
+
+void journalFileChange(const fs::path& hostPath)
+{
+    if (InstallJournal* journal = InstallJournal::active())
+        journal->recordFileChange(hostPath);
+}
+
+void journalFolderCreation(const fs::path& hostPath)
+{
+    if (InstallJournal* journal = InstallJournal::active())
+        journal->recordFolderCreation(hostPath);
+}
+
+void journalProgramStart(const QString& commandLine)
+{
+    if (InstallJournal* journal = InstallJournal::active())
+        journal->recordProgramStart(commandLine);
+}
+
+} // namespace zrv

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "machine/InstallOperation.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace zrv {
+
+class Machine;
+
+// The machine's write-ahead journal of installations, "C:\WINDOWS\Installer\zorva-
+// journal.txt": one text line a record (JSON and a checksum), written and flushed
+// before the change it describes is made, so that a run cut short at any instant can
+// be undone from it. The old bytes of replaced files are kept beside it, in
+// "zorva-journal-files". A run is begun, then committed, rolled back, or later
+// uninstalled; a run that a killed process left open is rolled back by the next start.
+//
+// Once opened by a process, the journal is that process's: every change that the
+// machine's writers make (files, folders, registry keys and values, programs started)
+// is recorded in its run, and programs it starts while the run is open record theirs
+// in the same run (ZRV_INSTALL_RUN).
+class InstallJournal : private RegistryChangeObserver
+{
+public:
+    enum class State { Open, Committed, RolledBack, Uninstalled };
+    struct Run
+    {
+        int id = 0;
+        QString program;
+        QString began; // ISO 8601, UTC
+        State state = State::Open;
+        QList<InstallOperation> operations;
+    };
+
+    // The journal of the machine at root. Nothing is read or written yet.
+    explicit InstallJournal(const std::filesystem::path& machineRoot);
+    ~InstallJournal();
+    InstallJournal(const InstallJournal&) = delete;
+    InstallJournal& operator=(const InstallJournal&) = delete;
+
+    static const QString Folder; // "C:\WINDOWS\Installer"
+    std::filesystem::path file() const;
+    std::filesystem::path backupFolder() const;
+
+    // Every run recorded, oldest first. Throws InstallJournalError, naming the file and
+    // the line, when any record is damaged; a last line cut short (a write that never
+    // ended, so a change never made) is left out.
+    QList<Run> runs() const;
+
+    // Makes this journal the process's; a run is begun at the first change recorded.
+    void open(const QString& program);
+    // The program that started this one recorded into a run that is still open: joins it.
+    static std::unique_ptr<InstallJournal> joinFromEnvironment();
+    static InstallJournal* active();
+    int runId() const { return m_runId; } // 0 while nothing was recorded
+
+    // Ends the process's run as a whole installation; the journal stops recording.
+    void commit();
+    // Undoes the process's run, latest change first; the journal stops recording. The
+    // changes that could not be undone, in words; the run stays open when there are any,
+    // so that the next start tries again.
+    QStringList rollBack();
+    // The changes that the process's run holds so far, and the undoing of those recorded
+    // after such a mark (a step that failed alone); the run goes on recording.
+    int mark() const;
+    QStringList rollBackTo(int mark);
+    // Rolls back every run that was left open; the number of runs rolled back.
+    int recover(QStringList* failures = nullptr);
+    // Undoes every committed run, latest first; what could not be undone, in words.
+    QStringList uninstall();
+
+    // Receives one line for each change recorded and each change undone.
+    void setLog(std::function<void(const QString&)> log) { m_log = std::move(log); }
+
+    // The writers' records (see the free functions below).
+    void recordFileChange(const std::filesystem::path& hostPath);
+    void recordFolderCreation(const std::filesystem::path& hostPath);
+    void recordProgramStart(const QString& commandLine);
+
+private:
+    bool keyCreating(std::uint32_t root, const QString& keyPath) override;
+    bool valueChanging(std::uint32_t root, const QString& keyPath, const QString& name, const RegValue* old,
+                       const RegValue* fresh) override;
+    bool treeDeleting(std::uint32_t root, const QString& keyPath, const RegistryTree& tree) override;
+
+    Machine& machine();
+    void activate();
+    void deactivate();
+    void record(const InstallOperation& operation);
+    bool recordRegistry(const InstallOperation& operation);
+    void begin();
+    void appendRecord(const QJsonObject& record);
+    QStringList undo(const Run& run);
+    void end(int runId, const char* event);
+    void removeBackups(int runId) const;
+    void recordMissingFolders(const std::filesystem::path& folder);
+    void log(const QString& line) const;
+
+    std::filesystem::path m_root;
+    std::unique_ptr<Machine> m_machine;
+    QString m_program;
+    int m_runId = 0;
+    bool m_joined = false;
+    int m_backups = 0;
+    QSet<QString> m_recorded; // targets whose state before the run is already kept
+    std::function<void(const QString&)> m_log;
+};
+
+// What every writer on the machine's behalf calls before it changes it; each does
+// nothing unless the process has an open journal, and throws ComError 75 when the
+// change cannot be recorded (then the writer must not make it).
+void journalFileChange(const std::filesystem::path& hostPath);   // created, replaced or removed
+void journalFolderCreation(const std::filesystem::path& hostPath); // with missing parents
+void journalProgramStart(const QString& commandLine);
+
+} // namespace zrv

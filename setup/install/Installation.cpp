@@ -1,0 +1,128 @@
+#include "install/Installation.h"
+
+#include "machine/Debug.h"
+
+#include <QDateTime>
+
+#include <stdexcept>
+
+namespace zrv::setup {
+
+Installation& Installation::instance()
+{
+    static Installation installation;
+    return installation;
+}
+
+void Installation::enable(const QString& logFile)
+{
+    m_enabled = true;
+    m_logFile = logFile;
+}
+
+int Installation::open(const std::filesystem::path& machineRoot)
+{
+    if (!m_enabled)
+        return 0;
+    m_journal = std::make_unique<InstallJournal>(machineRoot);
+    const QString logFile = m_logFile.isEmpty()
+                                ? QString::fromStdString(m_journal->file().parent_path().string()) +
+                                      QStringLiteral("/zorva-setup.log")
+                                : m_logFile;
+    m_log.setFileName(logFile);
+    if (!m_log.open(QIODevice::Append | QIODevice::Text)) {
+        const QString why = m_log.errorString();
+        m_journal.reset();
+        throw std::runtime_error(QStringLiteral("cannot open the install log %1: %2").arg(logFile, why).toStdString());
+    }
+    log(QStringLiteral("== SetupZI %1 on the machine %2")
+            .arg(QStringLiteral(ZRV_VERSION), QString::fromStdString(machineRoot.string())));
+    m_journal->setLog([this](const QString& line) { log(line); });
+    const int recovered = m_journal->recover(&m_recoveryFailures);
+    m_journal->open(QStringLiteral("SetupZI"));
+    return recovered;
+}
+
+void Installation::log(const QString& line)
+{
+    if (!m_log.isOpen())
+        return;
+    m_log.write(QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm:ss.zzz ")).toUtf8() +
+                line.toUtf8() + '\n');
+    m_log.flush();
+}
+
+bool Installation::runStep(const QString& step, StepKind kind, const std::function<void()>& action)
+{
+    const int mark = kind == StepKind::Extra && m_journal ? m_journal->mark() : 0;
+    try {
+        action();
+        if (kind != StepKind::Cosmetic)
+            log(QStringLiteral("step \"%1\": done").arg(step));
+        return true;
+    } catch (const std::exception& error) {
+        const QString why = QString::fromUtf8(error.what());
+        trace(QStringLiteral("install step \"%1\" failed: %2").arg(step, why));
+        log(QStringLiteral("step \"%1\": failed: %2").arg(step, why));
+        if (kind == StepKind::Required)
+            m_failures.append(QStringLiteral("%1: %2").arg(step, why));
+        if (kind == StepKind::Extra) {
+            try {
+                if (m_journal)
+                    for (const QString& left : m_journal->rollBackTo(mark))
+                        log(QStringLiteral("not undone: ") + left);
+            } catch (const std::exception& e) {
+                log(QStringLiteral("step \"%1\" not undone: %2").arg(step, QString::fromUtf8(e.what())));
+            }
+            m_extrasNotDone.append(step);
+        }
+        return false;
+    }
+}
+
+Installation::Ending Installation::finish(int status)
+{
+    Ending ending{status, false, {}};
+    if (!m_journal)
+        return ending;
+    const bool changed = changedMachine();
+    if (status == 0) {
+        try {
+            m_journal->commit();
+        } catch (const std::exception& e) {
+            log(QStringLiteral("the installation cannot be committed: %1").arg(QString::fromUtf8(e.what())));
+            ending.status = 1;
+        }
+    }
+    if (ending.status != 0) {
+        try {
+            ending.notUndone = m_journal->rollBack();
+        } catch (const std::exception& e) {
+            ending.notUndone.append(QString::fromUtf8(e.what()));
+        }
+        ending.rolledBack = changed;
+    }
+    log(QStringLiteral("== ended with status %1: %2")
+            .arg(ending.status)
+            .arg(ending.status == 0            ? QStringLiteral("installed")
+                 : !changed                    ? QStringLiteral("nothing was changed")
+                 : ending.notUndone.isEmpty() ? QStringLiteral("every change undone")
+                                               : QStringLiteral("changes left: ") +
+                                                     ending.notUndone.join(QStringLiteral("; "))));
+    m_journal.reset();
+    m_log.close();
+    return ending;
+}
+
+void Installation::reset()
+{
+    m_enabled = false;
+    m_journal.reset();
+    m_log.close();
+    m_logFile.clear();
+    m_recoveryFailures.clear();
+    m_failures.clear();
+    m_extrasNotDone.clear();
+}
+
+} // namespace zrv::setup

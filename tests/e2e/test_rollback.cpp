@@ -1,0 +1,155 @@
+#include "UnattendedInstallTest.h"
+
+#include "machine/InstallJournal.h"
+#include "support/MachineSnapshot.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
+
+namespace zrv::test {
+namespace {
+
+const QByteArray Anna = "[Wizard]\nLanguage = English\nAccount = existing\n"
+                        "[Existing]\nAddress = anna@zorva.co.uk\nPassword = anna-free-2004\n";
+const QByteArray AnnaAgain = Anna + "[Messages]\nFrmSelectLanguage.alreadyInstalled = yes\n";
+
+// Points the wizard at another service for the test's lifetime.
+class ProfileOf
+{
+public:
+    explicit ProfileOf(const ServiceProcess& service) : m_previous(qgetenv("ZRV_PROFILE"))
+    {
+        qputenv("ZRV_PROFILE", (service.dataDir() + QStringLiteral("/effective-profile.ini")).toUtf8());
+    }
+    ~ProfileOf() { qputenv("ZRV_PROFILE", m_previous); }
+
+private:
+    QByteArray m_previous;
+};
+
+class Rollback : public UnattendedInstallTest
+{
+protected:
+    MachineSnapshot snapshot() { return MachineSnapshot::of(m_machine.machine()); }
+
+    void expectAsBefore(const MachineSnapshot& before)
+    {
+        EXPECT_EQ(snapshot().differencesFrom(before), QString());
+    }
+
+    // After a run that was undone, the machine takes a whole installation.
+    void expectInstallSucceeds()
+    {
+        const Run run = install(Anna);
+        ASSERT_EQ(run.result.exitCode, 0) << run.result.errText().toStdString();
+        expectInstalled({QStringLiteral("English"), QStringLiteral("anna@zorva.co.uk"),
+                         QStringLiteral("anna-free-2004"), QStringLiteral("FREE"), 0});
+    }
+
+    std::filesystem::path journalFile()
+    {
+        return m_machine.machine().mapPath(InstallJournal::Folder + QStringLiteral("\\zorva-journal.txt"));
+    }
+};
+
+// A stop is a stop: the second run on an installed machine, answered by nobody, ends
+// there and undoes what its language page had done.
+TEST_F(Rollback, ASecondRunThatIsNotAnsweredLeavesTheMachineAsItWas)
+{
+    ASSERT_EQ(install(Anna).result.exitCode, 0);
+    const MachineSnapshot installed = snapshot();
+    const Run run = install(Anna);
+    EXPECT_EQ(run.result.exitCode, 1) << run.result.errText().toStdString();
+    EXPECT_TRUE(run.result.errText().contains(QStringLiteral("no answer for message FrmSelectLanguage.alreadyInstalled")))
+        << run.result.errText().toStdString();
+    EXPECT_EQ(run.messageIds, (QStringList{QStringLiteral("FrmSelectLanguage.alreadyInstalled"),
+                                           QStringLiteral("SetupZI.rolledBack")}));
+    expectAsBefore(installed);
+}
+
+// A mail applet that the machine names but does not have stops the run at the
+// install options; everything before it is undone.
+TEST_F(Rollback, AMessageThatEndsTheInstallRunUndoesIt)
+{
+    ASSERT_EQ(runBuilt("zrv-machine", {"reg", "add", "HKCU\\Control Panel\\MMCPL", "/v", "mlcfg32.cpl", "/d",
+                                       "C:\\Nowhere\\mlcfg32.cpl", "/f"})
+                  .exitCode,
+              0);
+    const MachineSnapshot before = snapshot();
+    const Run run = install(Anna);
+    EXPECT_EQ(run.result.exitCode, 1) << run.result.errText().toStdString();
+    EXPECT_TRUE(run.result.errText().contains(QStringLiteral("no answer for message frmSetup.outlookProfile")))
+        << run.result.errText().toStdString();
+    EXPECT_TRUE(run.messageIds.endsWith(QStringLiteral("SetupZI.rolledBack"))) << run.messageIds.join(u' ').toStdString();
+    expectAsBefore(before);
+}
+
+// What the service does to the release's files, and the run that it fails.
+struct ServiceFault
+{
+    const char* name;
+    const char* fault;
+};
+
+class FaultyService : public Rollback, public ::testing::WithParamInterface<ServiceFault>
+{
+};
+
+TEST_P(FaultyService, LeavesTheMachineAsBeforeAndTheNextInstallWhole)
+{
+    const MachineSnapshot before = snapshot();
+    {
+        ServiceProcess faulty({QStringLiteral("--fault"), QString::fromLatin1(GetParam().fault)});
+        ASSERT_TRUE(faulty.running());
+        const ProfileOf profile(faulty);
+        const Run run = install(Anna);
+        EXPECT_EQ(run.result.exitCode, 1) << run.result.errText().toStdString();
+        EXPECT_TRUE(run.messageIds.contains(QStringLiteral("frmSetup.installFailed")))
+            << run.messageIds.join(u' ').toStdString();
+        EXPECT_TRUE(run.messageIds.endsWith(QStringLiteral("SetupZI.rolledBack")));
+    }
+    expectAsBefore(before);
+    expectInstallSucceeds();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReleaseFiles, FaultyService,
+    ::testing::Values(ServiceFault{"NotFound", "/app/zorvainside/files/Zrv_SysTray.exe:status=404"},
+                      ServiceFault{"ServerError", "/app/zorvainside/files/uninstall.ico:status=500"},
+                      ServiceFault{"CutShort", "/app/zorvainside/files/Zrv_SysTray.exe:cut"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The service goes away while the release's files are fetched.
+TEST_F(Rollback, AServiceStoppedMidRunLeavesTheMachineAsBefore)
+{
+    const MachineSnapshot before = snapshot();
+    {
+        ServiceProcess dying({QStringLiteral("--fault"),
+                              QStringLiteral("/app/zorvainside/files/Zrv_SysTray.exe:delay=600000")});
+        ASSERT_TRUE(dying.running());
+        const ProfileOf profile(dying);
+        // The run is in the release's files once the descriptor's copy is saved.
+        const QString descriptorCopy = QString::fromStdString(
+            m_machine.machine().mapPath("C:\\Program Files\\zorva\\oi_setup.xml").string());
+        QThread* stopper = QThread::create([&dying, descriptorCopy] {
+            for (int i = 0; i < 600 && !QFile::exists(descriptorCopy); ++i)
+                QThread::msleep(100);
+            QThread::msleep(500);
+            ::kill(pid_t(dying.processId()), SIGKILL);
+        });
+        stopper->start();
+        const Run run = install(Anna);
+        stopper->wait();
+        delete stopper;
+        EXPECT_EQ(run.result.exitCode, 1) << run.result.errText().toStdString();
+        EXPECT_TRUE(run.messageIds.endsWith(QStringLiteral("SetupZI.rolledBack")));
+    }
+    expectAsBefore(before);
+    expectInstallSucceeds();
+}
+
+} // namespace
+} // namespace zrv::test

@@ -1,0 +1,206 @@
+#include "machine/InstallJournal.h"
+#include "machine/MachineFolders.h"
+#include "registry/RegistryStore.h"
+#include "support/MachineSnapshot.h"
+#include "support/TestMachine.h"
+#include "xml/XmlDocument.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+using namespace zrv;
+namespace fs = std::filesystem;
+
+namespace {
+
+RegValue text(const char* name, const char* data)
+{
+    return RegValue::string(QString::fromLatin1(name), QString::fromLatin1(data));
+}
+
+void writeXml(const QString& windowsPath, const char* text)
+{
+    XmlDocument document;
+    ASSERT_TRUE(document.loadXML(QString::fromLatin1(text)));
+    document.save(Machine::current().mapPath(windowsPath));
+}
+
+// What a machine holds before the installation under test: values, a tree and a file
+// that the installation replaces or deletes.
+void prepareMachine(Machine& machine)
+{
+    RegistryStore& registry = machine.registry();
+    ASSERT_EQ(registry.createKeyAndSetValue(HKEY_CURRENT_USER, "Software\\Kept", text("Replaced", "old")), 0);
+    ASSERT_EQ(registry.setValue(HKEY_CURRENT_USER, "Software\\Kept", RegValue::dword("Deleted", 7)), 0);
+    ASSERT_EQ(registry.createKeyAndSetValue(HKEY_CURRENT_USER, "Software\\Tree\\Inner", text("Deep", "x")), 0);
+    writeXml("C:\\WINDOWS\\system32\\shared.xml", "<old/>");
+}
+
+// The installation's changes, one step each, so that a test can stop after any of them.
+std::vector<std::function<void()>> installationSteps()
+{
+    const auto registry = [] { return std::ref(Machine::current().registry()); };
+    return {
+        [] { makeFolder("C:\\Program Files\\Product"); },
+        [] { writeXml("C:\\Program Files\\Product\\a.xml", "<a/>"); },
+        [] { writeXml("C:\\WINDOWS\\system32\\shared.xml", "<new/>"); },
+        [] {
+            makeFolder("C:\\Program Files\\Product\\Deep");
+            writeXml("C:\\Program Files\\Product\\Deep\\b.xml", "<b/>");
+        },
+        [=] { ASSERT_EQ(registry().get().createKeyAndSetValue(HKEY_LOCAL_MACHINE, "Software\\Product\\Sub",
+                                                              text("Path", "C:\\x")), 0); },
+        [=] { ASSERT_EQ(registry().get().setValue(HKEY_CURRENT_USER, "Software\\Kept", text("Replaced", "new")), 0); },
+        [=] { ASSERT_EQ(registry().get().deleteValue(HKEY_CURRENT_USER, "Software\\Kept", "deleted"), 0); },
+        [=] { ASSERT_EQ(registry().get().deleteTree(HKEY_CURRENT_USER, "Software\\Tree"), 0); },
+        [=] { ASSERT_EQ(registry().get().createKey(HKEY_CLASSES_ROOT, "Product.Object\\CLSID"), 0); },
+        [] { writeXml("C:\\Program Files\\Product\\a.xml", "<a2/>"); },
+    };
+}
+
+QByteArray journalBytes(const InstallJournal& journal)
+{
+    QFile file(QString::fromStdString(journal.file().string()));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeJournal(const InstallJournal& journal, const QByteArray& bytes)
+{
+    QFile file(QString::fromStdString(journal.file().string()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST(InstallJournal, RollbackLeavesTheMachineAsBeforeTheRun)
+{
+    test::TestMachine tm;
+    prepareMachine(tm.machine());
+    const auto before = test::MachineSnapshot::of(tm.machine());
+
+    InstallJournal journal(tm.root());
+    QStringList log;
+    journal.setLog([&log](const QString& line) { log << line; });
+    journal.open(QStringLiteral("test"));
+    for (const auto& step : installationSteps())
+        step();
+    EXPECT_FALSE(test::MachineSnapshot::of(tm.machine()).differencesFrom(before).isEmpty());
+    EXPECT_EQ(journal.rollBack(), QStringList());
+
+    EXPECT_EQ(test::MachineSnapshot::of(tm.machine()).differencesFrom(before), QString());
+    ASSERT_EQ(journal.runs().size(), 1);
+    EXPECT_EQ(journal.runs().first().state, InstallJournal::State::RolledBack);
+    EXPECT_TRUE(log.join(u'\n').contains(QLatin1String("value HKEY_CURRENT_USER\\Software\\Kept\\Replaced: "
+                                                        "REG_SZ \"old\" -> REG_SZ \"new\"")))
+        << log.join(u'\n').toStdString();
+    // Nothing is recorded once the run has ended.
+    const QByteArray ended = journalBytes(journal);
+    writeXml("C:\\after.xml", "<after/>");
+    EXPECT_EQ(journalBytes(journal), ended);
+    EXPECT_TRUE(fs::exists(tm.machine().mapPath("C:\\after.xml")));
+}
+
+// A process killed after any change: the next start undoes what the journal holds.
+TEST(InstallJournal, AnyRunCutShortIsRolledBackByTheNextStart)
+{
+    const std::size_t steps = installationSteps().size();
+    for (std::size_t cut = 0; cut <= steps; ++cut) {
+        SCOPED_TRACE(cut);
+        test::TestMachine tm;
+        prepareMachine(tm.machine());
+        const auto before = test::MachineSnapshot::of(tm.machine());
+        {
+            InstallJournal killed(tm.root());
+            killed.open(QStringLiteral("killed"));
+            const auto all = installationSteps();
+            for (std::size_t i = 0; i < cut; ++i)
+                all[i]();
+        }
+        InstallJournal next(tm.root());
+        if (cut % 2) // a record whose write never ended
+            writeJournal(next, journalBytes(next) + "{\"run\":1,\"op\":{\"kind\":\"file-wr");
+        EXPECT_EQ(next.recover(), cut ? 1 : 0);
+        EXPECT_EQ(test::MachineSnapshot::of(tm.machine()).differencesFrom(before), QString());
+        EXPECT_EQ(next.recover(), 0);
+    }
+}
+
+TEST(InstallJournal, UninstallTakesOffEveryCommittedRunLatestFirst)
+{
+    test::TestMachine tm;
+    prepareMachine(tm.machine());
+    const auto before = test::MachineSnapshot::of(tm.machine());
+    {
+        InstallJournal first(tm.root());
+        first.open(QStringLiteral("install"));
+        for (const auto& step : installationSteps())
+            step();
+        first.commit();
+    }
+    {
+        // The second over the first: what the first wrote is replaced, and more is added.
+        InstallJournal second(tm.root());
+        second.open(QStringLiteral("install again"));
+        writeXml("C:\\Program Files\\Product\\a.xml", "<second/>");
+        writeXml("C:\\Program Files\\Product\\Deep\\c.xml", "<c/>");
+        RegistryStore& registry = tm.machine().registry();
+        ASSERT_EQ(registry.setValue(HKEY_CURRENT_USER, "Software\\Kept", text("Replaced", "second")), 0);
+        ASSERT_EQ(registry.deleteTree(HKEY_LOCAL_MACHINE, "Software\\Product\\Sub"), 0);
+        ASSERT_EQ(registry.createKeyAndSetValue(HKEY_CURRENT_USER, "Software\\Second", text("A", "b")), 0);
+        second.commit();
+    }
+    InstallJournal rolledBack(tm.root());
+    rolledBack.open(QStringLiteral("failed"));
+    writeXml("C:\\Program Files\\Product\\a.xml", "<failed/>");
+    rolledBack.rollBack();
+
+    InstallJournal uninstaller(tm.root());
+    EXPECT_EQ(uninstaller.uninstall(), QStringList());
+    EXPECT_EQ(test::MachineSnapshot::of(tm.machine()).differencesFrom(before), QString());
+    for (const auto& run : uninstaller.runs())
+        EXPECT_NE(run.state, InstallJournal::State::Committed);
+    EXPECT_TRUE(fs::is_empty(uninstaller.backupFolder()));
+}
+
+TEST(InstallJournal, ADamagedJournalIsRefusedAndNothingIsUndone)
+{
+    test::TestMachine tm;
+    prepareMachine(tm.machine());
+    {
+        InstallJournal killed(tm.root());
+        killed.open(QStringLiteral("killed"));
+        for (const auto& step : installationSteps())
+            step();
+    }
+    const auto installed = test::MachineSnapshot::of(tm.machine());
+    InstallJournal next(tm.root());
+    QByteArray bytes = journalBytes(next);
+    bytes[bytes.indexOf("file-write") + 2] = 'X';
+    writeJournal(next, bytes);
+    try {
+        next.recover();
+        FAIL() << "a damaged journal was applied";
+    } catch (const InstallJournalError& e) {
+        EXPECT_NE(std::string(e.what()).find("is damaged at line"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(test::MachineSnapshot::of(tm.machine()).differencesFrom(installed), QString());
+}
+
+TEST(InstallJournal, AChangeThatCannotBeRecordedIsNotMade)
+{
+    test::TestMachine tm;
+    InstallJournal journal(tm.root());
+    journal.open(QStringLiteral("test"));
+    // The journal's place is taken by a folder: no record can be written.
+    fs::create_directories(journal.file());
+    EXPECT_EQ(tm.machine().registry().createKeyAndSetValue(HKEY_CURRENT_USER, "Software\\Product", text("A", "b")),
+              ERROR_WRITE_FAULT);
+    EXPECT_NE(tm.machine().registry().openKey(HKEY_CURRENT_USER, "Software\\Product"), ERROR_SUCCESS);
+    EXPECT_THROW(writeXml("C:\\new.xml", "<new/>"), std::exception);
+    EXPECT_FALSE(fs::exists(tm.machine().mapPath("C:\\new.xml")));
+}
