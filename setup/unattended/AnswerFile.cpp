@@ -1,6 +1,7 @@
 #include "unattended/AnswerFile.h"
 
 #include "config/BrandProfile.h"
+#include "pages/SignupLimits.h"
 #include "ui/MessageBox.h"
 
 #include <QFile>
@@ -54,6 +55,16 @@ public:
         return line.value;
     }
 
+    // The field would cut a longer value and sign in with what is left.
+    QString fitting(const Line& line, int maxLength) const
+    {
+        if (line.value.size() > maxLength)
+            fail(line, QStringLiteral("%1 characters, more than the %2 that the field takes")
+                           .arg(line.value.size())
+                           .arg(maxLength));
+        return line.value;
+    }
+
     void apply(const Line& line);
 
 private:
@@ -84,8 +95,12 @@ void Reader::apply(const Line& line)
                           {QStringLiteral("new"), AnswerFile::Account::New}});
            }}}},
         {QStringLiteral("Existing"),
-         {{QStringLiteral("Address"), [&] { a.address = text(line); }},
-          {QStringLiteral("Password"), [&] { a.password = line.value; }}}},
+         {{QStringLiteral("Address"),
+           [&] {
+               text(line);
+               a.address = fitting(line, AddressMaxLength);
+           }},
+          {QStringLiteral("Password"), [&] { a.password = fitting(line, PasswordMaxLength); }}}},
         {QStringLiteral("New"),
          {{QStringLiteral("Offer"),
            [&] {
@@ -143,6 +158,27 @@ void Reader::apply(const Line& line)
     key->second();
 }
 
+// A value in double quotes keeps its blanks; a quote inside is written twice.
+QString unquoted(const Reader& reader, const Line& line, const QString& value)
+{
+    if (!value.startsWith(u'"'))
+        return value;
+    QString result;
+    for (qsizetype i = 1; i < value.size(); ++i) {
+        if (value[i] != u'"') {
+            result += value[i];
+        } else if (i + 1 < value.size() && value[i + 1] == u'"') {
+            result += u'"';
+            ++i;
+        } else {
+            if (i + 1 < value.size())
+                reader.fail(line, QStringLiteral("text after the closing quote (a quote inside is written \"\")"));
+            return result;
+        }
+    }
+    reader.fail(line, QStringLiteral("the quote is not closed"));
+}
+
 } // namespace
 
 AnswerFile AnswerFile::read(const QString& path)
@@ -176,7 +212,7 @@ AnswerFile AnswerFile::read(const QString& path)
             reader.fail(line, QStringLiteral("a line reads Key = value"));
         if (line.section.isEmpty())
             reader.fail(line, QStringLiteral("a key before the first section"));
-        line.value = text.mid(equals + 1).trimmed();
+        line.value = unquoted(reader, line, text.mid(equals + 1).trimmed());
         reader.apply(line);
         languageGiven = languageGiven || (line.section == QLatin1String("Wizard") && line.key == QLatin1String("Language"));
         accountGiven = accountGiven || (line.section == QLatin1String("Wizard") && line.key == QLatin1String("Account"));

@@ -14,6 +14,8 @@ namespace {
 using setup::AnswerFile;
 using setup::AnswerFileError;
 
+const QByteArray Start = "[Wizard]\nLanguage = English\nAccount = existing\n[Existing]\n";
+
 class AnswerFileTest : public ::testing::Test
 {
 protected:
@@ -64,9 +66,43 @@ TEST_F(AnswerFileTest, ReadsEverySection)
     EXPECT_EQ(answers.messages.value(QStringLiteral("frm_registration.cancel")), MsgBox::No);
 }
 
+TEST_F(AnswerFileTest, QuotedValuesKeepTheirBlanksAndFieldsTakeTheirLength)
+{
+    const QString a50(50, u'a');
+    const QString p35(35, u'p');
+    const struct
+    {
+        QByteArray lines; // the [Existing] section's
+        QString address;
+        QString password;
+    } cases[] = {
+        {"Address = a@b.c\nPassword = \" pia pw \"\n", "a@b.c", " pia pw "},
+        {"Address = a@b.c\nPassword = \"say \"\"hi\"\"\"\n", "a@b.c", "say \"hi\""},
+        {"Address = a@b.c\nPassword = \"\"\"\"\n", "a@b.c", "\""},
+        {"Address = a@b.c\nPassword = \"\"\n", "a@b.c", ""},
+        {"Address = a@b.c\nPassword = \"a;b # c\"\n", "a@b.c", "a;b # c"},
+        {"Address = a@b.c\nPassword =   two words  \r\n", "a@b.c", "two words"},
+        {"Address = a@b.c\nPassword = a\"b\"\n", "a@b.c", "a\"b\""},
+        {"Address = \"  a@b.c\"\nPassword = x\n", "  a@b.c", "x"},
+        {"Address = " + a50.toUtf8() + "\nPassword = " + p35.toUtf8() + "\n", a50, p35},
+        {"Address = a@b.c\nPassword = \"" + p35.toUtf8() + "\"\n", "a@b.c", p35},
+        // The fields count UTF-16 units, not bytes.
+        {"Address = a@b.c\nPassword = " + QString(35, QChar(0xE9)).toUtf8() + "\n", "a@b.c", QString(35, QChar(0xE9))},
+    };
+    for (const auto& c : cases) {
+        try {
+            const AnswerFile answers = AnswerFile::read(write(Start + c.lines));
+            EXPECT_EQ(answers.address, c.address) << c.lines.constData();
+            EXPECT_EQ(answers.password, c.password) << c.lines.constData();
+        } catch (const AnswerFileError& error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
+}
+
 TEST_F(AnswerFileTest, ABadFileIsRefusedWithItsLineAndKey)
 {
-    const QByteArray start = "[Wizard]\nLanguage = English\nAccount = existing\n[Existing]\nAddress = a@b.c\n";
+    const QByteArray start = Start + "Address = a@b.c\n";
     const struct
     {
         QByteArray text;
@@ -84,6 +120,14 @@ TEST_F(AnswerFileTest, ABadFileIsRefusedWithItsLineAndKey)
         {"[Wizard]\nAccount = existing\n", ": [Wizard] Language is missing"},
         {"[Wizard]\nLanguage = English\nAccount = new\n", ": [New] Offer is missing"},
         {"[Wizard]\nLanguage = English\nAccount = existing\n", ": [Existing] Address is missing"},
+        {start + "Password = \"open\n", ":6: [Existing] Password: the quote is not closed"},
+        {start + "Password = \"open\"\"\n", ":6: [Existing] Password: the quote is not closed"},
+        {start + "Password = \"pw\" ; note\n", ":6: [Existing] Password: text after the closing quote"},
+        {start + "Password = \"pw\"\"\"x\n", ":6: [Existing] Password: text after the closing quote"},
+        {"[Wizard]\nLanguage = \"English\n", ":2: [Wizard] Language: the quote is not closed"},
+        {Start + "Address = " + QByteArray(51, 'a') + "\n", ":5: [Existing] Address: 51 characters, more than the 50"},
+        {start + "Password = " + QByteArray(36, 'p') + "\n", ":6: [Existing] Password: 36 characters, more than the 35"},
+        {start + "Password = \" " + QByteArray(35, 'p') + "\"\n", ":6: [Existing] Password: 36 characters"},
     };
     for (const auto& c : cases) {
         const QString path = write(c.text);
