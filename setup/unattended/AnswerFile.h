@@ -32,7 +32,7 @@ public:
 //
 // Lines starting with ";" or "#" are comments. A value in double quotes keeps its blanks
 // ("" inside stands for one quote). Unknown sections and keys, values outside their set and
-// values longer than their field are refused.
+// values longer than their field are refused. The file is UTF-8, or UTF-16 with a BOM.
 struct AnswerFile
 {
     enum class Account { Existing, New };

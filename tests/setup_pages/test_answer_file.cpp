@@ -16,6 +16,17 @@ using setup::AnswerFileError;
 
 const QByteArray Start = "[Wizard]\nLanguage = English\nAccount = existing\n[Existing]\n";
 
+QByteArray utf16(const QString& text, bool littleEndian, bool byteOrderMark = true)
+{
+    QByteArray bytes;
+    for (const QChar c : (byteOrderMark ? QString(QChar(0xFEFF)) : QString()) + text) {
+        const char high = char(c.unicode() >> 8);
+        const char low = char(c.unicode() & 0xFF);
+        bytes.append(littleEndian ? low : high).append(littleEndian ? high : low);
+    }
+    return bytes;
+}
+
 class AnswerFileTest : public ::testing::Test
 {
 protected:
@@ -100,6 +111,32 @@ TEST_F(AnswerFileTest, QuotedValuesKeepTheirBlanksAndFieldsTakeTheirLength)
     }
 }
 
+TEST_F(AnswerFileTest, ReadsUtf8AndUtf16WithAByteOrderMark)
+{
+    const QString text = QStringLiteral("[Wizard]\r\nLanguage = French\r\nAccount = existing\r\n[Existing]\r\n"
+                                        "Address = \u00e5sa@b.c\r\nPassword = \" p\u00e4ss \u20ac\U0001F511 \"\r\n");
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"UTF-8", text.toUtf8()},
+        {"UTF-8 with BOM", "\xEF\xBB\xBF" + text.toUtf8()},
+        {"UTF-16LE", utf16(text, true)},
+        {"UTF-16BE", utf16(text, false)},
+    };
+    for (const auto& c : cases) {
+        try {
+            const AnswerFile answers = AnswerFile::read(write(c.bytes));
+            EXPECT_EQ(answers.language, QStringLiteral("French")) << c.name;
+            EXPECT_EQ(answers.address, QStringLiteral("\u00e5sa@b.c")) << c.name;
+            EXPECT_EQ(answers.password, QStringLiteral(" p\u00e4ss \u20ac\U0001F511 ")) << c.name;
+        } catch (const AnswerFileError& error) {
+            ADD_FAILURE() << c.name << ": " << error.what();
+        }
+    }
+}
+
 TEST_F(AnswerFileTest, ABadFileIsRefusedWithItsLineAndKey)
 {
     const QByteArray start = Start + "Address = a@b.c\n";
@@ -128,6 +165,13 @@ TEST_F(AnswerFileTest, ABadFileIsRefusedWithItsLineAndKey)
         {Start + "Address = " + QByteArray(51, 'a') + "\n", ":5: [Existing] Address: 51 characters, more than the 50"},
         {start + "Password = " + QByteArray(36, 'p') + "\n", ":6: [Existing] Password: 36 characters, more than the 35"},
         {start + "Password = \" " + QByteArray(35, 'p') + "\"\n", ":6: [Existing] Password: 36 characters"},
+        {start + "Password = P\xE4ss\n", ":6: the file is not UTF-8 text"},
+        {start + "Password = \xC3\nFinish = now\n", ":6: the file is not UTF-8 text"},
+        {start + QByteArray("Password = a\0b\n", 15), ":6: a NUL byte: the file is not UTF-8 text"},
+        {utf16(QString::fromUtf8(start), true, false), ":1: a NUL byte: the file is not UTF-8 text"},
+        {utf16(QString::fromUtf8(start) + QChar(0) + u'\n', true), ":6: a NUL character"},
+        {utf16(QString::fromUtf8(start) + QChar(0xD800) + u'\n', false), ":6: the file is not UTF-16 text"},
+        {utf16(QString::fromUtf8(start), true) + "\n", ":6: the file is not UTF-16 text"},
     };
     for (const auto& c : cases) {
         const QString path = write(c.text);
