@@ -12,6 +12,7 @@
 #include "pages/LanguageNext.h"
 #include "pages/PageControls.h"
 #include "pages/PageFlow.h"
+#include "pages/SignupLimits.h"
 #include "signup/StepsManager.h"
 #include "SystemInformation.h"
 #include "Twips.h"
@@ -95,10 +96,10 @@ void FrmSignup::createControls()
     small.setPointSizeF(9);
     m_info->setFont(small);
     m_email = designLabel(this, "Lbl_email", QRect(Margin, 2060, FieldLeft - Margin, 285), QStringLiteral("E-mail"));
-    m_text1 = textBox(this, "Text1", QRect(FieldLeft, 2000, FieldWidth, 330), 50);
+    m_text1 = textBox(this, "Text1", QRect(FieldLeft, 2000, FieldWidth, 330), AddressMaxLength);
     m_password =
         designLabel(this, "lbl_password", QRect(Margin, 2540, FieldLeft - Margin, 285), QStringLiteral("Password"));
-    m_text2 = textBox(this, "Text2", QRect(FieldLeft, 2480, FieldWidth, 330), 35);
+    m_text2 = textBox(this, "Text2", QRect(FieldLeft, 2480, FieldWidth, 330), PasswordMaxLength);
     m_text2->setEchoMode(QLineEdit::Password);
     m_secure = redLabel(designLabel(this, "SignupSecure", QRect(Margin, 3000, TextWidth, 500), QString()));
     m_secure->setWordWrap(true);

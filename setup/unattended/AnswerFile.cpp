@@ -1,9 +1,11 @@
 #include "unattended/AnswerFile.h"
 
 #include "config/BrandProfile.h"
+#include "pages/SignupLimits.h"
 #include "ui/MessageBox.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <functional>
 #include <map>
@@ -54,6 +56,16 @@ public:
         return line.value;
     }
 
+    // The field would cut a longer value and sign in with what is left.
+    QString fitting(const Line& line, int maxLength) const
+    {
+        if (line.value.size() > maxLength)
+            fail(line, QStringLiteral("%1 characters, more than the %2 that the field takes")
+                           .arg(line.value.size())
+                           .arg(maxLength));
+        return line.value;
+    }
+
     void apply(const Line& line);
 
 private:
@@ -84,8 +96,12 @@ void Reader::apply(const Line& line)
                           {QStringLiteral("new"), AnswerFile::Account::New}});
            }}}},
         {QStringLiteral("Existing"),
-         {{QStringLiteral("Address"), [&] { a.address = text(line); }},
-          {QStringLiteral("Password"), [&] { a.password = line.value; }}}},
+         {{QStringLiteral("Address"),
+           [&] {
+               text(line);
+               a.address = fitting(line, AddressMaxLength);
+           }},
+          {QStringLiteral("Password"), [&] { a.password = fitting(line, PasswordMaxLength); }}}},
         {QStringLiteral("New"),
          {{QStringLiteral("Offer"),
            [&] {
@@ -143,12 +159,79 @@ void Reader::apply(const Line& line)
     key->second();
 }
 
+// A value in double quotes keeps its blanks; a quote inside is written twice.
+QString unquoted(const Reader& reader, const Line& line, const QString& value)
+{
+    if (!value.startsWith(u'"'))
+        return value;
+    QString result;
+    for (qsizetype i = 1; i < value.size(); ++i) {
+        if (value[i] != u'"') {
+            result += value[i];
+        } else if (i + 1 < value.size() && value[i + 1] == u'"') {
+            result += u'"';
+            ++i;
+        } else {
+            if (i + 1 < value.size())
+                reader.fail(line, QStringLiteral("text after the closing quote (a quote inside is written \"\")"));
+            return result;
+        }
+    }
+    reader.fail(line, QStringLiteral("the quote is not closed"));
+}
+
+[[noreturn]] void refuse(const QString& path, qsizetype lineNumber, const QString& problem)
+{
+    throw AnswerFileError(QStringLiteral("%1:%2: %3").arg(path).arg(lineNumber).arg(problem).toStdString());
+}
+
+// Windows editors save as UTF-8 or as UTF-16 with a byte order mark; both are read.
+// A NUL is refused: it would end the error messages that quote the line.
+QStringList textLines(const QString& path, QByteArray bytes)
+{
+    const bool littleEndian = bytes.startsWith("\xFF\xFE");
+    QStringList lines;
+    if (littleEndian || bytes.startsWith("\xFE\xFF")) {
+        QString text;
+        text.reserve(bytes.size() / 2);
+        for (qsizetype i = 2; i + 1 < bytes.size(); i += 2) {
+            const auto first = static_cast<unsigned char>(bytes[i]);
+            const auto second = static_cast<unsigned char>(bytes[i + 1]);
+            text += QChar(littleEndian ? char16_t(first | second << 8) : char16_t(first << 8 | second));
+        }
+        lines = text.split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i].contains(QChar::Null))
+                refuse(path, i + 1, QStringLiteral("a NUL character"));
+            if (!lines[i].isValidUtf16() || (i + 1 == lines.size() && bytes.size() % 2 != 0))
+                refuse(path, i + 1, QStringLiteral("the file is not UTF-16 text, though it begins as such"));
+        }
+        return lines;
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    // Line by line, so that a refusal names its line; a BOM at a line's start is its text.
+    const QList<QByteArray> rawLines = bytes.split('\n');
+    for (qsizetype i = 0; i < rawLines.size(); ++i) {
+        if (rawLines[i].contains('\0'))
+            refuse(path, i + 1, QStringLiteral("a NUL byte: the file is not UTF-8 text "
+                                               "(UTF-16 is read with a byte order mark only)"));
+        QStringDecoder utf8(QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        lines << utf8.decode(rawLines[i]);
+        if (utf8.hasError())
+            refuse(path, i + 1, QStringLiteral("the file is not UTF-8 text "
+                                               "(UTF-16 is read with a byte order mark only)"));
+    }
+    return lines;
+}
+
 } // namespace
 
 AnswerFile AnswerFile::read(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly))
         throw AnswerFileError(QStringLiteral("%1: cannot be read: %2").arg(path, file.errorString()).toStdString());
     AnswerFile answers;
     answers.path = path;
@@ -156,7 +239,7 @@ AnswerFile AnswerFile::read(const QString& path)
     Line line;
     bool languageGiven = false;
     bool accountGiven = false;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    const QStringList lines = textLines(path, file.readAll());
     for (const QString& raw : lines) {
         ++line.number;
         const QString text = raw.trimmed();
@@ -176,7 +259,7 @@ AnswerFile AnswerFile::read(const QString& path)
             reader.fail(line, QStringLiteral("a line reads Key = value"));
         if (line.section.isEmpty())
             reader.fail(line, QStringLiteral("a key before the first section"));
-        line.value = text.mid(equals + 1).trimmed();
+        line.value = unquoted(reader, line, text.mid(equals + 1).trimmed());
         reader.apply(line);
         languageGiven = languageGiven || (line.section == QLatin1String("Wizard") && line.key == QLatin1String("Language"));
         accountGiven = accountGiven || (line.section == QLatin1String("Wizard") && line.key == QLatin1String("Account"));

@@ -30,8 +30,9 @@ public:
 //               MailClient = Outlook Express | Office Outlook; Finish = later | now
 //   [Messages]  a message box's id = ok | cancel | yes | no | abort | retry | ignore
 //
-// Lines starting with ";" or "#" are comments. Unknown sections and keys, and values
-// outside their set, are refused.
+// Lines starting with ";" or "#" are comments. A value in double quotes keeps its blanks
+// ("" inside stands for one quote). Unknown sections and keys, values outside their set and
+// values longer than their field are refused. The file is UTF-8, or UTF-16 with a BOM.
 struct AnswerFile
 {
     enum class Account { Existing, New };

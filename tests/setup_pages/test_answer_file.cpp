@@ -14,6 +14,19 @@ namespace {
 using setup::AnswerFile;
 using setup::AnswerFileError;
 
+const QByteArray Start = "[Wizard]\nLanguage = English\nAccount = existing\n[Existing]\n";
+
+QByteArray utf16(const QString& text, bool littleEndian, bool byteOrderMark = true)
+{
+    QByteArray bytes;
+    for (const QChar c : (byteOrderMark ? QString(QChar(0xFEFF)) : QString()) + text) {
+        const char high = char(c.unicode() >> 8);
+        const char low = char(c.unicode() & 0xFF);
+        bytes.append(littleEndian ? low : high).append(littleEndian ? high : low);
+    }
+    return bytes;
+}
+
 class AnswerFileTest : public ::testing::Test
 {
 protected:
@@ -64,9 +77,69 @@ TEST_F(AnswerFileTest, ReadsEverySection)
     EXPECT_EQ(answers.messages.value(QStringLiteral("frm_registration.cancel")), MsgBox::No);
 }
 
+TEST_F(AnswerFileTest, QuotedValuesKeepTheirBlanksAndFieldsTakeTheirLength)
+{
+    const QString a50(50, u'a');
+    const QString p35(35, u'p');
+    const struct
+    {
+        QByteArray lines; // the [Existing] section's
+        QString address;
+        QString password;
+    } cases[] = {
+        {"Address = a@b.c\nPassword = \" pia pw \"\n", "a@b.c", " pia pw "},
+        {"Address = a@b.c\nPassword = \"say \"\"hi\"\"\"\n", "a@b.c", "say \"hi\""},
+        {"Address = a@b.c\nPassword = \"\"\"\"\n", "a@b.c", "\""},
+        {"Address = a@b.c\nPassword = \"\"\n", "a@b.c", ""},
+        {"Address = a@b.c\nPassword = \"a;b # c\"\n", "a@b.c", "a;b # c"},
+        {"Address = a@b.c\nPassword =   two words  \r\n", "a@b.c", "two words"},
+        {"Address = a@b.c\nPassword = a\"b\"\n", "a@b.c", "a\"b\""},
+        {"Address = \"  a@b.c\"\nPassword = x\n", "  a@b.c", "x"},
+        {"Address = " + a50.toUtf8() + "\nPassword = " + p35.toUtf8() + "\n", a50, p35},
+        {"Address = a@b.c\nPassword = \"" + p35.toUtf8() + "\"\n", "a@b.c", p35},
+        // The fields count UTF-16 units, not bytes.
+        {"Address = a@b.c\nPassword = " + QString(35, QChar(0xE9)).toUtf8() + "\n", "a@b.c", QString(35, QChar(0xE9))},
+    };
+    for (const auto& c : cases) {
+        try {
+            const AnswerFile answers = AnswerFile::read(write(Start + c.lines));
+            EXPECT_EQ(answers.address, c.address) << c.lines.constData();
+            EXPECT_EQ(answers.password, c.password) << c.lines.constData();
+        } catch (const AnswerFileError& error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
+}
+
+TEST_F(AnswerFileTest, ReadsUtf8AndUtf16WithAByteOrderMark)
+{
+    const QString text = QStringLiteral("[Wizard]\r\nLanguage = French\r\nAccount = existing\r\n[Existing]\r\n"
+                                        "Address = \u00e5sa@b.c\r\nPassword = \" p\u00e4ss \u20ac\U0001F511 \"\r\n");
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"UTF-8", text.toUtf8()},
+        {"UTF-8 with BOM", "\xEF\xBB\xBF" + text.toUtf8()},
+        {"UTF-16LE", utf16(text, true)},
+        {"UTF-16BE", utf16(text, false)},
+    };
+    for (const auto& c : cases) {
+        try {
+            const AnswerFile answers = AnswerFile::read(write(c.bytes));
+            EXPECT_EQ(answers.language, QStringLiteral("French")) << c.name;
+            EXPECT_EQ(answers.address, QStringLiteral("\u00e5sa@b.c")) << c.name;
+            EXPECT_EQ(answers.password, QStringLiteral(" p\u00e4ss \u20ac\U0001F511 ")) << c.name;
+        } catch (const AnswerFileError& error) {
+            ADD_FAILURE() << c.name << ": " << error.what();
+        }
+    }
+}
+
 TEST_F(AnswerFileTest, ABadFileIsRefusedWithItsLineAndKey)
 {
-    const QByteArray start = "[Wizard]\nLanguage = English\nAccount = existing\n[Existing]\nAddress = a@b.c\n";
+    const QByteArray start = Start + "Address = a@b.c\n";
     const struct
     {
         QByteArray text;
@@ -84,6 +157,21 @@ TEST_F(AnswerFileTest, ABadFileIsRefusedWithItsLineAndKey)
         {"[Wizard]\nAccount = existing\n", ": [Wizard] Language is missing"},
         {"[Wizard]\nLanguage = English\nAccount = new\n", ": [New] Offer is missing"},
         {"[Wizard]\nLanguage = English\nAccount = existing\n", ": [Existing] Address is missing"},
+        {start + "Password = \"open\n", ":6: [Existing] Password: the quote is not closed"},
+        {start + "Password = \"open\"\"\n", ":6: [Existing] Password: the quote is not closed"},
+        {start + "Password = \"pw\" ; note\n", ":6: [Existing] Password: text after the closing quote"},
+        {start + "Password = \"pw\"\"\"x\n", ":6: [Existing] Password: text after the closing quote"},
+        {"[Wizard]\nLanguage = \"English\n", ":2: [Wizard] Language: the quote is not closed"},
+        {Start + "Address = " + QByteArray(51, 'a') + "\n", ":5: [Existing] Address: 51 characters, more than the 50"},
+        {start + "Password = " + QByteArray(36, 'p') + "\n", ":6: [Existing] Password: 36 characters, more than the 35"},
+        {start + "Password = \" " + QByteArray(35, 'p') + "\"\n", ":6: [Existing] Password: 36 characters"},
+        {start + "Password = P\xE4ss\n", ":6: the file is not UTF-8 text"},
+        {start + "Password = \xC3\nFinish = now\n", ":6: the file is not UTF-8 text"},
+        {start + QByteArray("Password = a\0b\n", 15), ":6: a NUL byte: the file is not UTF-8 text"},
+        {utf16(QString::fromUtf8(start), true, false), ":1: a NUL byte: the file is not UTF-8 text"},
+        {utf16(QString::fromUtf8(start) + QChar(0) + u'\n', true), ":6: a NUL character"},
+        {utf16(QString::fromUtf8(start) + QChar(0xD800) + u'\n', false), ":6: the file is not UTF-16 text"},
+        {utf16(QString::fromUtf8(start), true) + "\n", ":6: the file is not UTF-16 text"},
     };
     for (const auto& c : cases) {
         const QString path = write(c.text);
