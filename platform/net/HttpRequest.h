@@ -19,12 +19,21 @@ struct HttpTimeouts
     std::chrono::milliseconds connect{15000};
     // A transfer that moves less than one byte per second for this long is abandoned.
     std::chrono::seconds stall{30};
+    // A server that keeps sending, however slowly, still meets a deadline: the allowance
+    // plus the time the transfer's bytes take at the floor rate. The bytes are those
+    // sent and those the response declares; without a declared length, those received
+    // so far, so that such a body must keep the floor rate as it goes. The cap bounds
+    // every transfer, whatever length it declares or however long its body runs.
+    std::chrono::milliseconds allowance{60000};
+    qint64 floorBytesPerSecond = 4096;
+    std::chrono::milliseconds cap{std::chrono::minutes(30)};
 };
 
 // The synchronous HTTP request object ("Microsoft.XMLHTTP"): one request at a time,
 // answered credentials for Basic and Digest challenges, redirects followed, http and
 // https only. A transfer that cannot complete (host unknown, connection refused,
-// time-out, cut-short body) makes send() throw ComError and leaves status() 0.
+// time-out, deadline passed, cut-short body, body longer than its Content-Length)
+// makes send() throw ComError and leaves status() 0.
 // Every URL fetched by GET with a 2xx answer, and every download, is recorded in the
 // machine's URL cache index as a normal entry (no copy of the content is kept).
 class HttpRequest

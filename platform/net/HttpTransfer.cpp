@@ -7,12 +7,16 @@
 #include "net/TransferWait.h"
 #include "net/UrlCache.h"
 
+#include <QElapsedTimer>
 #include <QUrl>
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -96,12 +100,83 @@ QByteArray noProxyList()
     return list + "localhost,127.0.0.1,::1";
 }
 
+bool hasChunkedBody(const HttpTransferResponse& response)
+{
+    for (const auto& [name, value] : response.headers) {
+        if (name.compare(QLatin1String("Transfer-Encoding"), Qt::CaseInsensitive) == 0
+            && value.contains(QLatin1String("chunked"), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 struct Exchange
 {
     const HttpBodySink& sink;
+    CURL* curl;
     HttpTransferResponse response;
     bool injectedFailure = false;
+    // Of the response being received: the length its Content-Length declares (-1 for
+    // none), and the bytes of its body as they came off the connection.
+    qint64 declaredLength = -1;
+    qint64 bytesIn = 0;
+    // Set when one of our own limits ended the transfer.
+    HRESULT stopNumber = S_OK;
+    QString stopReason{};
+
+    void stop(HRESULT number, const QString& reason)
+    {
+        if (!stopReason.isEmpty())
+            return;
+        stopNumber = number;
+        stopReason = reason;
+    }
 };
+
+// Several lengths, in one header or in more, leave the shortest as the promise: a body
+// longer than any of them is refused.
+qint64 shorterDeclared(qint64 declared, const QString& value)
+{
+    for (const QString& part : value.split(u',')) {
+        bool ok = false;
+        const qint64 length = part.trimmed().toLongLong(&ok);
+        if (ok && length >= 0)
+            declared = declared < 0 ? length : std::min(declared, length);
+    }
+    return declared;
+}
+
+// The body's bytes as they travelled, before any content decoding; curl resets its
+// count for each response of a redirect or challenge.
+qint64 bodyBytesCounted(CURL* curl)
+{
+    curl_off_t counted = 0;
+    curl_easy_getinfo(curl, CURLINFO_SIZE_DOWNLOAD_T, &counted);
+    return counted;
+}
+
+// curl stops reading an HTTP/1 body at its Content-Length and drops whatever came
+// with it beyond, so there the bytes are counted off the connection itself. Chunks
+// and HTTP/2 frames carry their own ends (and curl reads past a Content-Length
+// beside chunks), so there curl's own count tells.
+bool longerThanDeclared(const Exchange& exchange)
+{
+    if (exchange.declaredLength < 0)
+        return false;
+    long version = 0;
+    curl_easy_getinfo(exchange.curl, CURLINFO_HTTP_VERSION, &version);
+    const bool framed = hasChunkedBody(exchange.response) || version >= CURL_HTTP_VERSION_2_0;
+    const qint64 bytes = std::max(bodyBytesCounted(exchange.curl), framed ? qint64(0) : exchange.bytesIn);
+    return bytes > exchange.declaredLength;
+}
+
+void refuseIfLongerThanDeclared(Exchange& exchange)
+{
+    if (longerThanDeclared(exchange))
+        exchange.stop(kInvalidServerResponse,
+                      QStringLiteral("its body is longer than the %1 bytes its Content-Length declares")
+                          .arg(exchange.declaredLength));
+}
 
 size_t onHeader(char* data, size_t size, size_t count, void* userData)
 {
@@ -111,19 +186,64 @@ size_t onHeader(char* data, size_t size, size_t count, void* userData)
         // Each response of a redirect or challenge starts over.
         exchange->response.headers.clear();
         exchange->response.statusText = line.section(u' ', 2);
+        exchange->declaredLength = -1;
+        exchange->bytesIn = 0;
     } else if (const qsizetype colon = line.indexOf(u':'); colon > 0) {
-        exchange->response.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        const QString name = line.left(colon).trimmed();
+        const QString value = line.mid(colon + 1).trimmed();
+        exchange->response.headers.append({name, value});
+        if (name.compare(QLatin1String("Content-Length"), Qt::CaseInsensitive) == 0)
+            exchange->declaredLength = shorterDeclared(exchange->declaredLength, value);
     }
     return size * count;
+}
+
+// Sees the body's bytes as they arrive, before curl trims them to the Content-Length.
+int onDebug(CURL*, curl_infotype type, char*, size_t size, void* userData)
+{
+    if (type == CURLINFO_DATA_IN)
+        static_cast<Exchange*>(userData)->bytesIn += static_cast<qint64>(size);
+    return 0;
 }
 
 size_t onBody(char* data, size_t size, size_t count, void* userData)
 {
     auto* exchange = static_cast<Exchange*>(userData);
-    if (exchange->injectedFailure || !exchange->sink(data, size * count))
+    refuseIfLongerThanDeclared(*exchange);
+    if (!exchange->stopReason.isEmpty() || exchange->injectedFailure || !exchange->sink(data, size * count))
         return 0; // libcurl ends the transfer with CURLE_WRITE_ERROR
     return size * count;
 }
+
+// How long a transfer may take as a whole (see HttpTimeouts).
+class Deadline
+{
+public:
+    Deadline(const HttpTimeouts& limits, qint64 bytesSent) : m_limits(limits), m_bytesSent(bytesSent)
+    {
+        m_clock.start();
+    }
+
+    // Why the transfer is over its time; empty while it is within it.
+    QString passed(qint64 declared, qint64 received) const
+    {
+        const qint64 bytes = m_bytesSent + (declared >= 0 ? declared : received);
+        const double rate = static_cast<double>(std::max<qint64>(m_limits.floorBytesPerSecond, 1));
+        const double budgetMs = std::min(static_cast<double>(m_limits.cap.count()),
+                                         static_cast<double>(m_limits.allowance.count()) + 1000.0 * bytes / rate);
+        if (static_cast<double>(m_clock.elapsed()) <= budgetMs)
+            return {};
+        const QString took = QStringLiteral("it took longer than %1 s for %2 bytes")
+                                 .arg(QString::number(budgetMs / 1000.0, 'f', std::fmod(budgetMs, 1000.0) == 0 ? 0 : 1))
+                                 .arg(bytes);
+        return declared >= 0 ? took : took + QStringLiteral(" (the response declared no length)");
+    }
+
+private:
+    HttpTimeouts m_limits;
+    qint64 m_bytesSent;
+    QElapsedTimer m_clock;
+};
 
 struct CurlDeleter
 {
@@ -160,8 +280,9 @@ constexpr int WaitSliceMs = 40;
 // wait hook must leave alone.
 thread_local bool running = false;
 
-// Runs the transfer to its end, calling the wait hook between slices of waiting.
-CURLcode performWaiting(CURL* curl)
+// Runs the transfer to its end, calling the wait hook between slices of waiting; ends
+// it early once withinLimits says no.
+CURLcode performWaiting(CURL* curl, const std::function<bool()>& withinLimits)
 {
     CURLM* multi = threadMulti();
     if (!multi || curl_multi_add_handle(multi, curl) != CURLM_OK)
@@ -186,6 +307,8 @@ CURLcode performWaiting(CURL* curl)
             return CURLE_FAILED_INIT;
         if (active == 0)
             break;
+        if (!withinLimits())
+            return CURLE_ABORTED_BY_CALLBACK;
         curl_multi_poll(multi, nullptr, 0, WaitSliceMs, nullptr);
         const auto now = std::chrono::steady_clock::now();
         if (now - lastHook >= std::chrono::milliseconds(WaitSliceMs)) {
@@ -207,16 +330,6 @@ struct ResetAfterTransfer
     CURL* curl;
     ~ResetAfterTransfer() { curl_easy_reset(curl); }
 };
-
-bool hasChunkedBody(const HttpTransferResponse& response)
-{
-    for (const auto& [name, value] : response.headers) {
-        if (name.compare(QLatin1String("Transfer-Encoding"), Qt::CaseInsensitive) == 0
-            && value.contains(QLatin1String("chunked"), Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
-}
 
 // Whether the body's end was marked, so that a connection closed early shows as a
 // failure: a length, chunks, the frames of HTTP/2 and later, or no body at all.
@@ -291,7 +404,8 @@ HttpTransferResponse runTransfer(const HttpTransferRequest& request, const HttpB
     CURL* c = threadHandle();
     if (!c)
         throw ComError(E_OUTOFMEMORY, kSource, QStringLiteral("The HTTP client cannot start."));
-    Exchange exchange{sink, {}, takeInjectedFailure()};
+    Exchange exchange{sink, c, {}, takeInjectedFailure()};
+    const Deadline deadline(limits, request.body.size());
     char errorText[CURL_ERROR_SIZE] = {};
     // Blanks and non-ASCII letters in the URL are sent percent-encoded, as browsers do.
     const QUrl parsed(request.url);
@@ -319,6 +433,9 @@ HttpTransferResponse runTransfer(const HttpTransferRequest& request, const HttpB
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &exchange);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &exchange);
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, onDebug);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &exchange);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L); // feeds onDebug only
     // Credentials (given, or in the URL) answer whichever challenge the server makes.
     curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
     if (!request.user.isEmpty() || !request.password.isEmpty()) {
@@ -328,15 +445,23 @@ HttpTransferResponse runTransfer(const HttpTransferRequest& request, const HttpB
     setMethod(c, request);
 
     const QString shownUrl = withoutUserInfo(request.url);
-    CURLcode rc = performWaiting(c);
+    CURLcode rc = performWaiting(c, [&] {
+        if (const QString passed = deadline.passed(exchange.declaredLength, bodyBytesCounted(c)); !passed.isEmpty())
+            exchange.stop(kTimeout, passed);
+        return exchange.stopReason.isEmpty();
+    });
+    if (rc == CURLE_OK)
+        refuseIfLongerThanDeclared(exchange); // its last bytes may have come with no write
     if (rc == CURLE_OK && exchange.injectedFailure)
         rc = CURLE_RECV_ERROR;
-    if (rc != CURLE_OK) {
-        const QString reason = exchange.injectedFailure
+    if (rc != CURLE_OK || !exchange.stopReason.isEmpty()) {
+        const bool stopped = !exchange.stopReason.isEmpty();
+        const QString reason = stopped ? exchange.stopReason
+                               : exchange.injectedFailure
                                    ? QStringLiteral("the connection was broken (injected failure)")
                                    : QString::fromUtf8(*errorText ? errorText : curl_easy_strerror(rc));
         trace(QStringLiteral("HTTP %1 %2 failed: %3").arg(QString::fromLatin1(request.method), shownUrl, reason));
-        throw ComError(numberFor(rc), kSource,
+        throw ComError(stopped ? exchange.stopNumber : numberFor(rc), kSource,
                        QStringLiteral("The request to %1 failed: %2").arg(shownUrl, reason));
     }
     long status = 0;

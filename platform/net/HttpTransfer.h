@@ -38,7 +38,8 @@ using HttpBodySink = std::function<bool(const char* data, size_t size)>;
 
 // Runs the transfer to its end, over a connection kept open from an earlier transfer
 // of the thread when there is one. Throws ComError with a WinInet-style number when it
-// cannot complete. A GET answered with a 2xx status is recorded in the URL cache.
+// cannot complete within the limits of transferTimeouts(), or its body runs longer than
+// its Content-Length. A GET answered with a 2xx status is recorded in the URL cache.
 HttpTransferResponse runTransfer(const HttpTransferRequest& request, const HttpBodySink& sink);
 
 HttpTimeouts transferTimeouts();

@@ -117,7 +117,8 @@ void UnattendedRun::stop(const QString& reason)
 
 void UnattendedRun::tick()
 {
-    // A page that waits on the service is still running its step.
+    // A page that waits on the service is still running its step; each transfer ends by
+    // a deadline of its own (HttpTimeouts), so the wait does too.
     if (m_busy || waitingOnNetwork() || PageFlow::instance().ended())
         return;
     Page* page = shownPage();

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -505,4 +506,125 @@ TEST_F(HttpRequestTest, TheWaitHookRunsWhileTheServerKeepsTheRequestWaiting)
     EXPECT_EQ(request->responseText(), QStringLiteral("late"));
     EXPECT_GE(calls.load(), 3);
     EXPECT_TRUE(nestedRefused.load());
+}
+
+TEST_F(HttpRequestTest, ADownloadEndsByTheDeadlineItsSizeGives)
+{
+    HttpTimeouts limits;
+    limits.allowance = 200ms;
+    limits.floorBytesPerSecond = 1000;
+    limits.cap = 700ms;
+    HttpRequest::setTimeouts(limits);
+    const auto trickled = [](qint64 size, qint64 piece, int pauseMs, bool chunked) {
+        HttpReply reply = HttpReply::text(QByteArray(size, 't'), "application/octet-stream");
+        reply.trickleBytes = piece;
+        reply.trickleMs = pauseMs;
+        reply.chunked = chunked;
+        return reply;
+    };
+    // Longer than the allowance alone; well within what its size adds.
+    server.route(QStringLiteral("/brisk.dll"), trickled(600, 150, 80, false));
+    // Whole after a second: long past the 0.3 s its 100 bytes earn.
+    server.route(QStringLiteral("/slow.dll"), trickled(100, 10, 100, false));
+    // No length declared: what has arrived earns the time.
+    server.route(QStringLiteral("/slow-chunks.dll"), trickled(100, 10, 100, true));
+    // Brisk, no length declared, whole only after ten seconds: the cap ends it.
+    server.route(QStringLiteral("/endless.dll"), trickled(1000000, 1000, 10, true));
+    QTemporaryDir dir;
+    const std::filesystem::path target = dir.filePath(QStringLiteral("file.dll")).toStdString();
+    {
+        QFile old(QString::fromStdString(target.string()));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old content");
+    }
+    const auto content = [&] {
+        QFile file(QString::fromStdString(target.string()));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+    };
+    const QRegularExpression took(QStringLiteral("took longer than ([0-9.]+) s for"));
+    const struct
+    {
+        const char* path;
+        const char* reason; // nullptr: the download completes
+        double minSeconds;  // the time the failure says the transfer had
+        double maxSeconds;
+    } cases[] = {
+        {"slow.dll", "for 100 bytes", 0.3, 0.3},
+        {"slow-chunks.dll", "declared no length", 0.2, 0.6},
+        {"endless.dll", "declared no length", 0.7, 0.7},
+        {"brisk.dll", nullptr, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const QString url = server.url(QString::fromLatin1(c.path));
+        QString failure;
+        EXPECT_EQ(HttpRequest::downloadToFile(url, target, HttpRequest::Completeness::Marked, &failure), !c.reason)
+            << c.path << ": " << failure.toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"file.dll"})) << c.path;
+        EXPECT_EQ(content(), c.reason ? QByteArray("old content") : QByteArray(600, 't')) << c.path;
+        if (!c.reason)
+            continue;
+        EXPECT_TRUE(failure.contains(url) && failure.contains(QLatin1String(c.reason))) << failure.toStdString();
+        const QRegularExpressionMatch match = took.match(failure);
+        ASSERT_TRUE(match.hasMatch()) << failure.toStdString();
+        EXPECT_GE(match.captured(1).toDouble(), c.minSeconds) << failure.toStdString();
+        EXPECT_LE(match.captured(1).toDouble(), c.maxSeconds) << failure.toStdString();
+    }
+
+    // A request's body meets the same deadline.
+    HttpRequest request;
+    request.open(QStringLiteral("GET"), server.url(QStringLiteral("slow.dll")));
+    try {
+        request.send();
+        ADD_FAILURE() << "send succeeded";
+    } catch (const ComError& e) {
+        EXPECT_EQ(e.number(), kTimeout) << e.description().toStdString();
+    }
+    EXPECT_EQ(request.status(), 0);
+    EXPECT_TRUE(request.responseBody().isEmpty());
+    EXPECT_EQ(cachedUrls(), QStringList({server.url(QStringLiteral("brisk.dll"))}));
+}
+
+TEST_F(HttpRequestTest, ABodyLongerThanItsContentLengthIsRefused)
+{
+    HttpReply longer = HttpReply::text(QByteArray(3000, 'o'), "application/octet-stream");
+    longer.declaredLength = 1000;
+    HttpReply longerChunks = longer;
+    longerChunks.chunked = true;
+    // Compressed, a body rightly grows beyond the length it travelled with.
+    const QByteArray plain(100000, 'z');
+    HttpReply deflated = HttpReply::text(qCompress(plain).mid(4), "application/octet-stream");
+    deflated.addHeader("Content-Encoding", "deflate");
+    server.route(QStringLiteral("/longer.dll"), longer);
+    server.route(QStringLiteral("/longer-chunks.dll"), longerChunks);
+    server.route(QStringLiteral("/deflated.dll"), deflated);
+    // The length of a redirect's own body is no promise for the body it leads to.
+    HttpReply moved = HttpReply::text(QByteArray(3000, 'm'), "text/html", 302);
+    moved.addHeader("Location", "/deflated.dll");
+    server.route(QStringLiteral("/moved.dll"), moved);
+    QTemporaryDir dir;
+    const std::filesystem::path target = dir.filePath(QStringLiteral("file.dll")).toStdString();
+    const struct
+    {
+        const char* path;
+        bool accepted;
+    } cases[] = {{"longer.dll", false}, {"longer-chunks.dll", false}, {"deflated.dll", true}, {"moved.dll", true}};
+    for (const auto& c : cases) {
+        std::filesystem::remove(target);
+        const QString url = server.url(QString::fromLatin1(c.path));
+        QString failure;
+        EXPECT_EQ(HttpRequest::downloadToFile(url, target, HttpRequest::Completeness::Marked, &failure), c.accepted)
+            << c.path << ": " << failure.toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), c.accepted ? 1 : 0) << c.path;
+        HttpRequest request;
+        request.open(QStringLiteral("GET"), url);
+        if (c.accepted) {
+            request.send();
+            EXPECT_EQ(request.responseBody(), plain);
+            continue;
+        }
+        EXPECT_TRUE(failure.contains(url) && failure.contains(QLatin1String("longer than the 1000 bytes")))
+            << failure.toStdString();
+        EXPECT_THROW(request.send(), ComError) << c.path;
+        EXPECT_EQ(request.status(), 0) << c.path;
+    }
 }

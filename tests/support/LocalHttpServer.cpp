@@ -34,13 +34,15 @@ struct Route
 
 class ServerCore;
 
-// Feeds a body that is cut short or stalls.
+// Feeds a body that is cut short, stalls or trickles.
 struct PartialBody
 {
     QByteArray body;
     qint64 sendBytes = 0;
     bool stall = false;
     ServerCore* server = nullptr;
+    qint64 trickleBytes = 0;
+    int trickleMs = 0;
 };
 
 QString normalizedPath(const QString& path)
@@ -106,7 +108,13 @@ ssize_t readPartial(void* cls, uint64_t pos, char* buf, size_t max)
     auto* body = static_cast<PartialBody*>(cls);
     const auto position = static_cast<qint64>(pos);
     if (position < body->sendBytes) {
-        const auto n = static_cast<size_t>(std::min<qint64>(body->sendBytes - position, qint64(max)));
+        qint64 piece = qint64(max);
+        if (body->trickleBytes > 0) {
+            if (!body->server->wait(body->trickleMs))
+                return MHD_CONTENT_READER_END_WITH_ERROR;
+            piece = std::min(piece, body->trickleBytes);
+        }
+        const auto n = static_cast<size_t>(std::min<qint64>(body->sendBytes - position, piece));
         std::memcpy(buf, body->body.constData() + position, n);
         return static_cast<ssize_t>(n);
     }
@@ -207,21 +215,30 @@ bool ServerCore::authorize(MHD_Connection* connection, const Route& route,
 MHD_Result ServerCore::queue(MHD_Connection* connection, const HttpReply& reply)
 {
     const qint64 partAt = reply.stallAfter >= 0 ? reply.stallAfter : reply.cutAfter;
+    // A length of the server's own would go beside the declared one.
+    const bool sizeUnknown = reply.closeDelimited || reply.chunked || reply.declaredLength >= 0;
+    const bool closeEnds = sizeUnknown && !reply.chunked;
     MHD_Response* response = nullptr;
-    if (partAt >= 0 || reply.closeDelimited) {
-        auto* body = new PartialBody{reply.body, std::min<qint64>(partAt >= 0 ? partAt : reply.body.size(),
-                                                                  reply.body.size()),
-                                     reply.stallAfter >= 0, this};
+    if (partAt >= 0 || sizeUnknown || reply.trickleBytes > 0) {
+        auto* body = new PartialBody{reply.body,
+                                     std::min<qint64>(partAt >= 0 ? partAt : reply.body.size(), reply.body.size()),
+                                     reply.stallAfter >= 0,
+                                     this,
+                                     reply.trickleBytes,
+                                     reply.trickleMs};
         response = MHD_create_response_from_callback(
-            reply.closeDelimited ? MHD_SIZE_UNKNOWN : static_cast<uint64_t>(reply.body.size()), 4096,
-            readPartial, body, freePartial);
-        if (reply.closeDelimited)
-            MHD_set_response_options(response, MHD_RF_HTTP_1_0_COMPATIBLE_STRICT, MHD_RO_END);
+            sizeUnknown ? MHD_SIZE_UNKNOWN : static_cast<uint64_t>(reply.body.size()), 4096, readPartial, body,
+            freePartial);
     } else {
         response = MHD_create_response_from_buffer(static_cast<size_t>(reply.body.size()),
                                                    const_cast<char*>(reply.body.constData()),
                                                    MHD_RESPMEM_MUST_COPY);
     }
+    const auto flags = (closeEnds ? MHD_RF_HTTP_1_0_COMPATIBLE_STRICT : MHD_RF_NONE)
+                       | (reply.declaredLength >= 0 ? MHD_RF_INSANITY_HEADER_CONTENT_LENGTH : MHD_RF_NONE);
+    MHD_set_response_options(response, static_cast<MHD_ResponseFlags>(flags), MHD_RO_END);
+    if (reply.declaredLength >= 0)
+        MHD_add_response_header(response, "Content-Length", QByteArray::number(reply.declaredLength).constData());
     for (const auto& [name, value] : reply.headers)
         MHD_add_response_header(response, name.constData(), value.constData());
     const MHD_Result result = MHD_queue_response(connection, static_cast<unsigned>(reply.status), response);

@@ -38,6 +38,14 @@ struct HttpReply
     qint64 stallAfter = -1;
     // No Content-Length and no chunks: the body ends where the connection closes.
     bool closeDelimited = false;
+    // In chunks, without a Content-Length of the server's own.
+    bool chunked = false;
+    // Send the body in pieces of trickleBytes, each after a pause of trickleMs.
+    qint64 trickleBytes = 0;
+    int trickleMs = 0;
+    // Sent as the only Content-Length, whatever the body's size; unless chunked, the
+    // connection closes after the body. -1: the body's size.
+    qint64 declaredLength = -1;
 
     static HttpReply text(QByteArray body, QByteArray contentType = "text/plain; charset=utf-8",
                           int status = 200);
