@@ -2,6 +2,7 @@
 #include "config/ServiceProfileSetting.h"
 #include "install/Installation.h"
 #include "machine/Machine.h"
+#include "registry/RegistryStore.h"
 #include "pages/FrmSelectLanguage.h"
 #include "pages/NetworkWait.h"
 #include "pages/PageFlow.h"
@@ -95,7 +96,9 @@ int main(int argc, char* argv[])
             qputenv("QT_QPA_PLATFORM", "offscreen");
         if (commandLine.machineGiven())
             Machine::setCurrentRoot(commandLine.machineRoot().toStdString());
-        const Machine& machine = Machine::current();
+        Machine& machine = Machine::current();
+        // A damaged registry is named here, before any page would meet it halfway.
+        machine.registry().checkIntegrity();
         if (!displayAvailable()) {
             std::fprintf(stderr, "SetupZI: the wizard needs a display (none is set); the machine is %s\n",
                          machine.root().c_str());

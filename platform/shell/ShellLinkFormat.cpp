@@ -20,7 +20,7 @@ constexpr std::uint32_t IsUnicode = 0x80;
 constexpr std::uint32_t HasExpString = 0x200;
 constexpr std::uint32_t HasExpIcon = 0x4000;
 
-constexpr std::uint32_t HeaderSize = 0x4C;
+constexpr std::uint32_t HeaderSize = ShellLinkHeaderBytes;
 constexpr unsigned char LinkClassId[16] = {0x01, 0x14, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
                                            0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
 
@@ -198,6 +198,14 @@ QByteArray encodeShellLink(const ShellLinkData& link)
         writeEnvironmentBlock(out, EnvironmentIconSignature, link.iconPath, "icon location");
     out.number<std::uint32_t>(0); // terminal block
     return out.data();
+}
+
+bool isShellLink(const QByteArray& bytes)
+{
+    Bytes header;
+    header.number<std::uint32_t>(HeaderSize);
+    header.raw(QByteArray(reinterpret_cast<const char*>(LinkClassId), sizeof LinkClassId));
+    return bytes.size() >= qsizetype(HeaderSize) && bytes.startsWith(header.data());
 }
 
 } // namespace zrv

@@ -46,4 +46,8 @@ struct ShellLinkData
 // block. Throws ShellLinkFieldError when a text does not fit its field.
 QByteArray encodeShellLink(const ShellLinkData& link);
 
+// Whether bytes begin as a shell link does: its header's size and class identifier.
+constexpr qsizetype ShellLinkHeaderBytes = 0x4C;
+bool isShellLink(const QByteArray& bytes);
+
 } // namespace zrv

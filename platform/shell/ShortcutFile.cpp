@@ -6,6 +6,7 @@
 #include "machine/Machine.h"
 #include "shell/ShellLinkFormat.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -144,6 +145,16 @@ void saveShortcut(const QString& linkPath, const ShortcutSettings& settings)
     QSaveFile file(QString::fromStdString(host.string()));
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
         fail(AccessDenied, linkPath, file.errorString());
+}
+
+bool isShortcutFile(const QString& linkPath)
+{
+    try {
+        QFile file(QString::fromStdString(Machine::current().mapPath(linkPath).string()));
+        return file.open(QIODevice::ReadOnly) && isShellLink(file.read(ShellLinkHeaderBytes));
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 } // namespace zrv

@@ -22,4 +22,8 @@ struct ShortcutSettings
 // 0x80070005 when the file cannot be written.
 void saveShortcut(const QString& linkPath, const ShortcutSettings& settings);
 
+// Whether a shell link file is at a Windows path of the machine; a file there that does
+// not begin as one (cut short by a full disk) is none. Never throws.
+bool isShortcutFile(const QString& linkPath);
+
 } // namespace zrv

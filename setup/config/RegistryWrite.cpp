@@ -10,18 +10,22 @@ namespace zrv::setup {
 
 void writeValue(std::uint32_t root, const QString& path, const QString& name, const QVariant& data)
 {
-    const auto failed = [&](const QString& why) {
-        return std::runtime_error(
-            QStringLiteral("value \"%1\" of %2 not written: %3").arg(name, path, why).toStdString());
+    const auto notWritten = [&](const QString& why) {
+        return QStringLiteral("value \"%1\" of %2 not written: %3").arg(name, path, why);
     };
     long status = ERROR_SUCCESS;
     try {
         status = writeKeyValue(root, path, name, data);
+    } catch (const RegistryError& e) {
+        throw std::runtime_error(notWritten(QString::fromUtf8(e.what())).toStdString());
     } catch (const std::exception& e) {
-        throw failed(QString::fromUtf8(e.what()));
+        trace(notWritten(QString::fromUtf8(e.what())));
+        return;
     }
+    if (status == ERROR_WRITE_FAULT)
+        throw std::runtime_error(notWritten(QStringLiteral("the change cannot be recorded")).toStdString());
     if (status != ERROR_SUCCESS)
-        throw failed(QStringLiteral("the registry answered %1").arg(status));
+        trace(notWritten(QStringLiteral("the registry answered %1").arg(status)));
 }
 
 } // namespace zrv::setup

@@ -4,20 +4,18 @@
 #include "install/MachineFile.h"
 #include "machine/MachineFolders.h"
 
-#include <exception>
-
 namespace zrv::setup {
 namespace {
 
+// A chosen folder may not exist yet: it is made, parents first.
 void createMissingFolder(const QString& folder)
 {
     if (machineFileExists(folder))
         return;
-    try {
-        makeFolder(folder);
-    } catch (const std::exception& error) {
-        trace(QStringLiteral("folder %1 not made: %2").arg(folder, QString::fromUtf8(error.what())));
-    }
+    const qsizetype parentEnd = folder.lastIndexOf(u'\\');
+    if (parentEnd > 2)
+        createMissingFolder(folder.left(parentEnd));
+    makeFolder(folder);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "config/WizardState.h"
 #include "install/MachineFile.h"
 #include "machine/Machine.h"
+#include "shell/ShortcutFile.h"
 
 namespace zrv::setup {
 
@@ -15,26 +16,20 @@ QString iconFolder()
     return programFiles.isEmpty() ? folder : folder.replace(programFiles, QStringLiteral("%ProgramFiles%"));
 }
 
-bool writeShortcut(const QString& linkPath, const QString& target, const QString& iconLocation)
+void writeShortcut(const QString& linkPath, const QString& target, const QString& iconLocation)
 {
-    try {
-        const ComPtr<IDispatch> shell = ComRuntime::createObject(QStringLiteral("WScript.Shell"));
-        const ComPtr<IDispatch> shortcut =
-            toDispatch(callByName(shell.get(), QStringLiteral("CreateShortcut"), {linkPath}));
-        setProperty(shortcut.get(), QStringLiteral("WindowStyle"), 1);
-        setProperty(shortcut.get(), QStringLiteral("TargetPath"), target);
-        setProperty(shortcut.get(), QStringLiteral("IconLocation"), iconLocation);
-        callByName(shortcut.get(), QStringLiteral("Save"));
-        return true;
-    } catch (const std::exception& error) {
-        trace(QStringLiteral("shortcut %1: %2").arg(linkPath, QString::fromUtf8(error.what())));
-        return false;
-    }
+    const ComPtr<IDispatch> shell = ComRuntime::createObject(QStringLiteral("WScript.Shell"));
+    const ComPtr<IDispatch> shortcut =
+        toDispatch(callByName(shell.get(), QStringLiteral("CreateShortcut"), {linkPath}));
+    setProperty(shortcut.get(), QStringLiteral("WindowStyle"), 1);
+    setProperty(shortcut.get(), QStringLiteral("TargetPath"), target);
+    setProperty(shortcut.get(), QStringLiteral("IconLocation"), iconLocation);
+    callByName(shortcut.get(), QStringLiteral("Save"));
 }
 
 void writeShortcutOnce(const QString& linkPath, const QString& target, const QString& iconLocation)
 {
-    if (!machineFileExists(linkPath))
+    if (!isShortcutFile(linkPath))
         writeShortcut(linkPath, target, iconLocation);
 }
 

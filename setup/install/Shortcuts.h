@@ -11,12 +11,13 @@ namespace zrv::setup {
 QString iconFolder();
 
 // A shortcut written through the machine's scripting shell ("WScript.Shell"): a
-// normal window, the target and the icon location ("path, index"). False, with a
-// trace, when the shell cannot be created or the shortcut cannot be saved.
-bool writeShortcut(const QString& linkPath, const QString& target, const QString& iconLocation);
+// normal window, the target and the icon location ("path, index"). Throws when the
+// shell cannot be created or the shortcut cannot be saved.
+void writeShortcut(const QString& linkPath, const QString& target, const QString& iconLocation);
 
-// The same, only when no file of the link's name exists: the user's own shortcut of
-// that name stays as it is.
+// The same, only when no shortcut of the link's name exists: the user's own shortcut
+// of that name stays as it is. A file there that is not a shortcut (one cut short by a
+// full disk) is written over.
 void writeShortcutOnce(const QString& linkPath, const QString& target, const QString& iconLocation);
 
 } // namespace zrv::setup

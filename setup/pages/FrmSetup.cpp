@@ -364,14 +364,9 @@ void FrmSetup::finishRun(const QStringList& failures)
         return;
     }
     showWord(m_info, QStringLiteral("Installfinish"));
-    flow.show<FrmSuccess>();
+    FrmSuccess& success = flow.show<FrmSuccess>();
     flow.close(*this);
-    const QStringList notDone = Installation::instance().extrasNotDone();
-    if (!notDone.isEmpty())
-        msgBox(QStringLiteral("Zorva Inside is installed, but these could not be done:\n\n  ") +
-                   notDone.join(QStringLiteral("\n  ")),
-               MsgBox::OkOnly | MsgBox::Exclamation, QStringLiteral("Zorva Inside"),
-               QStringLiteral("FrmSuccess.notDone"));
+    success.tellExtrasNotDone();
 }
 
 } // namespace zrv::setup

@@ -4,6 +4,7 @@
 #include "config/WizardState.h"
 #include "install/DesktopShortcuts.h"
 #include "pages/GreyedOption.h"
+#include "install/GuardedStep.h"
 #include "pages/GuardedLoad.h"
 #include "pages/HotSpot.h"
 #include "pages/PageControls.h"
@@ -36,16 +37,6 @@ constexpr int DriveOptionTop = 3480;
 constexpr QRect MailClientsTwips(OptionLeft, 3960, 2700, 330);
 constexpr int HelpTop = 4500;
 constexpr int HelpSignWidth = 180;
-
-// A step of the closing buttons that fails is traced and skipped: the program still ends.
-void guarded(const QString& step, const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (const std::exception& e) {
-        trace(step + QStringLiteral(": ") + QString::fromUtf8(e.what()));
-    }
-}
 
 } // namespace
 
@@ -155,11 +146,12 @@ void FrmSuccess::hideMailClients()
 void FrmSuccess::finish(bool openMailClient)
 {
     startTrayApplication();
-    guarded(QStringLiteral("desktop shortcuts"), [this] {
-        createDesktopShortcuts(m_trayShortcut->value(), m_driveShortcut->value());
-    });
+    runGuarded(QStringLiteral("desktop shortcuts"),
+               [this] { createDesktopShortcuts(m_trayShortcut->value(), m_driveShortcut->value()); },
+               StepKind::Extra);
     if (openMailClient)
-        guarded(QStringLiteral("mail client"), [this] { openChosenMailClient(); });
+        runGuarded(QStringLiteral("mail client"), [this] { openChosenMailClient(); }, StepKind::Cosmetic);
+    tellExtrasNotDone();
     PageFlow::instance().endProgram(PageFlow::Finished);
 }
 
@@ -187,9 +179,21 @@ void FrmSuccess::openChosenMailClient()
 
 void FrmSuccess::openHelp()
 {
-    guarded(QStringLiteral("help"), [] {
-        shellOpen(dictionaryText(QStringLiteral("lblHelpLink")), QString(), WindowStyle::NormalFocus);
-    });
+    runGuarded(
+        QStringLiteral("help"),
+        [] { shellOpen(dictionaryText(QStringLiteral("lblHelpLink")), QString(), WindowStyle::NormalFocus); },
+        StepKind::Cosmetic);
+}
+
+void FrmSuccess::tellExtrasNotDone()
+{
+    const QStringList notDone = Installation::instance().extrasNotDone().mid(m_extrasTold);
+    m_extrasTold += notDone.size();
+    if (!notDone.isEmpty())
+        msgBox(QStringLiteral("Zorva Inside is installed, but these could not be done:\n\n  ") +
+                   notDone.join(QStringLiteral("\n  ")),
+               MsgBox::OkOnly | MsgBox::Exclamation, QStringLiteral("Zorva Inside"),
+               QStringLiteral("FrmSuccess.notDone"));
 }
 
 } // namespace zrv::setup

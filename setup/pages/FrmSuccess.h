@@ -33,6 +33,8 @@ public:
     void lockMailClient(MailClient client);
     // No mail client to open.
     void hideMailClients();
+    // Names, in a box, the extras of the installation that failed since it last told.
+    void tellExtrasNotDone();
 
 private:
     void createControls();
@@ -57,6 +59,7 @@ private:
     HotSpot* m_help;
     VinkoButton* m_btonLater;
     VinkoButton* m_btonRestartNow;
+    qsizetype m_extrasTold = 0;
 };
 
 } // namespace zrv::setup

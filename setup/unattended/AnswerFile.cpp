@@ -5,6 +5,7 @@
 #include "ui/MessageBox.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <functional>
@@ -116,12 +117,23 @@ void Reader::apply(const Line& line)
           {QStringLiteral("Folder"),
            [&] {
                const QString folder = text(line);
-               if (folder.compare(QLatin1String("default"), Qt::CaseInsensitive) == 0)
+               if (folder.compare(QLatin1String("default"), Qt::CaseInsensitive) == 0) {
                    a.folder.clear();
-               else if (folder.size() >= 3 && folder[1] == u':' && folder[2] == u'\\' && folder[0].isLetter())
-                   a.folder = folder;
-               else
-                   fail(line, QStringLiteral("\"%1\" is neither default nor a folder such as D:\\Programs").arg(folder));
+                   return;
+               }
+               if (folder.size() < 3 || folder[1] != u':' || folder[2] != u'\\' || !folder[0].isLetter())
+                   fail(line, QStringLiteral("\"%1\" is neither default nor a folder such as C:\\Programs").arg(folder));
+               if (folder[0].toUpper() != u'C')
+                   fail(line, QStringLiteral("\"%1\" is on drive %2:, and the machine has drive C: only")
+                                  .arg(folder, folder[0].toUpper()));
+               static const QRegularExpression forbidden(QStringLiteral("[<>:\"/|?*\\x00-\\x1f]"));
+               for (const QString& name : folder.mid(3).split(u'\\', Qt::SkipEmptyParts)) {
+                   if (name == QLatin1String(".") || name == QLatin1String(".."))
+                       fail(line, QStringLiteral("\"%1\" names a folder by \"%2\"; give the folder itself").arg(folder, name));
+                   if (name.contains(forbidden) || name.endsWith(u' ') || name.endsWith(u'.'))
+                       fail(line, QStringLiteral("\"%1\" holds \"%2\", which is not a folder name").arg(folder, name));
+               }
+               a.folder = folder;
            }}}},
         {QStringLiteral("Success"),
          {{QStringLiteral("TrayShortcut"), [&] { a.trayShortcut = yesNo(line); }},

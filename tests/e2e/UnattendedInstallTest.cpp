@@ -25,6 +25,8 @@ void UnattendedInstallTest::SetUpTestSuite()
 
 void UnattendedInstallTest::TearDownTestSuite()
 {
+    // The next suite's service reads the profile too: this one's goes with its data.
+    qunsetenv("ZRV_PROFILE");
     s_service.reset();
     s_runtime.reset();
 }

@@ -25,7 +25,8 @@ TEST_F(UnattendedInstallTest, AMessageWithoutAnAnswerStopsTheRun)
     const Run run = install("[Wizard]\nLanguage = English\nAccount = existing\n"
                             "[Existing]\nAddress = anna@zorva.co.uk\nPassword = wrong\n");
     EXPECT_NE(run.result.exitCode, 0);
-    EXPECT_EQ(run.messageIds, QStringList{QStringLiteral("Frmsignup.msgBoxAccountNotFound")});
+    EXPECT_EQ(run.messageIds, (QStringList{QStringLiteral("Frmsignup.msgBoxAccountNotFound"),
+                                           QStringLiteral("SetupZI.rolledBack")}));
     EXPECT_TRUE(run.result.errText().contains(QStringLiteral("no answer for message Frmsignup.msgBoxAccountNotFound")))
         << run.result.errText().toStdString();
     EXPECT_FALSE(run.result.outText().contains(QStringLiteral("page FrmSuccess")));

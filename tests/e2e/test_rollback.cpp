@@ -65,8 +65,7 @@ TEST_F(Rollback, ASecondRunThatIsNotAnsweredLeavesTheMachineAsItWas)
     EXPECT_EQ(run.result.exitCode, 1) << run.result.errText().toStdString();
     EXPECT_TRUE(run.result.errText().contains(QStringLiteral("no answer for message FrmSelectLanguage.alreadyInstalled")))
         << run.result.errText().toStdString();
-    EXPECT_EQ(run.messageIds, (QStringList{QStringLiteral("FrmSelectLanguage.alreadyInstalled"),
-                                           QStringLiteral("SetupZI.rolledBack")}));
+    EXPECT_EQ(run.messageIds, QStringList{QStringLiteral("FrmSelectLanguage.alreadyInstalled")});
     expectAsBefore(installed);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace zrv;
 using namespace zrv::setup;
@@ -37,4 +38,16 @@ TEST(InstallFolder, MakesTheFolderAndItsPluginsFolderWhereMissing)
         createInstallFolders(folder);
         EXPECT_TRUE(std::filesystem::is_directory(tm.machine().mapPath(folder + QStringLiteral("plugins"))));
     }
+}
+
+// A chosen folder whose parents are missing is made whole; one that cannot be made
+// fails the step instead of leaving the product without a folder.
+TEST(InstallFolder, MakesMissingParentsAndSaysWhenAFolderCannotBeMade)
+{
+    test::TestMachine tm;
+    createInstallFolders(QStringLiteral("C:\\Programs\\Mail\\zorva\\"));
+    EXPECT_TRUE(std::filesystem::is_directory(tm.machine().mapPath("C:\\Programs\\Mail\\zorva\\plugins")));
+
+    std::ofstream(tm.machine().mapPath("C:\\taken")) << "a file";
+    EXPECT_THROW(createInstallFolders(QStringLiteral("C:\\taken\\zorva\\")), std::exception);
 }

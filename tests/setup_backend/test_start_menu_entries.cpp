@@ -2,11 +2,13 @@
 #include "install/SpecialFolderPath.h"
 #include "install/StartMenuEntries.h"
 #include "machine/Machine.h"
+#include "shell/ShortcutFile.h"
 #include "support/LinkInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 
 using namespace zrv;
@@ -95,15 +97,32 @@ TEST(StartMenuEntries, ASecondInstallationLeavesExistingShortcutsUntouched)
 {
     WizardOnMachine wizard;
     createStartMenuEntries();
-    const fs::path group = wizard.hostPath(programsFolder() + QStringLiteral("Zorva Inside"));
-    for (const char* name : {"Zorva Inside.lnk", "uninstall.lnk"})
-        std::ofstream(group / name) << "the user's own " << name;
+    const QString groupPath = programsFolder() + QStringLiteral("Zorva Inside\\");
+    const fs::path group = wizard.hostPath(groupPath);
+    std::map<std::string, std::string> own;
+    for (const char* name : {"Zorva Inside.lnk", "uninstall.lnk"}) {
+        saveShortcut(groupPath + QLatin1String(name), {QStringLiteral("C:\\mine\\own.exe")});
+        own[name] = contentOf(group / name);
+    }
 
     WizardState::instance().installPath = QStringLiteral("C:\\elsewhere\\");
     createStartMenuEntries();
 
     for (const char* name : {"Zorva Inside.lnk", "uninstall.lnk"})
-        EXPECT_EQ(contentOf(group / name), std::string("the user's own ") + name);
+        EXPECT_EQ(contentOf(group / name), own[name]) << name;
+}
+
+// A link that a full disk cut short is no shortcut: the next installation writes it.
+TEST(StartMenuEntries, ALinkFileThatIsNoShortcutIsWrittenAgain)
+{
+    WizardOnMachine wizard;
+    createStartMenuEntries();
+    const fs::path link = wizard.hostPath(programsFolder() + QStringLiteral("Zorva Inside\\uninstall.lnk"));
+    std::ofstream(link, std::ios::trunc).flush();
+    createStartMenuEntries();
+    const test::LinkReading reading = test::readLink(link);
+    ASSERT_TRUE(reading.ok) << reading.report.toStdString();
+    EXPECT_TRUE(reading["Local path"].endsWith(QLatin1String("uninstall.exe"), Qt::CaseInsensitive));
 }
 
 TEST(StartMenuEntries, TitlesFromTheDictionaryAreMadeSafeAsNames)

@@ -56,7 +56,7 @@ TEST_F(AnswerFileTest, ReadsEverySection)
     const AnswerFile answers = AnswerFile::read(write("# comment\n[Wizard]\nLanguage = french\nAccount = new\n"
                                                       "[New]\nOffer = Personal\n"
                                                       "[Form]\nlogin = ada\nterms = yes\n"
-                                                      "[Install]\nOutlookExpressAccount = no\nFolder = D:\\Apps\n"
+                                                      "[Install]\nOutlookExpressAccount = no\nFolder = C:\\Apps\n"
                                                       "[Success]\nDriveShortcut = no\nMailClient = office outlook\n"
                                                       "Finish = now\n"
                                                       "[Messages]\nFrmSuccess.noTrayProgram = ok\n"
@@ -68,7 +68,7 @@ TEST_F(AnswerFileTest, ReadsEverySection)
     EXPECT_EQ(answers.form[1], (std::pair{QStringLiteral("terms"), QStringLiteral("yes")}));
     EXPECT_FALSE(answers.outlookExpressAccount);
     EXPECT_TRUE(answers.officeOutlookToolbar);
-    EXPECT_EQ(answers.folder, QStringLiteral("D:\\Apps"));
+    EXPECT_EQ(answers.folder, QStringLiteral("C:\\Apps"));
     EXPECT_TRUE(answers.trayShortcut);
     EXPECT_FALSE(answers.driveShortcut);
     EXPECT_EQ(answers.mailClient, 1);
@@ -149,6 +149,9 @@ TEST_F(AnswerFileTest, ABadFileIsRefusedWithItsLineAndKey)
         {start + "[Instal]\nFolder = default\n", ":7: [Instal] Folder: unknown section"},
         {start + "[Install]\nOfficeOutlookToolbar = maybe\n", ":7: [Install] OfficeOutlookToolbar: \"maybe\" is not one of"},
         {start + "[Install]\nFolder = zorva\n", ":7: [Install] Folder: \"zorva\" is neither"},
+        {start + "[Install]\nFolder = D:\\Programs\n", ":7: [Install] Folder: \"D:\\Programs\" is on drive D:, and the machine has drive C: only"},
+        {start + "[Install]\nFolder = C:\\..\\..\\etc\n", ":7: [Install] Folder: \"C:\\..\\..\\etc\" names a folder by \"..\""},
+        {start + "[Install]\nFolder = C:\\a|b\n", ":7: [Install] Folder: \"C:\\a|b\" holds \"a|b\", which is not a folder name"},
         {"[Wizard]\nLanguage = Klingon\n", ":2: [Wizard] Language: \"Klingon\" is not a language"},
         {start + "[Messages]\nFrmSuccess.noTrayProgram = perhaps\n", ":7: [Messages] FrmSuccess.noTrayProgram:"},
         {start + "just words\n", ":6: [Existing] : a line reads Key = value"},

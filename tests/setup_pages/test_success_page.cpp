@@ -2,7 +2,9 @@
 #include "WizardPageTest.h"
 
 #include "install/SpecialFolderPath.h"
+#include "machine/Machine.h"
 #include "pages/FrmSuccess.h"
+#include "shell/ShortcutFile.h"
 #include "support/LinkInfo.h"
 #include "support/OpenedUrls.h"
 #include "support/QtPrinters.h"
@@ -163,10 +165,11 @@ TEST_F(SuccessPageTest, LaterStartsTheTrayApplicationHiddenWritesBothShortcutsAn
 TEST_F(SuccessPageTest, ASecondRunKeepsTheTrayShortcutAndWritesTheDriveLinkAgain)
 {
     ASSERT_TRUE(fs::exists(trayLink().parent_path()));
-    std::ofstream(trayLink()) << "the user's own shortcut";
+    saveShortcut(Machine::current().windowsPath(trayLink()), {QStringLiteral("C:\\mine\\own.exe")});
+    const std::string own = contentOf(trayLink());
     std::ofstream(driveLink()) << "an earlier link";
     finishWith(showPage(), "btonLater");
-    EXPECT_EQ(contentOf(trayLink()), "the user's own shortcut");
+    EXPECT_EQ(contentOf(trayLink()), own);
     EXPECT_EQ(linkUrl(driveLink()), DriveUrl);
 }
 

@@ -1,0 +1,130 @@
+#include "UnattendedInstallTest.h"
+
+#include "config/ProductSettings.h"
+#include "registry/RegistryStore.h"
+#include "shell/ShellLinkFormat.h"
+#include "support/MachineSnapshot.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+
+namespace zrv::test {
+namespace {
+
+const QByteArray Anna = "[Wizard]\nLanguage = English\nAccount = existing\n"
+                        "[Existing]\nAddress = anna@zorva.co.uk\nPassword = anna-free-2004\n";
+
+// A disk of its own for a machine: a small memory file system.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(qint64 kib) : m_path(m_dir.path().toStdString())
+    {
+        const std::string options = "size=" + std::to_string(kib) + "k";
+        m_mounted = ::mount("tmpfs", m_path.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_path.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    QString machine() const { return QString::fromStdString(m_path) + QStringLiteral("/machine"); }
+    qint64 usedKib() const
+    {
+        struct statvfs disk {};
+        ::statvfs(m_path.c_str(), &disk);
+        return qint64(disk.f_blocks - disk.f_bfree) * qint64(disk.f_frsize) / 1024;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::string m_path;
+    bool m_mounted = false;
+};
+
+class FullDisk : public UnattendedInstallTest
+{
+protected:
+    // A fresh machine with its mail clients, on the disk.
+    bool makeMachine(const SmallDisk& disk)
+    {
+        return runBuilt("zrv-machine", {QStringLiteral("--machine"), disk.machine(), QStringLiteral("init")})
+                       .exitCode == 0 &&
+               runBuilt("zrv-machine", {QStringLiteral("--machine"), disk.machine(), QStringLiteral("mail-clients"),
+                                        service().dataDir() + QStringLiteral("/setup/files")})
+                       .exitCode == 0;
+    }
+
+    ProgramResult installOn(const SmallDisk& disk)
+    {
+        const QString answers = m_answers.filePath(QStringLiteral("answers.ini"));
+        QFile file(answers);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(Anna);
+        file.close();
+        return run(builtProgram("SetupZI"), {QStringLiteral("--machine"), disk.machine(), QStringLiteral("--answers"),
+                                             answers},
+                   {}, 300000);
+    }
+
+    QTemporaryDir m_answers;
+};
+
+// Whatever room the disk leaves, the run either installs the whole product or ends
+// non-zero with the machine as before: never a success with values or links missing.
+TEST_F(FullDisk, EndsWholeOrLeavesTheMachineAsBefore)
+{
+    qint64 freshKib = 0;
+    qint64 installedKib = 0;
+    {
+        SmallDisk roomy(256 * 1024);
+        if (!roomy.mounted())
+            GTEST_SKIP() << "no memory file system can be mounted here";
+        ASSERT_TRUE(makeMachine(roomy));
+        freshKib = roomy.usedKib();
+        ASSERT_EQ(installOn(roomy).exitCode, 0);
+        installedKib = roomy.usedKib();
+    }
+    constexpr int Steps = 8;
+    int succeeded = 0;
+    int failed = 0;
+    for (int step = 0; step <= Steps; ++step) {
+        const qint64 kib = freshKib + 64 + (installedKib + 256 - freshKib) * step / Steps;
+        SCOPED_TRACE(kib);
+        SmallDisk disk(kib);
+        ASSERT_TRUE(disk.mounted());
+        ASSERT_TRUE(makeMachine(disk));
+        const MachineSnapshot before = MachineSnapshot::ofRoot(disk.machine().toStdString());
+        const ProgramResult result = installOn(disk);
+        const MachineSnapshot after = MachineSnapshot::ofRoot(disk.machine().toStdString());
+        if (result.exitCode != 0) {
+            ++failed;
+            EXPECT_EQ(result.exitCode, 1) << result.errText().toStdString();
+            EXPECT_EQ(after.differencesFrom(before), QString());
+            continue;
+        }
+        ++succeeded;
+        Machine machine(disk.machine().toStdString());
+        QList<RegValue> values;
+        ASSERT_EQ(machine.registry().enumValues(HKEY_CURRENT_USER, setup::ProductKey, values), ERROR_SUCCESS);
+        EXPECT_EQ(values.size(), 18);
+        RegValue run;
+        EXPECT_EQ(machine.registry().queryValue(HKEY_CURRENT_USER, setup::RunKey, QStringLiteral("zorvaInside"), run),
+                  ERROR_SUCCESS);
+        for (auto it = after.files.cbegin(); it != after.files.cend(); ++it) {
+            if (it.key().endsWith(QLatin1String(".lnk"), Qt::CaseInsensitive) && !it.key().contains(u'/' + QLatin1String("zorva/")))
+                EXPECT_TRUE(isShellLink(it.value())) << it.key().toStdString();
+        }
+    }
+    // The table reaches both ends: disks too small, and one with room enough.
+    EXPECT_GT(failed, 0);
+    EXPECT_GT(succeeded, 0);
+}
+
+} // namespace
+} // namespace zrv::test
