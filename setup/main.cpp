@@ -1,5 +1,6 @@
 // SetupZI: the setup wizard.
 #include "config/ServiceProfileSetting.h"
+#include "install/InstallNotices.h"
 #include "install/Installation.h"
 #include "machine/Machine.h"
 #include "registry/RegistryStore.h"
@@ -9,7 +10,6 @@
 #include "ToolCommandLine.h"
 #include "unattended/AnswerFile.h"
 #include "unattended/UnattendedRun.h"
-#include "ui/MessageBox.h"
 #include "widgets/QtWindowSystem.h"
 
 #include <QApplication>
@@ -50,14 +50,7 @@ bool displayAvailable()
     using namespace zrv::setup;
     const Installation::Ending ending = Installation::instance().finish(status);
     if (ending.rolledBack)
-        msgBox(ending.notUndone.isEmpty()
-                   ? QStringLiteral("Zorva Inside was not installed. Every change that setup had made to "
-                                    "this computer has been undone.")
-                   : QStringLiteral("Zorva Inside was not installed, and setup could not undo these of its "
-                                    "changes:\n\n  ") +
-                         ending.notUndone.join(QStringLiteral("\n  ")),
-               MsgBox::OkOnly | (ending.notUndone.isEmpty() ? MsgBox::Information : MsgBox::Critical),
-               QStringLiteral("Zorva Inside"), QStringLiteral("SetupZI.rolledBack"));
+        showNotice(rolledBackNotice(ending.notUndone));
     const int exitStatus = run ? run->exitStatus(ending.status) : ending.status;
     std::fflush(stdout);
     std::fflush(stderr);

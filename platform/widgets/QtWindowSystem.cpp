@@ -13,6 +13,8 @@
 namespace zrv {
 namespace {
 
+constexpr const char* AnswerProperty = "answer";
+
 QString buttonText(int answer)
 {
     static const std::array<const char*, 8> texts = {"",      "OK",    "Cancel", "Abort",
@@ -44,20 +46,13 @@ public:
 
     int showMessageBox(const QString& text, int style, const QString& title) override
     {
-        QMessageBox box(iconOf(style), title, text);
-        const auto answers = messageBoxButtons(style);
-        std::vector<QAbstractButton*> buttons;
-        for (int answer : answers)
-            buttons.push_back(box.addButton(buttonText(answer), QMessageBox::AcceptRole));
-        const int preferred = defaultMessageBoxAnswer(style);
-        for (std::size_t i = 0; i < answers.size(); ++i)
-            if (answers[i] == preferred)
-                box.setDefaultButton(qobject_cast<QPushButton*>(buttons[i]));
+        QMessageBox box;
+        prepareMessageBox(box, text, style, title);
         box.exec();
-        for (std::size_t i = 0; i < answers.size(); ++i)
-            if (box.clickedButton() == buttons[i])
-                return answers[i];
+        if (box.clickedButton())
+            return box.clickedButton()->property(AnswerProperty).toInt();
         // Closed without a button: the platform answers Cancel where there is one.
+        const auto answers = messageBoxButtons(style);
         for (int answer : answers)
             if (answer == MsgBox::Cancel)
                 return answer;
@@ -75,6 +70,20 @@ public:
 };
 
 } // namespace
+
+void prepareMessageBox(QMessageBox& box, const QString& text, int style, const QString& title)
+{
+    box.setIcon(iconOf(style));
+    box.setWindowTitle(title);
+    box.setText(text);
+    const int preferred = defaultMessageBoxAnswer(style);
+    for (int answer : messageBoxButtons(style)) {
+        QPushButton* button = box.addButton(buttonText(answer), QMessageBox::AcceptRole);
+        button->setProperty(AnswerProperty, answer);
+        if (answer == preferred)
+            box.setDefaultButton(button);
+    }
+}
 
 void installQtWindowSystem()
 {

@@ -5,6 +5,7 @@
 #include "install/DesktopShortcuts.h"
 #include "pages/GreyedOption.h"
 #include "install/GuardedStep.h"
+#include "install/InstallNotices.h"
 #include "pages/GuardedLoad.h"
 #include "pages/HotSpot.h"
 #include "pages/PageControls.h"
@@ -190,10 +191,7 @@ void FrmSuccess::tellExtrasNotDone()
     const QStringList notDone = Installation::instance().extrasNotDone().mid(m_extrasTold);
     m_extrasTold += notDone.size();
     if (!notDone.isEmpty())
-        msgBox(QStringLiteral("Zorva Inside is installed, but these could not be done:\n\n  ") +
-                   notDone.join(QStringLiteral("\n  ")),
-               MsgBox::OkOnly | MsgBox::Exclamation, QStringLiteral("Zorva Inside"),
-               QStringLiteral("FrmSuccess.notDone"));
+        showNotice(extrasNotDoneNotice(notDone));
 }
 
 } // namespace zrv::setup

@@ -1,6 +1,7 @@
 #include "unattended/UnattendedRun.h"
 
 #include "browser/WebBrowser.h"
+#include "install/InstallNotices.h"
 #include "pages/NetworkWait.h"
 #include "pages/Page.h"
 #include "pages/PageFlow.h"
@@ -76,9 +77,6 @@ QString describe(const RecordedMessage& message)
     return QStringLiteral("%1: %2: %3").arg(message.id, message.title, message.text);
 }
 
-const QStringList Notices = {QStringLiteral("SetupZI.recovered"), QStringLiteral("SetupZI.rolledBack"),
-                              QStringLiteral("FrmSuccess.notDone")};
-
 } // namespace
 
 UnattendedRun::UnattendedRun(AnswerFile answers) : m_answers(std::move(answers))
@@ -86,7 +84,7 @@ UnattendedRun::UnattendedRun(AnswerFile answers) : m_answers(std::move(answers))
     for (auto it = m_answers.messages.cbegin(); it != m_answers.messages.cend(); ++it)
         m_boxes.setStandingAnswer(it.key(), it.value());
     // Notices tell what happened and ask nothing; they never stop a run.
-    for (const QString& notice : Notices) {
+    for (const QString& notice : InstallNotice::Ids) {
         if (!m_answers.messages.contains(notice))
             m_boxes.setStandingAnswer(notice, MsgBox::Ok);
     }
@@ -258,7 +256,7 @@ int UnattendedRun::exitStatus(int flowStatus) const
     const RecordedMessage* cause = nullptr;
     for (const RecordedMessage& message : m_boxes.messages()) {
         log(QStringLiteral("message %1 answered %2").arg(describe(message)).arg(message.answer));
-        if (!Notices.contains(message.id))
+        if (!InstallNotice::Ids.contains(message.id))
             cause = &message;
     }
     if (m_failure.isEmpty() && flowStatus == PageFlow::Finished)

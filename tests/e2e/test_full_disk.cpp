@@ -94,7 +94,9 @@ TEST_F(FullDisk, EndsWholeOrLeavesTheMachineAsBefore)
     int succeeded = 0;
     int failed = 0;
     for (int step = 0; step <= Steps; ++step) {
-        const qint64 kib = freshKib + 64 + (installedKib + 256 - freshKib) * step / Steps;
+        // From a disk that barely takes the machine (its registry needs room to change)
+        // to one with room for the whole installation.
+        const qint64 kib = freshKib + 256 + (installedKib - freshKib) * step / Steps;
         SCOPED_TRACE(kib);
         SmallDisk disk(kib);
         ASSERT_TRUE(disk.mounted());

@@ -11,10 +11,13 @@
 #include "pages/FrmSuccess.h"
 #include "pages/FrmType.h"
 #include "pages/FrmWelcome.h"
+#include "install/InstallNotices.h"
 #include "signup/StepsManager.h"
+#include "widgets/QtWindowSystem.h"
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSet>
 #include <QTest>
@@ -172,6 +175,28 @@ TEST_F(InstallPageTest, SavesTheInstallOptionsPageBeforeAndDuringTheRunInEachBra
         });
         EXPECT_TRUE(saved);
         setup::waitForRegistration(setup::runningRegistrations(), RegistrationTimeoutMs);
+    }
+}
+
+// The boxes that tell what became of an installation, as the window system shows them.
+TEST_F(WizardPageTest, SavesTheInstallationNotices)
+{
+    const struct
+    {
+        const char* name;
+        setup::InstallNotice notice;
+    } notices[] = {
+        {"notice-rolled-back", setup::rolledBackNotice({})},
+        {"notice-rolled-back-partly", setup::rolledBackNotice({QStringLiteral(
+                                          "file C:\\Program Files\\zorva\\zilive.ico: replaced (no room to restore it)")})},
+        {"notice-recovered", setup::recoveredNotice({})},
+        {"notice-extras-not-done", setup::extrasNotDoneNotice({QStringLiteral("Outlook Express account"),
+                                                               QStringLiteral("desktop shortcuts")})},
+    };
+    for (const auto& [name, notice] : notices) {
+        QMessageBox box;
+        prepareMessageBox(box, notice.text, notice.style, QStringLiteral("Zorva Inside"));
+        savePicture(box, QLatin1String(name));
     }
 }
 

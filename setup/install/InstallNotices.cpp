@@ -1,0 +1,56 @@
+#include "install/InstallNotices.h"
+
+#include "ui/MessageBox.h"
+
+namespace zrv::setup {
+namespace {
+
+QString listed(const QStringList& items)
+{
+    return QStringLiteral("\n\n  ") + items.join(QStringLiteral("\n  "));
+}
+
+} // namespace
+
+const QStringList InstallNotice::Ids = {QStringLiteral("SetupZI.rolledBack"), QStringLiteral("SetupZI.recovered"),
+                                        QStringLiteral("FrmSuccess.notDone")};
+
+InstallNotice rolledBackNotice(const QStringList& notUndone)
+{
+    if (notUndone.isEmpty())
+        return {InstallNotice::Ids[0],
+                QStringLiteral("Zorva Inside was not installed. Every change that setup had made to this computer "
+                               "has been undone."),
+                MsgBox::OkOnly | MsgBox::Information};
+    return {InstallNotice::Ids[0],
+            QStringLiteral("Zorva Inside was not installed, and setup could not undo these of its changes:") +
+                listed(notUndone),
+            MsgBox::OkOnly | MsgBox::Critical};
+}
+
+InstallNotice recoveredNotice(const QStringList& notUndone)
+{
+    if (notUndone.isEmpty())
+        return {InstallNotice::Ids[1],
+                QStringLiteral("The last installation of Zorva Inside on this computer did not end. The changes "
+                               "it had made have been undone."),
+                MsgBox::OkOnly | MsgBox::Information};
+    return {InstallNotice::Ids[1],
+            QStringLiteral("The last installation of Zorva Inside on this computer did not end, and these of its "
+                           "changes could not be undone:") +
+                listed(notUndone),
+            MsgBox::OkOnly | MsgBox::Exclamation};
+}
+
+InstallNotice extrasNotDoneNotice(const QStringList& extras)
+{
+    return {InstallNotice::Ids[2], QStringLiteral("Zorva Inside is installed, but these could not be done:") + listed(extras),
+            MsgBox::OkOnly | MsgBox::Exclamation};
+}
+
+void showNotice(const InstallNotice& notice)
+{
+    msgBox(notice.text, notice.style, QStringLiteral("Zorva Inside"), notice.id);
+}
+
+} // namespace zrv::setup
