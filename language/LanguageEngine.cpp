@@ -27,9 +27,15 @@ void showStatusMessage(int status)
     switch (status) {
     case 201:
     case 207: return;
-    case 401: msgBox(QStringLiteral("mauvaise indentification"), MsgBox::OkOnly, title); return;
-    case 404: msgBox(QStringLiteral("page introuvable"), MsgBox::OkOnly, title); return;
-    default: msgBox(QStringLiteral("Serveur en maintenance"), MsgBox::OkOnly, title); return;
+    case 401:
+        msgBox(QStringLiteral("mauvaise indentification"), MsgBox::OkOnly, title, QStringLiteral("LanguageEngine.status401"));
+        return;
+    case 404:
+        msgBox(QStringLiteral("page introuvable"), MsgBox::OkOnly, title, QStringLiteral("LanguageEngine.status404"));
+        return;
+    default:
+        msgBox(QStringLiteral("Serveur en maintenance"), MsgBox::OkOnly, title, QStringLiteral("LanguageEngine.status"));
+        return;
     }
 }
 
@@ -75,8 +81,8 @@ void LanguageEngine::initLanguageFromHD(const QString& path)
     if (loaded)
         indexDocument();
     else
-        msgBox(QStringLiteral("Failed to load language file. >-< ") + path, MsgBox::OkOnly,
-               componentName());
+        msgBox(QStringLiteral("Failed to load language file. >-< ") + path, MsgBox::OkOnly, componentName(),
+               QStringLiteral("LanguageEngine.fileFailed"));
 }
 
 void LanguageEngine::translateForm(IDispatch* aForm) const
@@ -91,7 +97,8 @@ void LanguageEngine::initLanguageFromHTTP(const QString& location)
     if (doc.loadXML(text))
         indexDocument();
     else
-        msgBox(QStringLiteral("Failed to load language file."), MsgBox::OkOnly, componentName());
+        msgBox(QStringLiteral("Failed to load language file."), MsgBox::OkOnly, componentName(),
+               QStringLiteral("LanguageEngine.downloadFailed"));
 }
 
 QString LanguageEngine::getLanguageFileFromHTTP(const QString& location)
@@ -109,7 +116,8 @@ QString LanguageEngine::getLanguageFileFromHTTP(const QString& location)
     } catch (const std::exception& error) {
         reason = QString::fromStdString(error.what());
     }
-    msgBox(QStringLiteral("Probleme de connexion"), MsgBox::OkOnly, componentName());
+    msgBox(QStringLiteral("Probleme de connexion"), MsgBox::OkOnly, componentName(),
+           QStringLiteral("LanguageEngine.connection"));
     throw EngineError::raise(EngineError::DownloadFailure, QStringLiteral("Probleme de connexion: ") + reason);
 }
 

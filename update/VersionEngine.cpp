@@ -78,7 +78,7 @@ QString trimmedOfSpaces(const QString& text)
 
 void showFailure(const QString& description, const QString& title)
 {
-    msgBox(description, MsgBox::OkOnly, title);
+    msgBox(description, MsgBox::OkOnly, title, QStringLiteral("VersionEngine.failure"));
 }
 
 } // namespace

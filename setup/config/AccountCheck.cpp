@@ -3,6 +3,7 @@
 #include "config/AccountCookie.h"
 #include "config/DictionaryWord.h"
 #include "config/WizardState.h"
+#include "install/Installation.h"
 #include "net/HttpRequest.h"
 #include "ui/MessageBox.h"
 
@@ -55,7 +56,8 @@ bool checkAccount(const QString& emailAddress, const QString& password, const QS
     try {
         sendCheck(request, emailAddress, password, baseUrl);
     } catch (const std::exception& error) {
-        trace(QStringLiteral("account check: no answer: %1").arg(QString::fromUtf8(error.what())));
+        Installation::instance().noteCause(
+            QStringLiteral("the account check got no answer: %1").arg(QString::fromUtf8(error.what())));
         showMessage(QStringLiteral("connectionFailed"), MsgBox::Critical);
         return false;
     }
@@ -73,6 +75,11 @@ bool checkAccount(const QString& emailAddress, const QString& password, const QS
             return true;
         }
     }
+    if (status != 207)
+        Installation::instance().noteCause(QStringLiteral("the mail server answered the account check with status %1")
+                                               .arg(status));
+    else
+        Installation::instance().noteCause(QStringLiteral("the mail server's answer carried no account cookie"));
     showMessage(QStringLiteral("msgBoxAccountNotFound"), MsgBox::OkOnly);
     return false;
 }

@@ -52,6 +52,14 @@ void Installation::log(const QString& line)
     m_log.flush();
 }
 
+void Installation::noteCause(const QString& cause)
+{
+    trace(QStringLiteral("cause: ") + cause);
+    log(QStringLiteral("cause: ") + cause);
+    if (m_causeHandler)
+        m_causeHandler(cause);
+}
+
 bool Installation::runStep(const QString& step, StepKind kind, const std::function<void()>& action)
 {
     const int mark = kind == StepKind::Extra && m_journal ? m_journal->mark() : 0;

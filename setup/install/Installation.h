@@ -41,6 +41,10 @@ public:
 
     // A line of the log, with the time.
     void log(const QString& line);
+    // What really went wrong behind a message whose text the design fixes: to the log,
+    // and to whoever else wants to know (an unattended run prints it).
+    void noteCause(const QString& cause);
+    void setCauseHandler(std::function<void(const QString&)> handler) { m_causeHandler = std::move(handler); }
 
     // Runs a step: its outcome goes to the log, and its failure to failures() or
     // extrasNotDone(), by its kind. True when it ended normally.
@@ -73,6 +77,7 @@ private:
     QStringList m_recoveryFailures;
     QStringList m_failures;
     QStringList m_extrasNotDone;
+    std::function<void(const QString&)> m_causeHandler;
 };
 
 } // namespace zrv::setup

@@ -10,6 +10,7 @@
 #include "config/WizardState.h"
 #include "install/AdminTest.h"
 #include "install/ComponentRegistration.h"
+#include "install/Installation.h"
 #include "install/MailClientShutdown.h"
 #include "install/PayloadCatalogue.h"
 #include "LanguageEngineInterface.h"
@@ -58,7 +59,7 @@ ComPtr<IDispatch> loadLanguageEngine(const QString& languageFile)
         callByName(engine.get(), QStringLiteral("getWord"), {QStringLiteral("appname")});
         return engine;
     } catch (const ComError& e) {
-        trace(QStringLiteral("dictionary service: ") + e.description());
+        Installation::instance().noteCause(QStringLiteral("dictionary service: ") + e.description());
         return {};
     }
 }

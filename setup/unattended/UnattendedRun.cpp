@@ -2,6 +2,7 @@
 
 #include "browser/WebBrowser.h"
 #include "install/InstallNotices.h"
+#include "install/Installation.h"
 #include "pages/NetworkWait.h"
 #include "pages/Page.h"
 #include "pages/PageFlow.h"
@@ -83,6 +84,8 @@ UnattendedRun::UnattendedRun(AnswerFile answers) : m_answers(std::move(answers))
 {
     for (auto it = m_answers.messages.cbegin(); it != m_answers.messages.cend(); ++it)
         m_boxes.setStandingAnswer(it.key(), it.value());
+    Installation::instance().setCauseHandler(
+        [](const QString& cause) { std::fprintf(stderr, "SetupZI: cause: %s\n", qUtf8Printable(cause)); });
     // Notices tell what happened and ask nothing; they never stop a run.
     for (const QString& notice : InstallNotice::Ids) {
         if (!m_answers.messages.contains(notice))
