@@ -24,6 +24,7 @@ namespace {
 
 constexpr QByteArrayView Header = "zorva install journal 1";
 constexpr const char* RunVariable = "ZRV_INSTALL_RUN";
+constexpr const char* LogVariable = "ZRV_INSTALL_LOG";
 constexpr std::int32_t PathFileAccessError = 75;
 
 std::atomic<InstallJournal*> activeJournal{nullptr};
@@ -92,6 +93,20 @@ bool copyDurably(const fs::path& from, const fs::path& to)
     return true;
 }
 
+// The install log of the program that started this one, a line at a time, so that the
+// lines of both stay whole.
+std::function<void(const QString&)> appendingTo(const QString& logFile)
+{
+    if (logFile.isEmpty())
+        return {};
+    return [logFile](const QString& line) {
+        QFile log(logFile);
+        if (log.open(QIODevice::Append | QIODevice::Unbuffered))
+            log.write(QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm:ss.zzz ")).toUtf8() +
+                      QStringLiteral("[process %1] ").arg(::getpid()).toUtf8() + line.toUtf8() + '\n');
+    };
+}
+
 const char* eventName(InstallJournal::State state)
 {
     switch (state) {
@@ -147,6 +162,12 @@ void InstallJournal::deactivate()
     InstallJournal* self = this;
     if (activeJournal.compare_exchange_strong(self, nullptr))
         RegistryStore::setChangeObserver(nullptr);
+}
+
+void InstallJournal::setLog(std::function<void(const QString&)> log, const QString& logFile)
+{
+    m_log = std::move(log);
+    m_logFile = logFile;
 }
 
 void InstallJournal::log(const QString& line) const
@@ -262,6 +283,7 @@ std::unique_ptr<InstallJournal> InstallJournal::joinFromEnvironment()
             if (run.id == id && run.state == State::Open) {
                 journal->m_runId = id;
                 journal->m_joined = true;
+                journal->setLog(appendingTo(qEnvironmentVariable(LogVariable)));
                 journal->activate();
                 return journal;
             }
@@ -289,6 +311,8 @@ void InstallJournal::begin()
                   {QStringLiteral("time"), now()}});
     m_runId = id;
     qputenv(RunVariable, QByteArray::number(id));
+    if (!m_logFile.isEmpty())
+        qputenv(LogVariable, m_logFile.toUtf8());
     log(QStringLiteral("installation %1 begun by %2").arg(id).arg(m_program));
 }
 
@@ -438,6 +462,7 @@ void InstallJournal::commit()
         end(m_runId, eventName(State::Committed));
         log(QStringLiteral("installation %1 committed").arg(m_runId));
         qunsetenv(RunVariable);
+        qunsetenv(LogVariable);
     }
     m_runId = 0;
     m_recorded.clear();
@@ -452,6 +477,7 @@ QStringList InstallJournal::rollBack()
     if (!id || m_joined)
         return {};
     qunsetenv(RunVariable);
+    qunsetenv(LogVariable);
     for (const Run& run : runs()) {
         if (run.id != id)
             continue;

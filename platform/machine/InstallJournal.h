@@ -55,7 +55,8 @@ public:
 
     // Makes this journal the process's; a run is begun at the first change recorded.
     void open(const QString& program);
-    // The program that started this one recorded into a run that is still open: joins it.
+    // The program that started this one recorded into a run that is still open: joins it,
+    // and tells its changes in that program's install log (ZRV_INSTALL_LOG).
     static std::unique_ptr<InstallJournal> joinFromEnvironment();
     static InstallJournal* active();
     int runId() const { return m_runId; } // 0 while nothing was recorded
@@ -75,8 +76,9 @@ public:
     // Undoes every committed run, latest first; what could not be undone, in words.
     QStringList uninstall();
 
-    // Receives one line for each change recorded and each change undone.
-    void setLog(std::function<void(const QString&)> log) { m_log = std::move(log); }
+    // Receives one line for each change recorded and each change undone. Programs started
+    // while the run is open tell theirs in logFile (a host path) when one is given.
+    void setLog(std::function<void(const QString&)> log, const QString& logFile = {});
 
     // The writers' records (see the free functions below).
     void recordFileChange(const std::filesystem::path& hostPath);
@@ -108,6 +110,7 @@ private:
     int m_runId = 0;
     bool m_joined = false;
     int m_backups = 0;
+    QString m_logFile;
     QSet<QString> m_recorded; // targets whose state before the run is already kept
     std::function<void(const QString&)> m_log;
 };

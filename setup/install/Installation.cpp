@@ -3,6 +3,7 @@
 #include "machine/Debug.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 
 #include <stdexcept>
 
@@ -37,7 +38,7 @@ int Installation::open(const std::filesystem::path& machineRoot)
     }
     log(QStringLiteral("== SetupZI %1 on the machine %2")
             .arg(QStringLiteral(ZRV_VERSION), QString::fromStdString(machineRoot.string())));
-    m_journal->setLog([this](const QString& line) { log(line); });
+    m_journal->setLog([this](const QString& line) { log(line); }, QFileInfo(m_log).absoluteFilePath());
     const int recovered = m_journal->recover(&m_recoveryFailures);
     m_journal->open(QStringLiteral("SetupZI"));
     return recovered;
