@@ -27,9 +27,11 @@ std::optional<Fault> Fault::parse(const QString& text, QString* error)
             fault.cutAfter = CutHalf;
         else if (name == QLatin1String("cut") && ok && number >= 0)
             fault.cutAfter = number;
+        else if (name == QLatin1String("rate") && ok && number > 0)
+            fault.bytesPerSecond = number;
         else {
             *error = QStringLiteral("fault \"%1\": unknown rule \"%2\" (status=100..599, "
-                                    "delay=MS, cut or cut=BYTES)")
+                                    "delay=MS, cut or cut=BYTES, rate=BYTES_PER_SECOND)")
                          .arg(text, rule);
             return std::nullopt;
         }

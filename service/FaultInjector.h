@@ -20,8 +20,10 @@ struct Fault
     int status = 0;     // 0: answer normally
     int delayMs = 0;
     qint64 cutAfter = -1; // bytes of the body to send; CutHalf for half of it
+    qint64 bytesPerSecond = 0; // the body's pace, when above 0
 
-    // "PATH:status=503", "PATH:delay=1500,cut=100", "PATH:cut" (half the body).
+    // "PATH:status=503", "PATH:delay=1500,cut=100", "PATH:cut" (half the body),
+    // "PATH:rate=3" (three bytes a second).
     static std::optional<Fault> parse(const QString& text, QString* error);
 };
 

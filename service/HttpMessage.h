@@ -29,6 +29,8 @@ struct HttpResponse
     QList<QPair<QByteArray, QByteArray>> headers;
     // Sends only this many bytes of the body, then drops the connection (fault tests).
     qint64 cutAfter = -1;
+    // Sends the body at this many bytes a second, when above 0 (fault tests).
+    qint64 bytesPerSecond = 0;
 
     static HttpResponse text(int status, const QByteArray& message);
     static HttpResponse html(int status, const QByteArray& page);

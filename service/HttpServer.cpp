@@ -1,5 +1,7 @@
 #include "HttpServer.h"
 
+#include <QThread>
+
 #include <microhttpd.h>
 
 #include <arpa/inet.h>
@@ -45,12 +47,20 @@ void onCompleted(void*, MHD_Connection*, void** context, MHD_RequestTerminationC
     *context = nullptr;
 }
 
-ssize_t readCutBody(void* context, uint64_t position, char* buffer, size_t max)
+// A body that a fault cuts short or slows down, sent piece by piece.
+ssize_t readFaultyBody(void* context, uint64_t position, char* buffer, size_t max)
 {
+    constexpr int SliceMs = 100;
     const auto* exchange = static_cast<const Exchange*>(context);
-    const qint64 limit = qMin<qint64>(exchange->response.cutAfter, exchange->response.body.size());
+    const HttpResponse& reply = exchange->response;
+    const qint64 size = reply.body.size();
+    const qint64 limit = reply.cutAfter >= 0 ? qMin<qint64>(reply.cutAfter, size) : size;
     if (qint64(position) >= limit)
-        return MHD_CONTENT_READER_END_WITH_ERROR;
+        return qint64(position) >= size ? MHD_CONTENT_READER_END_OF_STREAM : MHD_CONTENT_READER_END_WITH_ERROR;
+    if (reply.bytesPerSecond > 0) {
+        QThread::msleep(SliceMs);
+        max = qMin<size_t>(max, size_t(qMax<qint64>(1, reply.bytesPerSecond * SliceMs / 1000)));
+    }
     const size_t count = qMin<size_t>(max, size_t(limit - qint64(position)));
     std::memcpy(buffer, exchange->response.body.constData() + position, count);
     return ssize_t(count);
@@ -75,8 +85,8 @@ MHD_Result queue(MHD_Connection* connection, Exchange& exchange)
 {
     const HttpResponse& reply = exchange.response;
     MHD_Response* response =
-        reply.cutAfter >= 0
-            ? MHD_create_response_from_callback(uint64_t(reply.body.size()), 4096, readCutBody,
+        reply.cutAfter >= 0 || reply.bytesPerSecond > 0
+            ? MHD_create_response_from_callback(uint64_t(reply.body.size()), 4096, readFaultyBody,
                                                 &exchange, nullptr)
             : MHD_create_response_from_buffer(size_t(reply.body.size()),
                                               const_cast<char*>(reply.body.constData()),

@@ -59,6 +59,8 @@ HttpResponse ServiceRouter::handle(const HttpRequest& request)
     if (fault && fault->cutAfter != -1)
         response.cutAfter =
             fault->cutAfter == Fault::CutHalf ? response.body.size() / 2 : fault->cutAfter;
+    if (fault)
+        response.bytesPerSecond = fault->bytesPerSecond;
     log(request, QByteArray::number(response.status));
     return response;
 }

@@ -118,7 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
     ReleaseFiles, FaultyService,
     ::testing::Values(ServiceFault{"NotFound", "/app/zorvainside/files/Zrv_SysTray.exe:status=404"},
                       ServiceFault{"ServerError", "/app/zorvainside/files/uninstall.ico:status=500"},
-                      ServiceFault{"CutShort", "/app/zorvainside/files/Zrv_SysTray.exe:cut"}),
+                      ServiceFault{"CutShort", "/app/zorvainside/files/Zrv_SysTray.exe:cut"},
+                      // Past its deadline: a minute and the file's size at the floor rate.
+                      ServiceFault{"Trickling", "/app/zorvainside/files/Zrv_SysTray.exe:rate=1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The service goes away while the release's files are fetched.
