@@ -1,5 +1,6 @@
 #include "UnattendedInstallTest.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 namespace zrv::test {
@@ -30,6 +31,29 @@ TEST_F(UnattendedInstallTest, AMessageWithoutAnAnswerStopsTheRun)
     EXPECT_TRUE(run.result.errText().contains(QStringLiteral("no answer for message Frmsignup.msgBoxAccountNotFound")))
         << run.result.errText().toStdString();
     EXPECT_FALSE(run.result.outText().contains(QStringLiteral("page FrmSuccess")));
+}
+
+// A damaged registry ends the wizard at once with its message, and nothing is written.
+TEST_F(UnattendedInstallTest, ADamagedRegistryEndsTheWizardWithItsMessage)
+{
+    const QString registry = QString::fromStdString((m_machine.root() / "registry.db").string());
+    Machine::resetCurrent();
+    QFile file(registry);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_GT(file.size(), 8192);
+    file.seek(4096);
+    file.write(QByteArray(4096, '\x5a'));
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray damaged = file.readAll();
+    file.close();
+
+    const Run run = install(Anna);
+    EXPECT_EQ(run.result.exitCode, 1) << run.result.errText().toStdString();
+    EXPECT_TRUE(run.result.errText().contains(QStringLiteral("registry.db"))) << run.result.errText().toStdString();
+    EXPECT_FALSE(run.result.outText().contains(QStringLiteral("page ")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), damaged);
 }
 
 } // namespace
