@@ -44,3 +44,6 @@ find "$machine" -iname '*.lnk' | sort | while read -r link; do
 done
 echo "== programs started in the machine"
 cat "$("$bin/zrv-machine" path 'C:\WINDOWS\Temp\started.log')" 2>/dev/null || true
+echo "== the install journal and the install log"
+"$bin/zrv-machine" path 'C:\WINDOWS\Installer\zorva-journal.txt'
+"$bin/zrv-machine" path 'C:\WINDOWS\Installer\zorva-setup.log'
