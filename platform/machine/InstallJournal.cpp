@@ -129,7 +129,7 @@ InstallJournal::~InstallJournal()
     deactivate();
 }
 
-Machine& InstallJournal::machine()
+Machine& InstallJournal::machine() const
 {
     if (!m_machine)
         m_machine = std::make_unique<Machine>(m_root);
@@ -138,12 +138,12 @@ Machine& InstallJournal::machine()
 
 fs::path InstallJournal::file() const
 {
-    return const_cast<InstallJournal*>(this)->machine().mapPath(Folder + QStringLiteral("\\zorva-journal.txt"));
+    return machine().mapPath(Folder + QStringLiteral("\\zorva-journal.txt"));
 }
 
 fs::path InstallJournal::backupFolder() const
 {
-    return const_cast<InstallJournal*>(this)->machine().mapPath(Folder + QStringLiteral("\\zorva-journal-files"));
+    return machine().mapPath(Folder + QStringLiteral("\\zorva-journal-files"));
 }
 
 InstallJournal* InstallJournal::active()

@@ -91,7 +91,7 @@ private:
                        const RegValue* fresh) override;
     bool treeDeleting(std::uint32_t root, const QString& keyPath, const RegistryTree& tree) override;
 
-    Machine& machine();
+    Machine& machine() const;
     void activate();
     void deactivate();
     void record(const InstallOperation& operation);
@@ -105,7 +105,7 @@ private:
     void log(const QString& line) const;
 
     std::filesystem::path m_root;
-    std::unique_ptr<Machine> m_machine;
+    mutable std::unique_ptr<Machine> m_machine; // opened on first use
     QString m_program;
     int m_runId = 0;
     bool m_joined = false;

@@ -31,6 +31,9 @@ int Installation::open(const std::filesystem::path& machineRoot)
                                       QStringLiteral("/zorva-setup.log")
                                 : m_logFile;
     m_log.setFileName(logFile);
+    // A machine made before it had a folder for the journal gets one.
+    std::error_code ec;
+    std::filesystem::create_directories(m_journal->file().parent_path(), ec);
     if (!m_log.open(QIODevice::Append | QIODevice::Text)) {
         const QString why = m_log.errorString();
         m_journal.reset();
