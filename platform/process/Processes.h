@@ -13,6 +13,9 @@ struct ProcessEntry
 {
     qint64 pid = 0;
     QString exeName; // the executable's file name, as the process was started
+    // The file started, as started: a link or a script is itself, not what it runs.
+    // Empty when the process is closed to us.
+    std::filesystem::path file;
 };
 
 // Window styles of the platform's program start.
