@@ -2,8 +2,6 @@
 
 #include "machine/Debug.h"
 
-#include <QDateTime>
-
 #include <stdexcept>
 
 namespace zrv::setup {
@@ -25,15 +23,12 @@ int Installation::open(const std::filesystem::path& machineRoot)
     if (!m_enabled)
         return 0;
     m_journal = std::make_unique<InstallJournal>(machineRoot);
-    const QString logFile = m_logFile.isEmpty()
-                                ? QString::fromStdString(m_journal->file().parent_path().string()) +
-                                      QStringLiteral("/zorva-setup.log")
-                                : m_logFile;
-    m_log.setFileName(logFile);
-    if (!m_log.open(QIODevice::Append | QIODevice::Text)) {
-        const QString why = m_log.errorString();
+    try {
+        m_log.open(m_logFile.isEmpty() ? InstallLog::besideJournal(*m_journal)
+                                       : std::filesystem::path(m_logFile.toStdString()));
+    } catch (const std::runtime_error&) {
         m_journal.reset();
-        throw std::runtime_error(QStringLiteral("cannot open the install log %1: %2").arg(logFile, why).toStdString());
+        throw;
     }
     log(QStringLiteral("== SetupZI %1 on the machine %2")
             .arg(QStringLiteral(ZRV_VERSION), QString::fromStdString(machineRoot.string())));
@@ -45,11 +40,7 @@ int Installation::open(const std::filesystem::path& machineRoot)
 
 void Installation::log(const QString& line)
 {
-    if (!m_log.isOpen())
-        return;
-    m_log.write(QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm:ss.zzz ")).toUtf8() +
-                line.toUtf8() + '\n');
-    m_log.flush();
+    m_log.write(line);
 }
 
 bool Installation::runStep(const QString& step, StepKind kind, const std::function<void()>& action)
