@@ -232,6 +232,33 @@ QStringList splitCommandLine(const QString& commandLine)
     return parts;
 }
 
+QString joinCommandLine(const QStringList& parts)
+{
+    if (parts.isEmpty())
+        return {};
+    QStringList quoted{u'"' + parts.front() + u'"'};
+    for (const QString& argument : parts.mid(1)) {
+        if (!argument.isEmpty() && !argument.contains(u' ') && !argument.contains(u'\t') &&
+            !argument.contains(u'"')) {
+            quoted.append(argument);
+            continue;
+        }
+        // Backslashes count only before a quote: those are doubled, as is the run that ends it.
+        QString text(u'"');
+        qsizetype slashes = 0;
+        for (const QChar c : argument) {
+            if (c == u'\\') {
+                ++slashes;
+                continue;
+            }
+            text += QString(c == u'"' ? 2 * slashes + 1 : slashes, u'\\') + c;
+            slashes = 0;
+        }
+        quoted.append(text + QString(2 * slashes, u'\\') + u'"');
+    }
+    return quoted.join(u' ');
+}
+
 std::filesystem::path resolveProgram(const QString& program)
 {
     if (program.isEmpty())

@@ -101,7 +101,7 @@ TEST(Processes, SnapshotGivesTheFileAsItWasStarted)
     }
 }
 
-TEST(Processes, SplitsCommandLinesAsThePlatformDoes)
+TEST(Processes, SplitsAndJoinsCommandLinesAsThePlatformDoes)
 {
     struct Case
     {
@@ -119,9 +119,15 @@ TEST(Processes, SplitsCommandLinesAsThePlatformDoes)
           QStringLiteral("g\"h"), QStringLiteral("x\\y")}},
         {QStringLiteral("   "), {}},
         {QStringLiteral("p \"\""), {QStringLiteral("p"), QString()}},
+        {QStringLiteral("p \"C:\\Program Files\\\\\""),
+         {QStringLiteral("p"), QStringLiteral("C:\\Program Files\\")}},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(splitCommandLine(c.line), c.parts) << qPrintable(c.line);
+        // And back: what is joined splits into the same parts.
+        EXPECT_EQ(splitCommandLine(joinCommandLine(c.parts)), c.parts)
+            << qPrintable(joinCommandLine(c.parts));
+    }
 }
 
 TEST(Processes, StartsAProgramOfTheMachineWithItsWindowStyleAndWaits)
