@@ -13,7 +13,7 @@ namespace zrv::service {
 
 namespace {
 
-// The product's programs are stand-in scripts, so they must stay executable.
+// The product's programs (stand-in scripts, the built uninstaller) must stay executable.
 QFile::Permissions permissionsOf(const QString& path)
 {
     QFile::Permissions permissions =

@@ -2,6 +2,7 @@
 
 #include "com/ComError.h"
 #include "machine/Debug.h"
+#include "machine/InstallLog.h"
 #include "machine/Machine.h"
 
 #include <QDateTime>
@@ -10,6 +11,7 @@
 #include <QJsonObject>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <system_error>
 
@@ -93,18 +95,20 @@ bool copyDurably(const fs::path& from, const fs::path& to)
     return true;
 }
 
-// The install log of the program that started this one, a line at a time, so that the
-// lines of both stay whole.
+// The install log of the program that started this one: each line written whole, so
+// that the lines of both stay apart.
 std::function<void(const QString&)> appendingTo(const QString& logFile)
 {
     if (logFile.isEmpty())
         return {};
-    return [logFile](const QString& line) {
-        QFile log(logFile);
-        if (log.open(QIODevice::Append | QIODevice::Unbuffered))
-            log.write(QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm:ss.zzz ")).toUtf8() +
-                      QStringLiteral("[process %1] ").arg(::getpid()).toUtf8() + line.toUtf8() + '\n');
-    };
+    auto log = std::make_shared<InstallLog>();
+    try {
+        log->open(logFile.toStdString());
+    } catch (const std::runtime_error& e) {
+        trace(QString::fromUtf8(e.what()));
+        return {};
+    }
+    return [log](const QString& line) { log->write(QStringLiteral("[process %1] ").arg(::getpid()) + line); };
 }
 
 const char* eventName(InstallJournal::State state)

@@ -124,4 +124,22 @@ bool terminateMachineProcess(qint64 pid, int waitMs)
     return true;
 }
 
+QList<ProcessEntry> terminateMachineProcessesIn(const fs::path& folder, int waitMs)
+{
+    const fs::path within = canonicalFolder(folder);
+    QList<ProcessEntry> ended;
+    for (const ProcessEntry& entry : machineProcessSnapshot()) {
+        if (entry.pid == ::getpid() || entry.file.empty())
+            continue;
+        // The link or script itself counts, not what it resolves to.
+        const fs::path file = canonicalFolder(entry.file.parent_path()) / entry.file.filename();
+        const fs::path relative = file.lexically_relative(within);
+        if (relative.empty() || *relative.begin() == "..")
+            continue;
+        if (terminateMachineProcess(entry.pid, waitMs))
+            ended.append(entry);
+    }
+    return ended;
+}
+
 } // namespace zrv

@@ -22,4 +22,8 @@ QList<ProcessEntry> machineProcessSnapshot();
 // that is gone; true when the signal was delivered.
 bool terminateMachineProcess(qint64 pid, int waitMs = 0);
 
+// Ends every process of the process's machine whose file (as started) lies in folder or
+// below it, this process aside, waiting up to waitMs for each; those that were ended.
+QList<ProcessEntry> terminateMachineProcessesIn(const std::filesystem::path& folder, int waitMs);
+
 } // namespace zrv

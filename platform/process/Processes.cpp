@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <poll.h>
+#include <string>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -38,18 +39,45 @@ bool isZombie(qint64 pid)
     return close < 0 || stat.mid(close + 2, 1) == "Z" || stat.mid(close + 2, 1) == "X";
 }
 
+// The kernel's link to the executable, which names a link's target and a script's
+// interpreter; empty when the process is closed to us.
+std::filesystem::path executableLink(qint64 pid)
+{
+    std::error_code ec;
+    std::string target =
+        std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).string();
+    static const std::string deleted = " (deleted)";
+    if (target.ends_with(deleted))
+        target.resize(target.size() - deleted.size());
+    return target;
+}
+
+// A path of the command line as the process's working folder resolves it; a bare name
+// was found on the search path, so the kernel's link names it.
+std::filesystem::path startedFile(qint64 pid, const QByteArray& argument)
+{
+    const std::filesystem::path path(argument.toStdString());
+    if (!argument.contains('/'))
+        return executableLink(pid);
+    if (path.is_absolute())
+        return path.lexically_normal();
+    std::error_code ec;
+    const auto cwd = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/cwd", ec);
+    return ec ? std::filesystem::path() : (cwd / path).lexically_normal();
+}
+
 // The kernel keeps only 15 characters of the name; the command line has it whole. A
 // script started through its interpreter carries its own name in the first argument.
-QString executableName(qint64 pid)
+ProcessEntry describeProcess(qint64 pid)
 {
     const QString comm = QString::fromLocal8Bit(readProcFile(pid, "comm")).trimmed();
     const QList<QByteArray> argv = readProcFile(pid, "cmdline").split('\0');
     for (int i = 0; i < std::min<int>(2, argv.size()); ++i) {
         const QString base = QFileInfo(QString::fromLocal8Bit(argv[i])).fileName();
         if (!comm.isEmpty() && base.startsWith(comm))
-            return base.left(260);
+            return {pid, base.left(260), startedFile(pid, argv[i])};
     }
-    return comm;
+    return {pid, comm, executableLink(pid)};
 }
 
 std::filesystem::path toolsDirectory()
@@ -133,9 +161,9 @@ QList<ProcessEntry> processSnapshot()
         const qint64 pid = name.toLongLong(&numeric);
         if (!numeric || isZombie(pid))
             continue;
-        const QString exe = executableName(pid);
-        if (!exe.isEmpty())
-            entries.append({pid, exe});
+        ProcessEntry entry = describeProcess(pid);
+        if (!entry.exeName.isEmpty())
+            entries.append(std::move(entry));
     }
     std::sort(entries.begin(), entries.end(),
               [](const ProcessEntry& a, const ProcessEntry& b) { return a.pid < b.pid; });
@@ -202,6 +230,33 @@ QStringList splitCommandLine(const QString& commandLine)
         parts.append(arg);
     }
     return parts;
+}
+
+QString joinCommandLine(const QStringList& parts)
+{
+    if (parts.isEmpty())
+        return {};
+    QStringList quoted{u'"' + parts.front() + u'"'};
+    for (const QString& argument : parts.mid(1)) {
+        if (!argument.isEmpty() && !argument.contains(u' ') && !argument.contains(u'\t') &&
+            !argument.contains(u'"')) {
+            quoted.append(argument);
+            continue;
+        }
+        // Backslashes count only before a quote: those are doubled, as is the run that ends it.
+        QString text(u'"');
+        qsizetype slashes = 0;
+        for (const QChar c : argument) {
+            if (c == u'\\') {
+                ++slashes;
+                continue;
+            }
+            text += QString(c == u'"' ? 2 * slashes + 1 : slashes, u'\\') + c;
+            slashes = 0;
+        }
+        quoted.append(text + QString(2 * slashes, u'\\') + u'"');
+    }
+    return quoted.join(u' ');
 }
 
 std::filesystem::path resolveProgram(const QString& program)

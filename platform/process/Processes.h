@@ -13,6 +13,9 @@ struct ProcessEntry
 {
     qint64 pid = 0;
     QString exeName; // the executable's file name, as the process was started
+    // The file started, as started: a link or a script is itself, not what it runs.
+    // Empty when the process is closed to us.
+    std::filesystem::path file;
 };
 
 // Window styles of the platform's program start.
@@ -30,6 +33,9 @@ bool terminateProcess(qint64 pid);
 
 // Splits a command line by the platform's rules (quotes, backslashes before quotes).
 QStringList splitCommandLine(const QString& commandLine);
+// The command line that splits into parts: the program quoted, each argument quoted
+// where it must be.
+QString joinCommandLine(const QStringList& parts);
 
 // The host file a program name of a command line runs: a Windows path maps into the
 // machine; a bare name ("regsvr32") is one of our tools, else a file of the machine's

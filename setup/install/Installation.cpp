@@ -2,9 +2,6 @@
 
 #include "machine/Debug.h"
 
-#include <QDateTime>
-#include <QFileInfo>
-
 #include <stdexcept>
 
 namespace zrv::setup {
@@ -26,22 +23,20 @@ int Installation::open(const std::filesystem::path& machineRoot)
     if (!m_enabled)
         return 0;
     m_journal = std::make_unique<InstallJournal>(machineRoot);
-    const QString logFile = m_logFile.isEmpty()
-                                ? QString::fromStdString(m_journal->file().parent_path().string()) +
-                                      QStringLiteral("/zorva-setup.log")
-                                : m_logFile;
-    m_log.setFileName(logFile);
     // A machine made before it had a folder for the journal gets one.
     std::error_code ec;
     std::filesystem::create_directories(m_journal->file().parent_path(), ec);
-    if (!m_log.open(QIODevice::Append | QIODevice::Text)) {
-        const QString why = m_log.errorString();
+    const std::filesystem::path logFile = std::filesystem::absolute(
+        m_logFile.isEmpty() ? InstallLog::besideJournal(*m_journal) : std::filesystem::path(m_logFile.toStdString()));
+    try {
+        m_log.open(logFile);
+    } catch (const std::runtime_error&) {
         m_journal.reset();
-        throw std::runtime_error(QStringLiteral("cannot open the install log %1: %2").arg(logFile, why).toStdString());
+        throw;
     }
     log(QStringLiteral("== SetupZI %1 on the machine %2")
             .arg(QStringLiteral(ZRV_VERSION), QString::fromStdString(machineRoot.string())));
-    m_journal->setLog([this](const QString& line) { log(line); }, QFileInfo(m_log).absoluteFilePath());
+    m_journal->setLog([this](const QString& line) { log(line); }, QString::fromStdString(logFile.string()));
     const int recovered = m_journal->recover(&m_recoveryFailures);
     m_journal->open(QStringLiteral("SetupZI"));
     return recovered;
@@ -49,11 +44,7 @@ int Installation::open(const std::filesystem::path& machineRoot)
 
 void Installation::log(const QString& line)
 {
-    if (!m_log.isOpen())
-        return;
-    m_log.write(QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm:ss.zzz ")).toUtf8() +
-                line.toUtf8() + '\n');
-    m_log.flush();
+    m_log.write(line);
 }
 
 void Installation::noteCause(const QString& cause)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "machine/InstallJournal.h"
+#include "machine/InstallLog.h"
 
-#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -73,7 +73,7 @@ private:
     bool m_enabled = false;
     std::unique_ptr<InstallJournal> m_journal;
     QString m_logFile;
-    QFile m_log;
+    InstallLog m_log;
     QStringList m_recoveryFailures;
     QStringList m_failures;
     QStringList m_extrasNotDone;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 using namespace zrv;
@@ -88,4 +89,30 @@ TEST(MachineProcesses, ProgramsTheMachineStartsBelongToIt)
     EXPECT_TRUE(listed(pid));
     EXPECT_TRUE(terminateMachineProcess(pid, 30000));
     EXPECT_FALSE(listed(pid));
+}
+
+// The programs started from a folder, the uninstaller's: those of the machine end,
+// those from a folder of a similar name and those of another machine stay.
+TEST(MachineProcesses, TheProgramsStartedFromAFolderAreEndedAndNoOthers)
+{
+    test::TestMachine tm;
+    const fs::path folder = tm.machine().mapPath(QStringLiteral("C:\\Program Files\\zorva"));
+    const fs::path tray = test::linkedProgram(folder, "Zrv_SysTray.exe");
+    test::ChildProgram ours(tray, {"300"}, tm.root());
+    test::ChildProgram below(test::linkedProgram(folder / "plugins", "Edrive.exe"), {"300"},
+                             tm.root());
+    test::ChildProgram beside(test::linkedProgram(folder.parent_path() / "zorva2", "Other.exe"),
+                              {"300"}, tm.root());
+    test::ChildProgram otherMachine(tray, {"300"}, tm.root().parent_path() / "other");
+
+    QList<qint64> ended;
+    for (const ProcessEntry& entry : terminateMachineProcessesIn(folder / "", 30000))
+        ended.append(entry.pid);
+    std::sort(ended.begin(), ended.end());
+    EXPECT_EQ(ended, (QList<qint64>{std::min(ours.pid(), below.pid()),
+                                    std::max(ours.pid(), below.pid())}));
+    EXPECT_EQ(ours.waitForEnd(), SIGKILL);
+    EXPECT_EQ(below.waitForEnd(), SIGKILL);
+    EXPECT_TRUE(beside.leftAlone());
+    EXPECT_TRUE(otherMachine.leftAlone());
 }

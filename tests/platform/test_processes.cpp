@@ -1,6 +1,7 @@
 #include "com/ComError.h"
 #include "machine/Machine.h"
 #include "process/Processes.h"
+#include "support/ChildProgram.h"
 #include "support/TestMachine.h"
 #include "support/WaitFor.h"
 
@@ -80,7 +81,27 @@ TEST(Processes, ScriptsAreListedByTheirOwnName)
     tray.waitForFinished(10000);
 }
 
-TEST(Processes, SplitsCommandLinesAsThePlatformDoes)
+// A folder's programs are told by the file started: a link or a script is itself, not
+// the program it runs.
+TEST(Processes, SnapshotGivesTheFileAsItWasStarted)
+{
+    test::TestMachine tm;
+    const auto folder = tm.root().parent_path() / "Program Files";
+    const auto script = folder / "Edrive.exe";
+    writeScript(script, "sleep 30 >/dev/null 2>&1"); // the pipes of the test stay its own
+    for (const auto& program : {test::linkedProgram(folder, "Zrv_SysTray.exe"), script}) {
+        SCOPED_TRACE(program.string());
+        test::ChildProgram child(program, {QStringLiteral("30")}, tm.root());
+        EXPECT_TRUE(waitFor([&] {
+            for (const ProcessEntry& e : processSnapshot())
+                if (e.pid == child.pid())
+                    return e.file == program;
+            return false;
+        }));
+    }
+}
+
+TEST(Processes, SplitsAndJoinsCommandLinesAsThePlatformDoes)
 {
     struct Case
     {
@@ -98,9 +119,15 @@ TEST(Processes, SplitsCommandLinesAsThePlatformDoes)
           QStringLiteral("g\"h"), QStringLiteral("x\\y")}},
         {QStringLiteral("   "), {}},
         {QStringLiteral("p \"\""), {QStringLiteral("p"), QString()}},
+        {QStringLiteral("p \"C:\\Program Files\\\\\""),
+         {QStringLiteral("p"), QStringLiteral("C:\\Program Files\\")}},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(splitCommandLine(c.line), c.parts) << qPrintable(c.line);
+        // And back: what is joined splits into the same parts.
+        EXPECT_EQ(splitCommandLine(joinCommandLine(c.parts)), c.parts)
+            << qPrintable(joinCommandLine(c.parts));
+    }
 }
 
 TEST(Processes, StartsAProgramOfTheMachineWithItsWindowStyleAndWaits)

@@ -1,6 +1,6 @@
 #include "InstallPageTest.h"
 #include "LanguagePageTest.h"
-#include "PageScreenshot.h"
+#include "support/PageScreenshot.h"
 #include "WizardPageTest.h"
 
 #include "pages/FrmCheking.h"

@@ -18,7 +18,7 @@ TEST(ToolHelp, EveryToolPrintsItsUsageAndSucceeds)
     } cases[] = {
         {"zrv-machine", "Usage: zrv-machine "}, {"zrv-lang", "usage: zrv-lang "},
         {"zrv-update", "usage: zrv-update "},   {"regsvr32", "Usage: regsvr32 "},
-        {"zrv-service", "usage: zrv-service "},
+        {"zrv-service", "usage: zrv-service "}, {"uninstall", "Usage: uninstall "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tool);

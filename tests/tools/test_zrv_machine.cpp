@@ -131,6 +131,8 @@ TEST_F(ZrvMachineTest, FailuresExitWithOneAndOneErrorLine)
         {{"reg", "frobnicate"}, {}},
         {{"path", "D:\\elsewhere"}, {}},
         {{"launch"}, {}},
+        {{"run"}, {}},
+        {{"run", "C:\\Nowhere\\missing.exe"}, "ERROR: File not found: C:\\Nowhere\\missing.exe\n"},
         {{}, {}},
     };
     for (const Case& c : cases) {
@@ -382,6 +384,25 @@ TEST_F(ZrvMachineTest, MailClientsFromAFolderWithoutThemChangeNothing)
     EXPECT_EQ(registeredProgram(QStringLiteral("msimn")), QString());
     EXPECT_FALSE(QFile::exists(
         QString::fromStdString(m_machine.machine().mapPath("C:\\Program Files\\Outlook Express\\msimn.exe").string())));
+}
+
+// A program of the machine starts as its shell starts one: its arguments as given, the
+// shell's window style; the tool ends with the program's status.
+TEST_F(ZrvMachineTest, RunStartsAProgramOfTheMachineAndExitsWithItsStatus)
+{
+    const std::filesystem::path program =
+        m_machine.machine().mapPath("C:\\Program Files\\zorva\\Prog.exe");
+    std::filesystem::create_directories(program.parent_path());
+    QFile script(QString::fromStdString(program.string()));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '%s|' \"$@\"\necho \" $ZRV_WINDOW_STYLE\"\nexit 3\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+
+    const test::ProgramResult result =
+        run({"run", "c:\\program files\\ZORVA\\prog.exe", "a b", "/S", "x\\\"y\\", ""});
+    EXPECT_EQ(result.exitCode, 3) << result.errText().toStdString();
+    EXPECT_EQ(result.outText(), "a b|/S|x\\\"y\\|| 1\n");
 }
 
 } // namespace

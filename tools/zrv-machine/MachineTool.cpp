@@ -5,6 +5,7 @@
 #include "ToolError.h"
 
 #include "machine/Machine.h"
+#include "process/Processes.h"
 #include "ToolCommandLine.h"
 
 #include <QFile>
@@ -79,6 +80,12 @@ int MachineTool::dispatch(QStringList arguments)
         placeMailClients(Machine::current(), arguments.first(), m_out);
         return 0;
     }
+    if (command == u"run") {
+        if (arguments.isEmpty())
+            throw ToolError(QStringLiteral("Invalid syntax. Wrong number of arguments."));
+        m_out.flush();
+        return startProgramAndWait(joinCommandLine(arguments), WindowStyle::NormalFocus, -1);
+    }
     if (command.compare(QStringLiteral("reg"), Qt::CaseInsensitive) == 0)
         return RegCommand(Machine::current().registry(), m_out).run(arguments);
     throw ToolError(QStringLiteral("Invalid syntax. Unknown command %1.").arg(command));
@@ -96,6 +103,8 @@ void MachineTool::printUsage(QTextStream& stream)
               "  reg export KEY FILE [/y] [/utf8]    UTF-16 unless /utf8\n"
               "  reg import FILE\n"
               "  path WINDOWS-PATH                   the file a Windows path maps to\n"
+              "  run WINDOWS-PATH [ARGS...]          start a program of the machine as its shell\n"
+              "                                      does, wait for it, exit with its status\n"
               "  mail-clients FOLDER                 put the stand-in mail clients FOLDER/msimn.exe and\n"
               "                                      FOLDER/outlook.exe where Windows keeps them, with\n"
               "                                      their App Paths (the service's setup/files folder)\n"
