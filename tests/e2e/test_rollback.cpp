@@ -152,5 +152,34 @@ TEST_F(Rollback, AServiceStoppedMidRunLeavesTheMachineAsBefore)
     expectInstallSucceeds();
 }
 
+// The update engine's library cannot be placed (a folder holds its name), so the engine
+// cannot be created: the run fails with that cause and is undone, the folder kept.
+TEST_F(Rollback, AnEngineThatCannotBeCreatedUndoesTheRun)
+{
+    const std::filesystem::path blocker = m_machine.machine().mapPath("C:\\Program Files\\zorva\\zrv_update.dll");
+    std::filesystem::create_directories(blocker);
+    const MachineSnapshot before = snapshot();
+    const Run run = install(Anna);
+    EXPECT_EQ(run.result.exitCode, 1) << run.result.errText().toStdString();
+    EXPECT_TRUE(run.result.outText().contains(QStringLiteral("The update engine could not be created")))
+        << run.result.outText().toStdString();
+    EXPECT_TRUE(run.messageIds.endsWith(QStringLiteral("SetupZI.rolledBack")));
+    expectAsBefore(before);
+    std::filesystem::remove_all(blocker.parent_path());
+    expectInstallSucceeds();
+}
+
+// A chosen folder whose parents are missing is made, and the product goes there.
+TEST_F(Rollback, AChosenFolderIsMadeAndUsed)
+{
+    const Run run = install(Anna + "[Install]\nFolder = C:\\Programs\\Mail\n");
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.errText().toStdString();
+    const auto path = registryValue(HKEY_CURRENT_USER, QStringLiteral("Software\\Zorva"), QStringLiteral("Path"));
+    ASSERT_TRUE(path);
+    EXPECT_EQ(valueText(*path), QStringLiteral("C:\\Programs\\Mail\\zorva\\"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(
+        m_machine.machine().mapPath("C:\\Programs\\Mail\\zorva\\Zrv_SysTray.exe")));
+}
+
 } // namespace
 } // namespace zrv::test
