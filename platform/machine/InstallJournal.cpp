@@ -150,6 +150,33 @@ fs::path InstallJournal::backupFolder() const
     return machine().mapPath(Folder + QStringLiteral("\\zorva-journal-files"));
 }
 
+fs::path InstallJournal::reserveFile() const
+{
+    return machine().mapPath(Folder + QStringLiteral("\\zorva-journal-reserve"));
+}
+
+void InstallJournal::makeReserve() const
+{
+    const fs::path reserve = reserveFile();
+    std::error_code ec;
+    fs::create_directories(reserve.parent_path(), ec);
+    const Descriptor fd{::open(reserve.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)};
+    const int error = fd.fd < 0 ? errno : ::posix_fallocate(fd.fd, 0, ReserveBytes);
+    if (error != 0 || ::fsync(fd.fd) != 0) {
+        fs::remove(reserve, ec);
+        cannotRecord(QStringLiteral("a new installation"),
+                     QStringLiteral("no room for the %1 bytes kept to undo it: %2")
+                         .arg(ReserveBytes)
+                         .arg(QString::fromStdString(std::generic_category().message(error ? error : errno))));
+    }
+}
+
+void InstallJournal::releaseReserve() const
+{
+    std::error_code ec;
+    fs::remove(reserveFile(), ec);
+}
+
 InstallJournal* InstallJournal::active()
 {
     return activeJournal;
@@ -309,10 +336,16 @@ void InstallJournal::begin()
     } catch (const InstallJournalError& e) {
         cannotRecord(QStringLiteral("a new installation"), QString::fromUtf8(e.what()));
     }
-    appendRecord({{QStringLiteral("run"), id},
-                  {QStringLiteral("event"), QStringLiteral("begin")},
-                  {QStringLiteral("program"), m_program},
-                  {QStringLiteral("time"), now()}});
+    makeReserve();
+    try {
+        appendRecord({{QStringLiteral("run"), id},
+                      {QStringLiteral("event"), QStringLiteral("begin")},
+                      {QStringLiteral("program"), m_program},
+                      {QStringLiteral("time"), now()}});
+    } catch (...) {
+        releaseReserve();
+        throw;
+    }
     m_runId = id;
     qputenv(RunVariable, QByteArray::number(id));
     if (!m_logFile.isEmpty())
@@ -445,14 +478,22 @@ void InstallJournal::removeBackups(int runId) const
 
 QStringList InstallJournal::undo(const Run& run)
 {
+    // Undoing can fail for want of room (a full disk) until what comes after it in the
+    // pass frees some; every step sets its target back absolutely, so a second whole
+    // pass finishes the job where the first could not.
+    constexpr int Passes = 2;
     QStringList failures;
-    for (auto it = run.operations.crbegin(); it != run.operations.crend(); ++it) {
-        try {
-            it->undo(machine(), backupFolder());
-            log(QStringLiteral("undone: ") + it->describe());
-        } catch (const std::exception& e) {
-            failures.append(QStringLiteral("%1 (%2)").arg(it->describe(), QString::fromUtf8(e.what())));
-            log(QStringLiteral("not undone: ") + failures.last());
+    for (int pass = 0; pass < Passes && (pass == 0 || !failures.isEmpty()); ++pass) {
+        failures.clear();
+        for (auto it = run.operations.crbegin(); it != run.operations.crend(); ++it) {
+            try {
+                it->undo(machine(), backupFolder());
+                if (pass == 0)
+                    log(QStringLiteral("undone: ") + it->describe());
+            } catch (const std::exception& e) {
+                failures.append(QStringLiteral("%1 (%2)").arg(it->describe(), QString::fromUtf8(e.what())));
+                log(QStringLiteral("not undone: ") + failures.last());
+            }
         }
     }
     return failures;
@@ -464,6 +505,7 @@ void InstallJournal::commit()
     deactivate();
     if (m_runId && !m_joined) {
         end(m_runId, eventName(State::Committed));
+        releaseReserve();
         log(QStringLiteral("installation %1 committed").arg(m_runId));
         qunsetenv(RunVariable);
         qunsetenv(LogVariable);
@@ -482,6 +524,7 @@ QStringList InstallJournal::rollBack()
         return {};
     qunsetenv(RunVariable);
     qunsetenv(LogVariable);
+    releaseReserve();
     for (const Run& run : runs()) {
         if (run.id != id)
             continue;
@@ -533,6 +576,7 @@ int InstallJournal::recover(QStringList* failures)
     for (const Run& run : runs()) {
         if (run.state != State::Open || run.id == m_runId)
             continue;
+        releaseReserve();
         const QStringList left = undo(run);
         if (left.isEmpty()) {
             end(run.id, eventName(State::RolledBack));

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -47,6 +48,10 @@ public:
     static const QString Folder; // "C:\WINDOWS\Installer"
     std::filesystem::path file() const;
     std::filesystem::path backupFolder() const;
+    // Room kept on the disk while a run is open, given back for undoing it: a full disk
+    // must not keep a run from being undone.
+    std::filesystem::path reserveFile() const;
+    static constexpr std::int64_t ReserveBytes = 4 << 20;
 
     // Every run recorded, oldest first. Throws InstallJournalError, naming the file and
     // the line, when any record is damaged; a last line cut short (a write that never
@@ -101,6 +106,8 @@ private:
     QStringList undo(const Run& run);
     void end(int runId, const char* event);
     void removeBackups(int runId) const;
+    void makeReserve() const;
+    void releaseReserve() const;
     void recordMissingFolders(const std::filesystem::path& folder);
     void log(const QString& line) const;
 

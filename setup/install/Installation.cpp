@@ -1,10 +1,24 @@
 #include "install/Installation.h"
 
+#include "install/ComponentRegistration.h"
 #include "machine/Debug.h"
 
 #include <stdexcept>
 
 namespace zrv::setup {
+
+namespace {
+
+// Registrations started by a run record into it until they end; a run is settled (or a
+// killed one undone) once none is left writing.
+void settleRegistrations()
+{
+    constexpr int RegistrationsTimeoutMs = 30000;
+    if (!waitForRegistration(runningRegistrations(), RegistrationsTimeoutMs))
+        trace(QStringLiteral("registrations still running while the installation is settled"));
+}
+
+} // namespace
 
 Installation& Installation::instance()
 {
@@ -37,6 +51,7 @@ int Installation::open(const std::filesystem::path& machineRoot)
     log(QStringLiteral("== SetupZI %1 on the machine %2")
             .arg(QStringLiteral(ZRV_VERSION), QString::fromStdString(machineRoot.string())));
     m_journal->setLog([this](const QString& line) { log(line); }, QString::fromStdString(logFile.string()));
+    settleRegistrations();
     const int recovered = m_journal->recover(&m_recoveryFailures);
     m_journal->open(QStringLiteral("SetupZI"));
     return recovered;
@@ -89,6 +104,7 @@ Installation::Ending Installation::finish(int status)
     if (!m_journal)
         return ending;
     const bool changed = changedMachine();
+    settleRegistrations();
     if (status == 0) {
         try {
             m_journal->commit();

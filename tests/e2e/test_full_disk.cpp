@@ -4,6 +4,7 @@
 #include "registry/RegistryStore.h"
 #include "shell/ShellLinkFormat.h"
 #include "support/MachineSnapshot.h"
+#include "support/QtPrinters.h"
 
 #include <QDirIterator>
 #include <QFile>

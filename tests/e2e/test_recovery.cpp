@@ -3,6 +3,7 @@
 #include "machine/InstallJournal.h"
 #include "process/MachineProcesses.h"
 #include "support/MachineSnapshot.h"
+#include "support/QtPrinters.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -2,6 +2,7 @@
 
 #include "machine/InstallJournal.h"
 #include "support/MachineSnapshot.h"
+#include "support/QtPrinters.h"
 
 #include <QFile>
 #include <QProcess>

@@ -2,6 +2,7 @@
 #include "machine/MachineFolders.h"
 #include "registry/RegistryStore.h"
 #include "support/MachineSnapshot.h"
+#include "support/QtPrinters.h"
 #include "support/TestMachine.h"
 #include "xml/XmlDocument.h"
 
