@@ -73,6 +73,13 @@ QString fillScript(const QList<std::pair<QString, QString>>& form)
         .arg(QString::fromUtf8(QJsonDocument(fields).toJson(QJsonDocument::Compact)));
 }
 
+// The install page's run works on a thread of its own while its progress bar shows.
+bool installRunning(Page& page)
+{
+    const QWidget* bar = page.objectName() == QLatin1String("frmSetup") ? control(page, "VinkoBar1") : nullptr;
+    return bar && bar->isVisible();
+}
+
 QString describe(const RecordedMessage& message)
 {
     return QStringLiteral("%1: %2: %3").arg(message.id, message.title, message.text);
@@ -131,6 +138,10 @@ void UnattendedRun::tick()
         if (page)
             log(QStringLiteral("page %1").arg(page->objectName()));
     }
+    // Each transfer and each wait for a registration of the install run ends by a
+    // deadline of its own, so the run does too.
+    if (page && installRunning(*page))
+        m_sinceChange.restart();
     if (m_sinceChange.elapsed() > StallMs) {
         stop(QStringLiteral("nothing happened for %1 minutes on page %2")
                  .arg(StallMs / 60000)
@@ -155,8 +166,9 @@ void UnattendedRun::actOn(Page& page)
     const QPointer<Page> acted(&page);
     if (!actOnce(page))
         return;
-    // Every other page's step runs within the click: a page still shown did not move on.
-    if (acted && acted->isVisible() && !PageFlow::instance().ended()) {
+    // Every other page's step runs within the click, but the install run's: a page still
+    // shown did not move on.
+    if (acted && acted->isVisible() && !installRunning(*acted) && !PageFlow::instance().ended()) {
         const QList<RecordedMessage>& shown = m_boxes.messages();
         stop(QStringLiteral("the wizard stayed on page %1%2")
                  .arg(name, shown.isEmpty() ? QString() : QStringLiteral(" after message ") + describe(shown.last())));
