@@ -1,5 +1,7 @@
 #include "InformationWindow.h"
 
+#include "ui/ApplicationThread.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -34,6 +36,39 @@ public:
     void showModeless() override {}
 };
 
+// An engine on another thread works with the application thread's window, call by call.
+class ApplicationThreadView final : public ReleaseView
+{
+public:
+    void appendToCaption(const QString& labelName, const QString& value) override
+    {
+        callOnApplicationThread([&] { releaseView().appendToCaption(labelName, value); });
+    }
+    void addInfoRow(const QString& name, const QString& version, const QString& description,
+                    const QString& location) override
+    {
+        callOnApplicationThread([&] { releaseView().addInfoRow(name, version, description, location); });
+    }
+    void autoSizeColumns() override
+    {
+        callOnApplicationThread([] { releaseView().autoSizeColumns(); });
+    }
+    int rowCount() const override
+    {
+        int rows = 2;
+        callOnApplicationThread([&] { rows = releaseView().rowCount(); });
+        return rows;
+    }
+    void removeRow(int row) override
+    {
+        callOnApplicationThread([row] { releaseView().removeRow(row); });
+    }
+    void showModeless() override
+    {
+        callOnApplicationThread([] { releaseView().showModeless(); });
+    }
+};
+
 } // namespace
 
 InformationWindow* InformationWindow::instance()
@@ -45,6 +80,10 @@ InformationWindow* InformationWindow::instance()
 
 ReleaseView& releaseView()
 {
+    if (!onApplicationThread()) {
+        static ApplicationThreadView applicationThread;
+        return applicationThread;
+    }
     if (InformationWindow* window = InformationWindow::instance())
         return *window;
     static DiscardingView discarding;

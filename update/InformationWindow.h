@@ -16,8 +16,9 @@ namespace zrv {
 // hidden; it keeps its captions and rows until it is closed, and the next use after
 // that creates it afresh. Rows are numbered as in the grid control it stands in for:
 // row 0 is the fixed header row, row 1 the first data row (empty at design time).
-// Use it from the thread of the process's QApplication only; a process without one
-// (a console client) gets a view that keeps nothing from releaseView().
+// It lives on the thread of the process's QApplication: another thread gets from
+// releaseView() a view that does each call there; a process without one (a console
+// client) gets a view that keeps nothing.
 class InformationWindow : public QWidget, public ReleaseView
 {
     Q_OBJECT

@@ -26,7 +26,7 @@ public:
     virtual void showModeless() = 0;
 };
 
-// The process's window; implemented by the information window.
+// The process's window, reached from any thread; implemented by the information window.
 ReleaseView& releaseView();
 
 } // namespace zrv

@@ -42,10 +42,12 @@ constexpr qint64 MessageLoopIntervalMs = 10;
 
 // Lets the caller's windows stay responsive during long passes. Called after every
 // entry, it runs the loop when the last run is a moment ago: windows stay as lively,
-// and a release of thousands of entries does not pay for thousands of runs.
+// and a release of thousands of entries does not pay for thousands of runs. It runs the
+// calling thread's loop: a caller on a thread of its own pumps its own events, never
+// the windows' input on the application's thread.
 void runMessageLoopOnce()
 {
-    static QElapsedTimer sinceLastRun;
+    thread_local QElapsedTimer sinceLastRun;
     if (!QCoreApplication::instance() || (sinceLastRun.isValid() && sinceLastRun.elapsed() < MessageLoopIntervalMs))
         return;
     QCoreApplication::processEvents();

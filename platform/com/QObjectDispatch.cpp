@@ -2,7 +2,9 @@
 
 #include "com/DispatchImpl.h"
 #include "com/ErrorInfo.h"
+#include "ui/ApplicationThread.h"
 
+#include <QCoreApplication>
 #include <QMetaMethod>
 #include <QMetaProperty>
 
@@ -78,7 +80,20 @@ private:
 
 } // namespace
 
-QObjectDispatch::QObjectDispatch(QObject* object) : m_object(object) {}
+QObjectDispatch::QObjectDispatch(QObject* object)
+    : m_object(object),
+      m_ofApplicationThread(QCoreApplication::instance() && object->thread() == QCoreApplication::instance()->thread())
+{
+}
+
+HRESULT QObjectDispatch::onObjectThread(const std::function<HRESULT()>& call) const
+{
+    if (!m_ofApplicationThread || onApplicationThread())
+        return call();
+    HRESULT result = RPC_E_CALL_REJECTED;
+    callOnApplicationThread([&] { result = call(); });
+    return result;
+}
 
 ComPtr<IDispatch> QObjectDispatch::wrap(QObject* object)
 {
@@ -102,6 +117,11 @@ QObject* QObjectDispatch::objectOf(IDispatch* dispatch)
 }
 
 HRESULT QObjectDispatch::QueryInterface(const Guid& iid, void** object)
+{
+    return onObjectThread([&] { return queryInterfaceHere(iid, object); });
+}
+
+HRESULT QObjectDispatch::queryInterfaceHere(const Guid& iid, void** object)
 {
     if (!object)
         return E_POINTER;
@@ -145,6 +165,11 @@ HRESULT QObjectDispatch::GetTypeInfo(std::uint32_t, std::uint32_t, ITypeInfo** i
 HRESULT QObjectDispatch::GetIDsOfNames(const Guid&, const QString* names, std::uint32_t count,
                                        std::uint32_t, DISPID* ids)
 {
+    return onObjectThread([&] { return getIDsOfNamesHere(names, count, ids); });
+}
+
+HRESULT QObjectDispatch::getIDsOfNamesHere(const QString* names, std::uint32_t count, DISPID* ids)
+{
     if (!names || !ids || count == 0)
         return E_INVALIDARG;
     if (!m_object)
@@ -158,6 +183,12 @@ HRESULT QObjectDispatch::GetIDsOfNames(const Guid&, const QString* names, std::u
 HRESULT QObjectDispatch::Invoke(DISPID member, const Guid&, std::uint32_t, std::uint16_t flags,
                                 DISPPARAMS* params, QVariant* result, EXCEPINFO* excepInfo,
                                 std::uint32_t* argErr)
+{
+    return onObjectThread([&] { return invokeHere(member, flags, params, result, excepInfo, argErr); });
+}
+
+HRESULT QObjectDispatch::invokeHere(DISPID member, std::uint16_t flags, DISPPARAMS* params, QVariant* result,
+                                    EXCEPINFO* excepInfo, std::uint32_t* argErr)
 {
     if (!params || (params->cArgs > 0 && !params->rgvarg))
         return E_INVALIDARG;

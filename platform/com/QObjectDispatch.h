@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <functional>
 
 namespace zrv {
 
@@ -23,7 +24,9 @@ namespace zrv {
 //   - QueryInterface answers IUnknown, IDispatch, and every identifier the class
 //     declares with Q_CLASSINFO("ComInterface", "{...}") (base classes included).
 // Names compare without regard to letter case. The wrapper does not own the object:
-// once the object is destroyed, every call fails with RPC_E_DISCONNECTED.
+// once the object is destroyed, every call fails with RPC_E_DISCONNECTED. A call from
+// another thread into an object of the application's thread is made on that thread
+// (callOnApplicationThread); one that it refuses fails with RPC_E_CALL_REJECTED.
 class QObjectDispatch final : public IDispatch
 {
 public:
@@ -50,6 +53,11 @@ private:
     explicit QObjectDispatch(QObject* object);
     ~QObjectDispatch() = default;
 
+    HRESULT onObjectThread(const std::function<HRESULT()>& call) const;
+    HRESULT queryInterfaceHere(const Guid& iid, void** object);
+    HRESULT getIDsOfNamesHere(const QString* names, std::uint32_t count, DISPID* ids);
+    HRESULT invokeHere(DISPID member, std::uint16_t flags, DISPPARAMS* params, QVariant* result,
+                       EXCEPINFO* excepInfo, std::uint32_t* argErr);
     DISPID idOf(const QString& name) const;
     bool declaresInterface(const Guid& iid) const;
     HRESULT invokeProperty(int index, std::uint16_t flags, DISPPARAMS& params, QVariant* result,
@@ -60,6 +68,7 @@ private:
                           EXCEPINFO* excepInfo, std::uint32_t* argErr);
 
     QPointer<QObject> m_object;
+    const bool m_ofApplicationThread;
     std::atomic<std::uint32_t> m_references{1};
 };
 

@@ -30,6 +30,7 @@ constexpr HRESULT kTimeout = hresult(0x80072EE2u);           // 12002
 constexpr HRESULT kInvalidUrl = hresult(0x80072EE5u);        // 12005
 constexpr HRESULT kUnrecognizedScheme = hresult(0x80072EE6u); // 12006
 constexpr HRESULT kNameNotResolved = hresult(0x80072EE7u);   // 12007
+constexpr HRESULT kCancelled = hresult(0x80072EF1u);         // 12017
 constexpr HRESULT kCannotConnect = hresult(0x80072EFDu);     // 12029
 constexpr HRESULT kConnectionAborted = hresult(0x80072EFEu); // 12030
 constexpr HRESULT kInvalidServerResponse = hresult(0x80072F78u); // 12152
@@ -281,8 +282,8 @@ constexpr int WaitSliceMs = 40;
 thread_local bool running = false;
 
 // Runs the transfer to its end, calling the wait hook between slices of waiting; ends
-// it early once withinLimits says no.
-CURLcode performWaiting(CURL* curl, const std::function<bool()>& withinLimits)
+// it early once withinLimits says no, or the hook stops it (cancelled is told first).
+CURLcode performWaiting(CURL* curl, const std::function<bool()>& withinLimits, const std::function<void()>& cancelled)
 {
     CURLM* multi = threadMulti();
     if (!multi || curl_multi_add_handle(multi, curl) != CURLM_OK)
@@ -312,7 +313,10 @@ CURLcode performWaiting(CURL* curl, const std::function<bool()>& withinLimits)
         curl_multi_poll(multi, nullptr, 0, WaitSliceMs, nullptr);
         const auto now = std::chrono::steady_clock::now();
         if (now - lastHook >= std::chrono::milliseconds(WaitSliceMs)) {
-            runTransferWaitHook();
+            if (!runTransferWaitHook()) {
+                cancelled();
+                return CURLE_ABORTED_BY_CALLBACK;
+            }
             lastHook = std::chrono::steady_clock::now();
         }
     }
@@ -449,7 +453,7 @@ HttpTransferResponse runTransfer(const HttpTransferRequest& request, const HttpB
         if (const QString passed = deadline.passed(exchange.declaredLength, bodyBytesCounted(c)); !passed.isEmpty())
             exchange.stop(kTimeout, passed);
         return exchange.stopReason.isEmpty();
-    });
+    }, [&] { exchange.stop(kCancelled, QStringLiteral("it was cancelled")); });
     if (rc == CURLE_OK)
         refuseIfLongerThanDeclared(exchange); // its last bytes may have come with no write
     if (rc == CURLE_OK && exchange.injectedFailure)

@@ -1,5 +1,6 @@
 #include "ui/MessageBox.h"
 
+#include "ui/ApplicationThread.h"
 #include "ui/WindowSystem.h"
 
 #include <QCoreApplication>
@@ -49,6 +50,13 @@ bool hasDisplay()
 
 int msgBox(const QString& text, int style, const QString& title, const QString& id)
 {
+    if (!onApplicationThread()) {
+        // The recorder and the windows belong to the application's thread; a box it
+        // refuses takes its default button, as without a display.
+        int answer = defaultMessageBoxAnswer(style);
+        callOnApplicationThread([&] { answer = msgBox(text, style, title, id); });
+        return answer;
+    }
     const QString shownTitle = effectiveTitle(title);
     if (g_recorder)
         return g_recorder->answer(text, style, shownTitle, id);

@@ -24,7 +24,8 @@ enum : int {
 // application's name. id names the box (page and purpose) so that a recorder can
 // answer it by name. With a recorder installed, the recorder answers instead; with no
 // display, the box is written to stderr as "message: TITLE: TEXT" and the default
-// button answers.
+// button answers. Asked on another thread, the box is shown, or answered, on the
+// application's thread.
 int msgBox(const QString& text, int style = MsgBox::OkOnly, const QString& title = {},
            const QString& id = {});
 

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 namespace zrv::setup {
@@ -12,14 +13,15 @@ namespace zrv::setup {
 class StepsManager;
 
 // The one record the pages share, created empty at start and never reset: pages
-// overwrite single fields as the installation goes on.
+// overwrite single fields as the installation goes on. While the install run works on
+// its own thread, the record is the run's; the pages read it again once it has ended.
 struct WizardState
 {
     qint16 payingOption = 0;
     QString targetCode;
     QString domainSuffix;
     QString language;
-    bool debugFlag = false;
+    std::atomic<bool> debugFlag = false; // set by trace(), from the install run's thread too
     QString brand;
     QString serveurHTTP;
     QString typeVersion;

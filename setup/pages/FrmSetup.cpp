@@ -3,18 +3,19 @@
 #include "Artwork.h"
 #include "com/QObjectDispatch.h"
 #include "config/DictionaryText.h"
-#include "install/InstallComponents.h"
-#include "install/InstallSteps.h"
+#include "install/InstallRun.h"
 #include "install/Installation.h"
 #include "install/SystemFolders.h"
 #include "pages/FrmSuccess.h"
 #include "pages/FrmWelcome.h"
 #include "pages/GuardedLoad.h"
 #include "pages/HotSpot.h"
+#include "pages/InstallThread.h"
 #include "pages/PageControls.h"
 #include "pages/PageFlow.h"
 #include "Picture.h"
 #include "Twips.h"
+#include "ui/ApplicationThread.h"
 #include "ui/MessageBox.h"
 #include "VinkoBar.h"
 #include "VinkoBull.h"
@@ -22,10 +23,11 @@
 #include "VinkoOption.h"
 #include "widgets/FolderChooser.h"
 
-#include <QCoreApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 
 namespace zrv::setup {
 namespace {
@@ -83,16 +85,29 @@ template<class Control> void setIndex(Control* control, int index)
     control->setProperty("Index", index);
 }
 
-// The success page's list of mail clients, on the very page that shows next.
+// The success page's list of mail clients, on the very page that shows next. The run
+// adapts it from its own thread; the page lives on the application's.
 class SuccessPageMailClients final : public MailClientList
 {
 public:
-    void lockOfficeOutlook() override { page().lockMailClient(MailClient::OfficeOutlook); }
-    void lockOutlookExpress() override { page().lockMailClient(MailClient::OutlookExpress); }
-    void hide() override { page().hideMailClients(); }
+    void lockOfficeOutlook() override
+    {
+        onPage([](FrmSuccess& page) { page.lockMailClient(MailClient::OfficeOutlook); });
+    }
+    void lockOutlookExpress() override
+    {
+        onPage([](FrmSuccess& page) { page.lockMailClient(MailClient::OutlookExpress); });
+    }
+    void hide() override
+    {
+        onPage([](FrmSuccess& page) { page.hideMailClients(); });
+    }
 
 private:
-    static FrmSuccess& page() { return PageFlow::instance().load<FrmSuccess>(); }
+    static void onPage(void (*adapt)(FrmSuccess&))
+    {
+        callOnApplicationThread([adapt] { adapt(PageFlow::instance().load<FrmSuccess>()); });
+    }
 };
 
 } // namespace
@@ -134,7 +149,12 @@ void FrmSetup::createControls()
     m_btonCancel = designButton<VinkoButton>(this, "btonCancel", QPoint(Margin, top), QStringLiteral("Cancel"));
     m_btonBack = designButton<VinkoButton>(this, "btonBack", QPoint(0, top), QStringLiteral("Back"));
     m_btonInstallNow = designButton<VinkoButton>(this, "btonInstallNow", QPoint(0, top), QStringLiteral("Install now"));
-    connect(m_btonCancel, &VinkoButton::Click, this, [] { PageFlow::instance().endProgram(PageFlow::Cancelled); });
+    connect(m_btonCancel, &VinkoButton::Click, this, [this] {
+        if (m_run)
+            askToCancel();
+        else
+            PageFlow::instance().endProgram(PageFlow::Cancelled);
+    });
     connect(m_btonBack, &VinkoButton::Click, this, &FrmSetup::onBack);
     connect(m_btonInstallNow, &VinkoButton::Click, this, &FrmSetup::installNow);
 
@@ -314,25 +334,75 @@ bool FrmSetup::ownFolderChosen() const
 
 void FrmSetup::installNow()
 {
-    if (m_running)
+    if (m_run)
         return;
-    m_running = true;
-    // The run cannot be undone halfway; the page offers no way out until it ends.
-    setCloseBoxIgnored(true);
     showRunLayout();
     showWord(m_info, QStringLiteral("Installinprogress"));
-    repaint();
-    QCoreApplication::processEvents();
 
-    const InstalledComponents components = installComponents(
-        ownFolderChosen() ? m_folder->text() : programFilesFolder(), QObjectDispatch::wrap(m_bar));
-    if (components.end == StepEnd::EndProgram) {
-        PageFlow::instance().endProgram(PageFlow::Failed);
+    // Read here, before the run starts: the wizard's state is the run's until it ends.
+    const QString parentFolder = ownFolderChosen() ? m_folder->text() : programFilesFolder();
+    const InstallOptions options{m_paidOptions[0]->value(), m_paidOptions[1]->value()};
+    m_run = new InstallThread(
+        [parentFolder, options, bar = QObjectDispatch::wrap(m_bar)](const RunCancellation& cancellation) {
+            SuccessPageMailClients successPage;
+            return runInstallation(parentFolder, bar, options, successPage, cancellation);
+        },
+        this);
+    connect(m_run, &InstallThread::finished, this, &FrmSetup::onRunFinished);
+    m_run->start();
+}
+
+void FrmSetup::askToCancel()
+{
+    if (m_askingToCancel || m_run->cancelled() || m_run->isFinished())
         return;
+    m_askingToCancel = true;
+    const QPointer<FrmSetup> self(this);
+    const int answer = msgBox(QStringLiteral("Do you want to stop the installation? Everything it has changed on "
+                                             "this computer will be undone."),
+                              MsgBox::YesNo | MsgBox::Question | MsgBox::DefaultButton2,
+                              QStringLiteral("Zorva Inside"), QStringLiteral("frmSetup.cancelInstall"));
+    if (!self)
+        return;
+    m_askingToCancel = false;
+    if (answer == MsgBox::Yes) {
+        m_run->cancel();
+        m_btonCancel->setEnabled(false);
     }
-    SuccessPageMailClients successPage;
-    runInstallSteps({m_paidOptions[0]->value(), m_paidOptions[1]->value()}, successPage);
-    finishRun(components.failures() + Installation::instance().failures());
+    // The run may have ended while the question was open: the answer decides how, once
+    // the click or close that asked has been dealt with.
+    if (m_run->isFinished())
+        QMetaObject::invokeMethod(this, &FrmSetup::onRunFinished, Qt::QueuedConnection);
+}
+
+bool FrmSetup::closeBoxEndsProgram()
+{
+    if (!m_run)
+        return true;
+    askToCancel();
+    return false;
+}
+
+void FrmSetup::closeEvent(QCloseEvent* event)
+{
+    Page::closeEvent(event);
+    // Nothing of the run may change the machine once the page has gone.
+    if (event->isAccepted() && m_run)
+        m_run->stop();
+}
+
+void FrmSetup::onRunFinished()
+{
+    if (m_askingToCancel)
+        return;
+    PageFlow& flow = PageFlow::instance();
+    const InstallRunResult& result = m_run->result();
+    if (m_run->cancelled() || result.end == InstallRunResult::End::Cancelled)
+        flow.endProgram(PageFlow::Cancelled);
+    else if (result.end == InstallRunResult::End::EndProgram)
+        flow.endProgram(PageFlow::Failed);
+    else
+        finishRun(result.failures);
 }
 
 void FrmSetup::showRunLayout()
@@ -340,7 +410,7 @@ void FrmSetup::showRunLayout()
     m_bar->show();
     for (QWidget* control : std::initializer_list<QWidget*>{
              m_questions[0], m_questions[1], m_folderLabels[0], m_folderLabels[1], m_folderOptions[0],
-             m_folderOptions[1], m_folder, m_btonBrowse, m_btonCancel, m_btonBack, m_btonInstallNow,
+             m_folderOptions[1], m_folder, m_btonBrowse, m_btonBack, m_btonInstallNow,
              m_alwaysInstalled, m_paidOptions[0], m_paidOptions[1], m_paidOptionsDisabled[0],
              m_paidOptionsDisabled[1]})
         control->hide();

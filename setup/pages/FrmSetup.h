@@ -19,6 +19,7 @@ class VinkoOption;
 namespace zrv::setup {
 
 class HotSpot;
+class InstallThread;
 
 // The install options page: what to install and where, then the install run.
 class FrmSetup : public Page
@@ -35,6 +36,9 @@ public:
 protected:
     // Over the page's background the info bubble goes.
     void mouseMoveEvent(QMouseEvent* event) override;
+    // During the run the close box asks, as Cancel does.
+    bool closeBoxEndsProgram() override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createControls();
@@ -50,6 +54,10 @@ private:
     void installNow();
     void showRunLayout();
     bool ownFolderChosen() const;
+    // Cancel during the run: a question first; Yes stops the run at its next step and
+    // ends the program as cancelled once it has stopped.
+    void askToCancel();
+    void onRunFinished();
     void finishRun(const QStringList& failures);
 
     StepLabels m_steps;
@@ -70,7 +78,9 @@ private:
     VinkoButton* m_btonCancel;
     VinkoButton* m_btonBack;
     VinkoButton* m_btonInstallNow;
-    bool m_running = false;
+    // The install run, from "Install now" on.
+    InstallThread* m_run = nullptr;
+    bool m_askingToCancel = false;
 };
 
 } // namespace zrv::setup

@@ -19,10 +19,11 @@ void keepWindowsAliveDuringTransfers()
         // The program's thread only: another thread's transfer has no windows to keep.
         const QCoreApplication* application = QCoreApplication::instance();
         if (!application || QThread::currentThread() != application->thread() || g_waiting)
-            return;
+            return true;
         g_waiting = true;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         g_waiting = false;
+        return true;
     });
 }
 

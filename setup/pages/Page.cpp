@@ -30,7 +30,7 @@ void Page::showEvent(QShowEvent* event)
 void Page::closeEvent(QCloseEvent* event)
 {
     // A page that waits on the service is still on the stack below the wait.
-    if (!m_closingByFlow && (m_closeBoxIgnored || waitingOnNetwork())) {
+    if (!m_closingByFlow && (waitingOnNetwork() || !closeBoxEndsProgram())) {
         event->ignore();
         return;
     }

@@ -20,9 +20,10 @@ public:
     int twipsHeight() const { return m_twips.height(); }
 
 protected:
-    // While set, the user's close box does nothing: a step is under way that must not
-    // be cut short. A close by the page flow still goes on.
-    void setCloseBoxIgnored(bool ignored) { m_closeBoxIgnored = ignored; }
+    // Asked when the user's close box is not held by a wait on the network: true lets it
+    // end the program. A page whose step is under way answers false and sees to the end
+    // itself. A close by the page flow does not ask.
+    virtual bool closeBoxEndsProgram() { return true; }
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -32,7 +33,6 @@ private:
 
     QSize m_twips;
     bool m_closingByFlow = false;
-    bool m_closeBoxIgnored = false;
 };
 
 } // namespace zrv::setup

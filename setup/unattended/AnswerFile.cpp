@@ -134,6 +134,11 @@ void Reader::apply(const Line& line)
                        fail(line, QStringLiteral("\"%1\" holds \"%2\", which is not a folder name").arg(folder, name));
                }
                a.folder = folder;
+           }},
+          {QStringLiteral("Cancel"),
+           [&] {
+               a.cancelDuringDownloads = oneOf<bool>(
+                   line, {{QStringLiteral("no"), false}, {QStringLiteral("during-downloads"), true}});
            }}}},
         {QStringLiteral("Success"),
          {{QStringLiteral("TrayShortcut"), [&] { a.trayShortcut = yesNo(line); }},

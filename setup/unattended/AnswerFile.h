@@ -25,7 +25,9 @@ public:
 //   [Form]      the sign-up form's fields by id or name, each set on every sign-up
 //               page that has it (check boxes take yes or no)
 //   [Install]   OutlookExpressAccount, OfficeOutlookToolbar = yes | no;
-//               Folder = default | a Windows folder
+//               Folder = default | a Windows folder;
+//               Cancel = no | during-downloads (Cancel clicked once the release's
+//               files are being fetched)
 //   [Success]   TrayShortcut, DriveShortcut = yes | no;
 //               MailClient = Outlook Express | Office Outlook; Finish = later | now
 //   [Messages]  a message box's id = ok | cancel | yes | no | abort | retry | ignore
@@ -47,6 +49,7 @@ struct AnswerFile
     bool outlookExpressAccount = true;
     bool officeOutlookToolbar = true;
     QString folder; // empty: the default folder
+    bool cancelDuringDownloads = false;
     bool trayShortcut = true;
     bool driveShortcut = true;
     std::optional<int> mailClient; // the success page's list index

@@ -16,7 +16,9 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QResizeEvent>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace zrv::setup {
@@ -71,6 +73,13 @@ QString fillScript(const QList<std::pair<QString, QString>>& form)
                           "if(f.type==='checkbox'||f.type==='radio')f.checked=(v.toLowerCase()==='yes');"
                           "else f.value=v;}})(%1);")
         .arg(QString::fromUtf8(QJsonDocument(fields).toJson(QJsonDocument::Compact)));
+}
+
+// The install page's run works on a thread of its own while its progress bar shows.
+bool installRunning(Page& page)
+{
+    const QWidget* bar = page.objectName() == QLatin1String("frmSetup") ? control(page, "VinkoBar1") : nullptr;
+    return bar && bar->isVisible();
 }
 
 QString describe(const RecordedMessage& message)
@@ -131,6 +140,10 @@ void UnattendedRun::tick()
         if (page)
             log(QStringLiteral("page %1").arg(page->objectName()));
     }
+    // Each transfer and each wait for a registration of the install run ends by a
+    // deadline of its own, so the run does too.
+    if (page && installRunning(*page))
+        m_sinceChange.restart();
     if (m_sinceChange.elapsed() > StallMs) {
         stop(QStringLiteral("nothing happened for %1 minutes on page %2")
                  .arg(StallMs / 60000)
@@ -148,6 +161,10 @@ void UnattendedRun::actOn(Page& page)
         registrationStep(page);
         return;
     }
+    if (m_cancelDue && !m_cancelClicked && name == QLatin1String("frmSetup")) {
+        cancelInstall(page);
+        return;
+    }
     // The check page moves on by its own timer.
     if (m_acted || name == QLatin1String("frm_cheking"))
         return;
@@ -155,8 +172,9 @@ void UnattendedRun::actOn(Page& page)
     const QPointer<Page> acted(&page);
     if (!actOnce(page))
         return;
-    // Every other page's step runs within the click: a page still shown did not move on.
-    if (acted && acted->isVisible() && !PageFlow::instance().ended()) {
+    // Every other page's step runs within the click, but the install run's: a page still
+    // shown did not move on.
+    if (acted && acted->isVisible() && !installRunning(*acted) && !PageFlow::instance().ended()) {
         const QList<RecordedMessage>& shown = m_boxes.messages();
         stop(QStringLiteral("the wizard stayed on page %1%2")
                  .arg(name, shown.isEmpty() ? QString() : QStringLiteral(" after message ") + describe(shown.last())));
@@ -241,7 +259,30 @@ void UnattendedRun::installOptions(Page& page)
     }
     log(QStringLiteral("install into %1").arg(m_answers.folder.isEmpty() ? QStringLiteral("the default folder")
                                                                         : m_answers.folder));
+    if (m_answers.cancelDuringDownloads) {
+        if (QWidget* fill = control(page, "Img_progress")) {
+            m_widestFill = fill->width();
+            fill->installEventFilter(this);
+        }
+    }
     clickControl(control(page, "btonInstallNow"));
+}
+
+bool UnattendedRun::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        const int width = static_cast<QResizeEvent*>(event)->size().width();
+        m_cancelDue = m_cancelDue || width < m_widestFill;
+        m_widestFill = std::max(m_widestFill, width);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void UnattendedRun::cancelInstall(Page& page)
+{
+    m_cancelClicked = true;
+    log(QStringLiteral("cancel the installation while its files are fetched"));
+    clickControl(control(page, "btonCancel"));
 }
 
 void UnattendedRun::successChoices(Page& page)

@@ -16,7 +16,8 @@ class Page;
 // Drives the wizard's own pages from an answer file, through their real controls, as a
 // person would click and type: each page as it shows, message boxes by their ids, the
 // folder chooser with the answer's folder. It stops the program when a page does not
-// move on, a box has no answer, or nothing happens for minutes, and says why.
+// move on, a box has no answer, or nothing happens for minutes, and says why. Asked to,
+// it clicks the install page's Cancel once the release's files are being fetched.
 class UnattendedRun : public QObject
 {
     Q_OBJECT
@@ -29,12 +30,17 @@ public:
     int exitStatus(int flowStatus) const;
     const MessageBoxRecorder& messages() const { return m_boxes; }
 
+protected:
+    // Watches the install page's progress bar for the update engine taking it over.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void tick();
     void actOn(Page& page);
     bool actOnce(Page& page);
     void registrationStep(Page& page);
     void installOptions(Page& page);
+    void cancelInstall(Page& page);
     void successChoices(Page& page);
     void stop(const QString& reason);
     void log(const QString& what) const;
@@ -50,6 +56,11 @@ private:
     int m_steps = 0;
     QElapsedTimer m_sinceChange;
     QString m_failure;
+    // The widest the progress bar's fill was since "Install now"; it shrinks when the
+    // update engine starts its first section.
+    int m_widestFill = 0;
+    bool m_cancelDue = false;
+    bool m_cancelClicked = false;
 };
 
 } // namespace zrv::setup

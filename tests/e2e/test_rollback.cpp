@@ -124,6 +124,28 @@ INSTANTIATE_TEST_SUITE_P(
                       ServiceFault{"Trickling", "/app/zorvainside/files/Zrv_SysTray.exe:rate=1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Cancel while a release file is held by the service: the question answered yes, the
+// run stops in the middle of the download and everything it did is undone.
+TEST_F(Rollback, CancelDuringTheDownloadsLeavesTheMachineAsBeforeAndTheNextInstallWhole)
+{
+    const MachineSnapshot before = snapshot();
+    {
+        ServiceProcess slow({QStringLiteral("--fault"),
+                             QStringLiteral("/app/zorvainside/files/Zrv_SysTray.exe:delay=600000")});
+        ASSERT_TRUE(slow.running());
+        const ProfileOf profile(slow);
+        const Run run = install(Anna + "[Install]\nCancel = during-downloads\n"
+                                       "[Messages]\nfrmSetup.cancelInstall = yes\n");
+        EXPECT_EQ(run.result.exitCode, 2) << run.result.errText().toStdString();
+        EXPECT_TRUE(run.result.outText().contains(QStringLiteral("SetupZI: cancel the installation")))
+            << run.result.outText().toStdString();
+        EXPECT_EQ(run.messageIds,
+                  (QStringList{QStringLiteral("frmSetup.cancelInstall"), QStringLiteral("SetupZI.rolledBack")}));
+    }
+    expectAsBefore(before);
+    expectInstallSucceeds();
+}
+
 // The service goes away while the release's files are fetched.
 TEST_F(Rollback, AServiceStoppedMidRunLeavesTheMachineAsBefore)
 {

@@ -1,10 +1,13 @@
 #include "com/Automation.h"
 #include "com/QObjectDispatch.h"
+#include "support/OtherThread.h"
 #include "support/TestApplication.h"
+#include "ui/ApplicationThread.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +41,7 @@ public:
     Q_INVOKABLE QLabel* caption() const { return m_caption; }
     Q_INVOKABLE QString textOf(QLabel* label) const { return label ? label->text() : QStringLiteral("none"); }
     Q_INVOKABLE QVariant echo(const QVariant& value) const { return value; }
+    Q_INVOKABLE bool onItsThread() const { return QThread::currentThread() == thread(); }
 
 public slots:
     void reset() { m_level = 0; }
@@ -205,6 +209,30 @@ TEST_F(QObjectDispatchTest, DestroyedObjectFailsCleanly)
         EXPECT_EQ(error.number(), RPC_E_DISCONNECTED);
     }
     EXPECT_TRUE(isNothing(QObjectDispatch::toVariant(nullptr)));
+}
+
+TEST_F(QObjectDispatchTest, AnotherThreadsCallsAreMadeOnTheObjectsThread)
+{
+    bool onItsThread = false;
+    QVariant stepped;
+    QVariant level;
+    ASSERT_TRUE(test::runOnOtherThread([&] {
+        onItsThread = callByName(m_dispatch.get(), QStringLiteral("onItsThread")).toBool();
+        stepped = callByName(m_dispatch.get(), QStringLiteral("step"), {2});
+        level = getProperty(m_dispatch.get(), QStringLiteral("level"));
+    }));
+    EXPECT_TRUE(onItsThread);
+    EXPECT_EQ(stepped, QVariant(7));
+    EXPECT_EQ(level, QVariant(7));
+
+    // A thread that the application's thread does not take calls from fails cleanly.
+    std::int32_t refused = 0;
+    {
+        const OtherThreadsRefused refusing;
+        ASSERT_TRUE(test::runOnOtherThread([&] { refused = errorOf([&] { callByName(m_dispatch.get(), QStringLiteral("step")); }); }));
+    }
+    EXPECT_EQ(refused, RPC_E_CALL_REJECTED);
+    EXPECT_EQ(m_gauge.level(), 7);
 }
 
 } // namespace

@@ -33,6 +33,7 @@ namespace {
 constexpr std::int32_t kCannotConnect = static_cast<std::int32_t>(0x80072EFDu);
 constexpr std::int32_t kTimeout = static_cast<std::int32_t>(0x80072EE2u);
 constexpr std::int32_t kConnectionAborted = static_cast<std::int32_t>(0x80072EFEu);
+constexpr std::int32_t kCancelled = static_cast<std::int32_t>(0x80072EF1u);
 
 // A port of 127.0.0.1 that the test holds, so that no other program takes it meanwhile.
 // Refusing: bound and not listening, it refuses every connection. Silent: listening
@@ -487,7 +488,7 @@ TEST_F(HttpRequestTest, TheWaitHookRunsWhileTheServerKeepsTheRequestWaiting)
     const auto callerThread = std::this_thread::get_id();
     setTransferWaitHook([&] {
         if (std::this_thread::get_id() != callerThread || calls.fetch_add(1) != 0)
-            return;
+            return true;
         HttpRequest nested;
         nested.open(QStringLiteral("GET"), server.url(QStringLiteral("late")));
         try {
@@ -495,6 +496,7 @@ TEST_F(HttpRequestTest, TheWaitHookRunsWhileTheServerKeepsTheRequestWaiting)
         } catch (const ComError&) {
             nestedRefused = true;
         }
+        return true;
     });
     server.route(QStringLiteral("/late"), [&](const HttpExchange&) {
         for (int i = 0; i < 3000 && calls.load() < 3; ++i)
@@ -506,6 +508,43 @@ TEST_F(HttpRequestTest, TheWaitHookRunsWhileTheServerKeepsTheRequestWaiting)
     EXPECT_EQ(request->responseText(), QStringLiteral("late"));
     EXPECT_GE(calls.load(), 3);
     EXPECT_TRUE(nestedRefused.load());
+}
+
+TEST_F(HttpRequestTest, AThreadsOwnHookStopsItsTransfersAsCancelled)
+{
+    // The server stalls after a byte: only the hook can end these transfers in time.
+    HttpReply stalled = HttpReply::text(QByteArray(1000, 'x'), "application/octet-stream");
+    stalled.stallAfter = 1;
+    server.route(QStringLiteral("/stalled"), stalled);
+    const auto callerThread = std::this_thread::get_id();
+    std::atomic<int> processHookCalls{0};
+    setTransferWaitHook([&] {
+        if (std::this_thread::get_id() == callerThread)
+            ++processHookCalls;
+        return true;
+    });
+    int threadHookCalls = 0;
+    QString failure;
+    std::int32_t number = 0;
+    const QTemporaryDir dir;
+    const std::filesystem::path target = dir.filePath(QStringLiteral("Zrv_SysTray.exe")).toStdString();
+    {
+        const ThreadTransferWaitHook stopping([&] { return ++threadHookCalls % 3 != 0; });
+        EXPECT_FALSE(HttpRequest::downloadToFile(server.url(QStringLiteral("stalled")), target,
+                                                 HttpRequest::Completeness::Marked, &failure));
+        try {
+            get(QStringLiteral("stalled"));
+        } catch (const ComError& error) {
+            number = error.number();
+        }
+    }
+    setTransferWaitHook({});
+    EXPECT_EQ(threadHookCalls, 6);
+    EXPECT_EQ(processHookCalls.load(), 0);
+    EXPECT_TRUE(failure.endsWith(QStringLiteral("failed: it was cancelled"))) << failure.toStdString();
+    EXPECT_EQ(number, kCancelled);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
 TEST_F(HttpRequestTest, ADownloadEndsByTheDeadlineItsSizeGives)

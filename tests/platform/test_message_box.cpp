@@ -1,5 +1,8 @@
+#include "support/OtherThread.h"
 #include "support/TestApplication.h"
 #include "ui/MessageBox.h"
+
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -51,4 +54,24 @@ TEST(MessageBox, WithoutADisplayTheBoxGoesToStderrAndNeverBlocks)
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(answer, MsgBox::Cancel);
     EXPECT_EQ(err, "message: Zorva Inside: Release File  failure\n");
+}
+
+TEST(MessageBox, ABoxAskedOnAnotherThreadIsAnsweredOnTheApplicationThread)
+{
+    test::application();
+    MessageBoxRecorder recorder;
+    recorder.queueAnswer(QStringLiteral("worker.ask"), MsgBox::No);
+    QThread* answeredOn = nullptr;
+    recorder.onUnanswered([&](const RecordedMessage&) { answeredOn = QThread::currentThread(); });
+    int asked = 0;
+    int unanswered = 0;
+    ASSERT_TRUE(test::runOnOtherThread([&] {
+        asked = msgBox(QStringLiteral("Stop?"), MsgBox::YesNo, QStringLiteral("Zorva Inside"), QStringLiteral("worker.ask"));
+        unanswered = msgBox(QStringLiteral("Go on?"), MsgBox::YesNo | MsgBox::DefaultButton2);
+    }));
+    EXPECT_EQ(asked, MsgBox::No);
+    EXPECT_EQ(unanswered, MsgBox::No);
+    EXPECT_EQ(answeredOn, QThread::currentThread());
+    ASSERT_EQ(recorder.messages().size(), 2);
+    EXPECT_EQ(recorder.messages()[0].id, QStringLiteral("worker.ask"));
 }

@@ -70,13 +70,26 @@ protected:
         return page;
     }
 
-    // Clicks "Install now" as the user does; during the run, at the run's first turn of
-    // the event loop and at every later one until it answers true, duringRun is asked
-    // (on a page that is still there). Returns when the run has ended.
+    static constexpr int RunTimeoutMs = 180000;
+
+    // Clicks "Install now" as the user does; while the run works on its own thread,
+    // duringRun is asked every few milliseconds until it answers true. Returns when the
+    // run has ended and the page has gone.
     static void installNow(setup::FrmSetup& page, std::function<bool()> duringRun = {})
     {
-        if (duringRun)
-            askDuringRun(page, std::move(duringRun));
+        QPointer<setup::FrmSetup> target = &page;
+        clickInstallNow(page);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (duringRun && target && running(*target) && duringRun())
+                    duringRun = {};
+                return !target || !target->isVisible();
+            },
+            RunTimeoutMs));
+    }
+
+    static void clickInstallNow(setup::FrmSetup& page)
+    {
         QWidget* button = page.findChild<QWidget*>(QStringLiteral("btonInstallNow"));
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(page.windowHandle(), Qt::LeftButton, {}, button->mapTo(&page, button->rect().center()));
@@ -87,20 +100,6 @@ protected:
     {
         auto* bar = page.findChild<VinkoBar*>(QStringLiteral("VinkoBar1"));
         return bar && bar->isVisible();
-    }
-
-private:
-    // Events posted now reach the page only when the run lets the event loop turn.
-    static void askDuringRun(setup::FrmSetup& page, std::function<bool()> ask)
-    {
-        QPointer<setup::FrmSetup> target = &page;
-        QMetaObject::invokeMethod(
-            &page,
-            [target, ask] {
-                if (target && !ask())
-                    askDuringRun(*target, ask);
-            },
-            Qt::QueuedConnection);
     }
 };
 

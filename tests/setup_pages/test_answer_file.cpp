@@ -56,7 +56,7 @@ TEST_F(AnswerFileTest, ReadsEverySection)
     const AnswerFile answers = AnswerFile::read(write("# comment\n[Wizard]\nLanguage = french\nAccount = new\n"
                                                       "[New]\nOffer = Personal\n"
                                                       "[Form]\nlogin = ada\nterms = yes\n"
-                                                      "[Install]\nOutlookExpressAccount = no\nFolder = C:\\Apps\n"
+                                                      "[Install]\nOutlookExpressAccount = no\nFolder = C:\\Apps\nCancel = During-Downloads\n"
                                                       "[Success]\nDriveShortcut = no\nMailClient = office outlook\n"
                                                       "Finish = now\n"
                                                       "[Messages]\nFrmSuccess.noTrayProgram = ok\n"
@@ -69,6 +69,7 @@ TEST_F(AnswerFileTest, ReadsEverySection)
     EXPECT_FALSE(answers.outlookExpressAccount);
     EXPECT_TRUE(answers.officeOutlookToolbar);
     EXPECT_EQ(answers.folder, QStringLiteral("C:\\Apps"));
+    EXPECT_TRUE(answers.cancelDuringDownloads);
     EXPECT_TRUE(answers.trayShortcut);
     EXPECT_FALSE(answers.driveShortcut);
     EXPECT_EQ(answers.mailClient, 1);
@@ -152,6 +153,7 @@ TEST_F(AnswerFileTest, ABadFileIsRefusedWithItsLineAndKey)
         {start + "[Install]\nFolder = D:\\Programs\n", ":7: [Install] Folder: \"D:\\Programs\" is on drive D:, and the machine has drive C: only"},
         {start + "[Install]\nFolder = C:\\..\\..\\etc\n", ":7: [Install] Folder: \"C:\\..\\..\\etc\" names a folder by \"..\""},
         {start + "[Install]\nFolder = C:\\a|b\n", ":7: [Install] Folder: \"C:\\a|b\" holds \"a|b\", which is not a folder name"},
+        {start + "[Install]\nCancel = yes\n", ":7: [Install] Cancel: \"yes\" is not one of: during-downloads, no"},
         {"[Wizard]\nLanguage = Klingon\n", ":2: [Wizard] Language: \"Klingon\" is not a language"},
         {start + "[Messages]\nFrmSuccess.noTrayProgram = perhaps\n", ":7: [Messages] FrmSuccess.noTrayProgram:"},
         {start + "just words\n", ":6: [Existing] : a line reads Key = value"},

@@ -13,10 +13,15 @@
 #include "widgets/FolderChooser.h"
 #include "xml/XmlDocument.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QTableWidget>
+#include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 namespace zrv::test {
@@ -270,7 +275,7 @@ std::optional<StoredValue> valueOf(std::uint32_t root, const QString& key, const
     return std::nullopt;
 }
 
-TEST_F(InstallOptionsPage, AnExistingFreeAccountInstallsInItsOwnFolderWhileTheCloseBoxIsRefused)
+TEST_F(InstallOptionsPage, AnExistingFreeAccountInstallsInItsOwnFolderWhenTheCloseBoxIsAnsweredNo)
 {
     checkedAccount(Anna);
     FolderChooserRecorder chooser;
@@ -280,7 +285,8 @@ TEST_F(InstallOptionsPage, AnExistingFreeAccountInstallsInItsOwnFolderWhileTheCl
     clickOn(page, single(page, "btonBrowse"));
     ASSERT_EQ(single<QLineEdit>(page, "Combo1")->text(), QStringLiteral("C:\\"));
 
-    // The user's close box, once the run lets the event loop turn.
+    // The user's close box during the run asks first; No lets the run go on.
+    m_boxes.queueAnswer(QStringLiteral("frmSetup.cancelInstall"), MsgBox::No);
     bool closeTried = false;
     bool closeRefused = false;
     bool triedDuringRun = false;
@@ -295,7 +301,7 @@ TEST_F(InstallOptionsPage, AnExistingFreeAccountInstallsInItsOwnFolderWhileTheCl
     PageFlow& flow = PageFlow::instance();
     EXPECT_TRUE(closeTried && triedDuringRun && closeRefused);
     EXPECT_FALSE(flow.ended());
-    EXPECT_EQ(boxIds(), QStringList());
+    EXPECT_EQ(boxIds(), QStringList{QStringLiteral("frmSetup.cancelInstall")});
     ASSERT_NE(flow.find<setup::FrmSuccess>(), nullptr);
     EXPECT_TRUE(flow.find<setup::FrmSuccess>()->isVisible());
     EXPECT_EQ(flow.find<FrmSetup>(), nullptr);
@@ -416,6 +422,99 @@ TEST_F(InstallWithoutTheTrayProgram, EndsWithAMessageNamingTheMissingFileAndNoSu
     // The other files arrived all the same.
     EXPECT_TRUE(std::filesystem::is_regular_file(
         m_machine.machine().mapPath(WizardState::instance().installPath + QStringLiteral("uninstall.exe"))));
+}
+
+// The run on a service that holds one of the product's files for ten minutes.
+class InstallWithASlowTrayProgram : public InstallOptionsPage
+{
+protected:
+    InstallWithASlowTrayProgram()
+        : InstallOptionsPage(
+              {QStringLiteral("--fault"), QStringLiteral("/app/zorvainside/files/Zrv_SysTray.exe:delay=600000")})
+    {
+    }
+
+    // The rows of the update engine's window for this file: the engine adds one just
+    // before it fetches the file. The window is the process's and keeps earlier runs' rows.
+    static int engineRowsFor(const QString& file)
+    {
+        int rows = 0;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            const auto* grid = window->objectName() == QLatin1String("frmInformations")
+                                   ? window->findChild<QTableWidget*>(QStringLiteral("grid"))
+                                   : nullptr;
+            for (int row = 0; grid && row < grid->rowCount(); ++row)
+                rows += grid->item(row, 0) && grid->item(row, 0)->text() == file;
+        }
+        return rows;
+    }
+};
+
+// The longest time between two paint events of a widget, from now on.
+class PaintGaps : public QObject
+{
+public:
+    explicit PaintGaps(QWidget& widget)
+    {
+        widget.installEventFilter(this);
+        m_sinceLast.start();
+    }
+    qint64 longestMs() const { return std::max(m_longest, m_sinceLast.elapsed()); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            m_longest = std::max(m_longest, m_sinceLast.restart());
+            ++m_count;
+        }
+        return false;
+    }
+
+private:
+    QElapsedTimer m_sinceLast;
+    qint64 m_longest = 0;
+    int m_count = 0;
+};
+
+TEST_F(InstallWithASlowTrayProgram, ThePageKeepsPaintingDuringTheDownloadAndCancelStopsTheRun)
+{
+    checkedAccount(Anna);
+    FrmSetup& page = showPage(false);
+    const QString slowFile = QStringLiteral("Zrv_SysTray.exe");
+    const int rowsBefore = engineRowsFor(slowFile);
+    clickInstallNow(page);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engineRowsFor(slowFile) > rowsBefore; }, RunTimeoutMs));
+
+    // Asked to repaint all the time, the page paints as often while the file is awaited.
+    QTimer repaints;
+    QObject::connect(&repaints, &QTimer::timeout, &page, qOverload<>(&QWidget::update));
+    repaints.start(20);
+    const PaintGaps gaps(page);
+    QTest::qWait(1000);
+    repaints.stop();
+    EXPECT_TRUE(running(page));
+    EXPECT_GE(gaps.count(), 8);
+    EXPECT_LE(gaps.longestMs(), 100);
+
+    // Cancel stays open during the run; Yes stops the download long before the service
+    // would answer, or the transfer's 30 s stall limit would end it.
+    auto* cancel = single<SkinnedButton>(page, "btonCancel");
+    ASSERT_TRUE(cancel->isVisible() && cancel->isEnabled());
+    m_boxes.queueAnswer(QStringLiteral("frmSetup.cancelInstall"), MsgBox::Yes);
+    clickOn(page, cancel);
+    PageFlow& flow = PageFlow::instance();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flow.ended(); }, 20000));
+    EXPECT_EQ(flow.status(), PageFlow::Cancelled);
+    ASSERT_EQ(boxIds(), QStringList{QStringLiteral("frmSetup.cancelInstall")});
+    const RecordedMessage& question = m_boxes.messages().constFirst();
+    EXPECT_EQ(question.text, QStringLiteral("Do you want to stop the installation? Everything it has changed on this "
+                                            "computer will be undone."));
+    EXPECT_EQ(question.style, MsgBox::YesNo | MsgBox::Question | MsgBox::DefaultButton2);
+    EXPECT_EQ(question.title, QStringLiteral("Zorva Inside"));
+    auto* success = flow.find<setup::FrmSuccess>();
+    EXPECT_TRUE(success == nullptr || !success->isVisible());
 }
 
 TEST_F(InstallOptionsPage, AnUpdateEngineThatCannotBeCreatedEndsWithAMessageAndNoSuccessPage)

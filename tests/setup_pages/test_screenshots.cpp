@@ -200,5 +200,24 @@ TEST_F(WizardPageTest, SavesTheInstallationNotices)
     }
 }
 
+// The question that Cancel asks during the run, as a person sees it.
+TEST_F(InstallPageTest, SavesTheQuestionThatCancelAsksDuringTheRun)
+{
+    checkedAccount(Anna);
+    setup::FrmSetup& page = showPage(false);
+    m_boxes.queueAnswer(QStringLiteral("frmSetup.cancelInstall"), MsgBox::Yes);
+    installNow(page, [&page] {
+        clickOn(page, page.findChild<QWidget*>(QStringLiteral("btonCancel")));
+        return true;
+    });
+    ASSERT_FALSE(m_boxes.messages().isEmpty());
+    const RecordedMessage& question = m_boxes.messages().constFirst();
+    ASSERT_EQ(question.id, QStringLiteral("frmSetup.cancelInstall"));
+    QMessageBox box;
+    prepareMessageBox(box, question.text, question.style, question.title);
+    savePicture(box, QStringLiteral("install-cancel-question"));
+    setup::waitForRegistration(setup::runningRegistrations(), RegistrationTimeoutMs);
+}
+
 } // namespace
 } // namespace zrv::test

@@ -1,5 +1,6 @@
 #include "InformationWindow.h"
 
+#include "support/OtherThread.h"
 #include "support/TestApplication.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QTableWidget>
+#include <QThread>
 
 namespace zrv {
 namespace {
@@ -91,6 +93,24 @@ TEST_F(InformationWindowTest, RowsAccumulateAfterTheDesignRowsAndCanBeRemoved)
     EXPECT_EQ(window->cell(1, 0), "a.dll");
     window->removeRow(0); // the header row stays
     EXPECT_EQ(window->rowCount(), 3);
+}
+
+// An engine driven from another thread: the window is still the application thread's.
+TEST_F(InformationWindowTest, AnotherThreadsViewWorksWithTheApplicationThreadsWindow)
+{
+    int rows = 0;
+    ASSERT_TRUE(test::runOnOtherThread([&rows] {
+        ReleaseView& view = releaseView();
+        view.appendToCaption("lbl_type", "update");
+        view.addInfoRow("a.dll", "1.0", "First", "");
+        rows = view.rowCount();
+    }));
+    InformationWindow* window = InformationWindow::existing();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->thread(), QThread::currentThread());
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(window->cell(2, 0), "a.dll");
+    EXPECT_EQ(window->caption("lbl_type"), "Type :update");
 }
 
 TEST_F(InformationWindowTest, ClosingDiscardsCaptionsAndRows)

@@ -1,0 +1,24 @@
+#include "install/InstallRun.h"
+
+#include "install/InstallComponents.h"
+#include "install/Installation.h"
+
+namespace zrv::setup {
+
+InstallRunResult runInstallation(const QString& parentFolder, const ComPtr<IDispatch>& progressBar,
+                                 const InstallOptions& options, MailClientList& mailClients,
+                                 const RunCancellation& cancellation)
+{
+    const CancellableRun cancellable(cancellation);
+    try {
+        const InstalledComponents components = installComponents(parentFolder, progressBar);
+        if (components.end == StepEnd::EndProgram)
+            return {InstallRunResult::End::EndProgram, {}};
+        runInstallSteps(options, mailClients);
+        return {InstallRunResult::End::Done, components.failures() + Installation::instance().failures()};
+    } catch (const RunCancelled&) {
+        return {InstallRunResult::End::Cancelled, {}};
+    }
+}
+
+} // namespace zrv::setup
