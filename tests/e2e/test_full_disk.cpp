@@ -120,8 +120,10 @@ TEST_F(FullDisk, EndsWholeOrLeavesTheMachineAsBefore)
         EXPECT_EQ(machine.registry().queryValue(HKEY_CURRENT_USER, setup::RunKey, QStringLiteral("zorvaInside"), run),
                   ERROR_SUCCESS);
         for (auto it = after.files.cbegin(); it != after.files.cend(); ++it) {
-            if (it.key().endsWith(QLatin1String(".lnk"), Qt::CaseInsensitive) && !it.key().contains(u'/' + QLatin1String("zorva/")))
+            const bool webFolderLink = it.key().contains(QLatin1String("/zorva/"));
+            if (it.key().endsWith(QLatin1String(".lnk"), Qt::CaseInsensitive) && !webFolderLink) {
                 EXPECT_TRUE(isShellLink(it.value())) << it.key().toStdString();
+            }
         }
     }
     // The table reaches both ends: disks too small, and one with room enough.

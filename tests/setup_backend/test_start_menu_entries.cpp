@@ -101,7 +101,7 @@ TEST(StartMenuEntries, ASecondInstallationLeavesExistingShortcutsUntouched)
     const fs::path group = wizard.hostPath(groupPath);
     std::map<std::string, std::string> own;
     for (const char* name : {"Zorva Inside.lnk", "uninstall.lnk"}) {
-        saveShortcut(groupPath + QLatin1String(name), {QStringLiteral("C:\\mine\\own.exe")});
+        saveShortcut(groupPath + QLatin1String(name), test::ownShortcut());
         own[name] = contentOf(group / name);
     }
 

@@ -165,7 +165,7 @@ TEST_F(SuccessPageTest, LaterStartsTheTrayApplicationHiddenWritesBothShortcutsAn
 TEST_F(SuccessPageTest, ASecondRunKeepsTheTrayShortcutAndWritesTheDriveLinkAgain)
 {
     ASSERT_TRUE(fs::exists(trayLink().parent_path()));
-    saveShortcut(Machine::current().windowsPath(trayLink()), {QStringLiteral("C:\\mine\\own.exe")});
+    saveShortcut(Machine::current().windowsPath(trayLink()), test::ownShortcut());
     const std::string own = contentOf(trayLink());
     std::ofstream(driveLink()) << "an earlier link";
     finishWith(showPage(), "btonLater");

@@ -4,6 +4,7 @@
 // makes of a link.
 
 #include "ProgramRun.h"
+#include "shell/ShortcutFile.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -50,6 +51,14 @@ inline LinkReading readLink(const std::filesystem::path& file)
         reading.fields.insert(line.captured(1).trimmed(), line.captured(2));
     }
     return reading;
+}
+
+// A shortcut of the user's own, to a program of theirs.
+inline ShortcutSettings ownShortcut()
+{
+    ShortcutSettings settings;
+    settings.targetPath = QStringLiteral("C:\\mine\\own.exe");
+    return settings;
 }
 
 } // namespace zrv::test
