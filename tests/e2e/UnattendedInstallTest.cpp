@@ -6,6 +6,7 @@
 #include "config/ProductSettings.h"
 #include "install/SpecialFolderPath.h"
 #include "support/LinkInfo.h"
+#include "support/WaitFor.h"
 
 #include <QDir>
 #include <QFile>
@@ -165,11 +166,13 @@ void UnattendedInstallTest::expectInstalled(const Account& account)
         EXPECT_EQ(valueText(*mailUser), account.address);
     }
 
-    // The tray program was started, hidden.
-    bool trayStarted = false;
-    for (const QStringList& started : startedPrograms(m_machine.machine()))
-        trayStarted = trayStarted || (started.value(0) == QLatin1String("Zrv_SysTray.exe") && started.value(2) == u'0');
-    EXPECT_TRUE(trayStarted);
+    // The tray program was started, hidden; the wizard does not wait for it to begin.
+    EXPECT_TRUE(waitFor([this] {
+        for (const QStringList& started : startedPrograms(m_machine.machine()))
+            if (started.value(0) == QLatin1String("Zrv_SysTray.exe") && started.value(2) == u'0')
+                return true;
+        return false;
+    }, 10000));
 }
 
 } // namespace zrv::test

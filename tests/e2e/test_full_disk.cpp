@@ -1,6 +1,7 @@
 #include "UnattendedInstallTest.h"
 
 #include "config/ProductSettings.h"
+#include "machine/InstallJournal.h"
 #include "registry/RegistryStore.h"
 #include "shell/ShellLinkFormat.h"
 #include "support/MachineSnapshot.h"
@@ -96,8 +97,9 @@ TEST_F(FullDisk, EndsWholeOrLeavesTheMachineAsBefore)
     int failed = 0;
     for (int step = 0; step <= Steps; ++step) {
         // From a disk that barely takes the machine (its registry needs room to change)
-        // to one with room for the whole installation.
-        const qint64 kib = freshKib + 256 + (installedKib - freshKib) * step / Steps;
+        // to one with room for the whole installation and the room a run keeps for undoing.
+        const qint64 kib =
+            freshKib + 256 + (installedKib - freshKib + InstallJournal::ReserveBytes / 1024 + 256) * step / Steps;
         SCOPED_TRACE(kib);
         SmallDisk disk(kib);
         ASSERT_TRUE(disk.mounted());
