@@ -4,12 +4,11 @@
 #include "process/MachineProcesses.h"
 #include "support/MachineSnapshot.h"
 #include "support/QtPrinters.h"
+#include "support/WaitFor.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <csignal>
 
@@ -50,16 +49,12 @@ protected:
         setup.start(builtProgram("SetupZI"), {QStringLiteral("--answers"), answers});
         if (!setup.waitForStarted())
             return false;
-        QElapsedTimer clock;
-        clock.start();
-        while (journalRecords() - start < records && setup.state() == QProcess::Running && clock.elapsed() < 120000)
-            QThread::msleep(2);
+        waitFor([&] { return journalRecords() - start >= records || setup.state() != QProcess::Running; }, 120000);
         const bool killed = setup.state() == QProcess::Running;
         ::kill(pid_t(setup.processId()), SIGKILL);
         setup.waitForFinished();
         // What it started (a registration) ends by itself, as after a power cut nothing would run.
-        for (int i = 0; i < 300 && !machineProcessSnapshot().isEmpty(); ++i)
-            QThread::msleep(20);
+        waitFor([] { return machineProcessSnapshot().isEmpty(); }, 6000);
         return killed;
     }
 

@@ -3,6 +3,7 @@
 #include "machine/InstallJournal.h"
 #include "support/MachineSnapshot.h"
 #include "support/QtPrinters.h"
+#include "support/WaitFor.h"
 
 #include <QFile>
 #include <QProcess>
@@ -155,13 +156,12 @@ TEST_F(Rollback, AServiceStoppedMidRunLeavesTheMachineAsBefore)
                               QStringLiteral("/app/zorvainside/files/Zrv_SysTray.exe:delay=600000")});
         ASSERT_TRUE(dying.running());
         const ProfileOf profile(dying);
-        // The run is in the release's files once the descriptor's copy is saved.
+        // The run is in the release's files, held by the service, once the descriptor's
+        // copy is saved.
         const QString descriptorCopy = QString::fromStdString(
             m_machine.machine().mapPath("C:\\Program Files\\zorva\\oi_setup.xml").string());
         QThread* stopper = QThread::create([&dying, descriptorCopy] {
-            for (int i = 0; i < 600 && !QFile::exists(descriptorCopy); ++i)
-                QThread::msleep(100);
-            QThread::msleep(500);
+            waitFor([&descriptorCopy] { return QFile::exists(descriptorCopy); }, 60000);
             ::kill(pid_t(dying.processId()), SIGKILL);
         });
         stopper->start();
