@@ -6,7 +6,8 @@
 #include "registry/RegistryStore.h"
 #include "pages/FrmSelectLanguage.h"
 #include "pages/NetworkWait.h"
-#include "pages/PageFlow.h"
+#include "pages/ShowMessage.h"
+#include "pages/Wizard.h"
 #include "ToolCommandLine.h"
 #include "unattended/AnswerFile.h"
 #include "unattended/UnattendedRun.h"
@@ -50,7 +51,7 @@ bool displayAvailable()
     using namespace zrv::setup;
     const Installation::Ending ending = Installation::instance().finish(status);
     if (ending.rolledBack)
-        showNotice(rolledBackNotice(ending.notUndone));
+        showMessage(rolledBackNotice(ending.notUndone));
     const int exitStatus = run ? run->exitStatus(ending.status) : ending.status;
     std::fflush(stdout);
     std::fflush(stderr);
@@ -123,13 +124,14 @@ int main(int argc, char* argv[])
     installQtWindowSystem();
     keepWindowsAliveDuringTransfers();
 
+    Wizard wizard;
     std::unique_ptr<UnattendedRun> run;
     if (answers)
-        run = std::make_unique<UnattendedRun>(std::move(*answers));
+        run = std::make_unique<UnattendedRun>(std::move(*answers), wizard.flow);
     Installation::instance().enable(
         commandLine.parser().isSet(logOption) ? QFileInfo(commandLine.parser().value(logOption)).absoluteFilePath()
                                               : QString());
-    PageFlow& flow = PageFlow::instance();
+    PageFlow& flow = wizard.flow;
     flow.setEndHandler([&run](int status) { endSetup(status, run.get()); });
     flow.show<FrmSelectLanguage>();
     endSetup(flow.ended() ? flow.status() : QApplication::exec(), run.get());

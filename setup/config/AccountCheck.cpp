@@ -1,9 +1,8 @@
 #include "config/AccountCheck.h"
 
 #include "config/AccountCookie.h"
-#include "config/DictionaryWord.h"
-#include "config/WizardState.h"
 #include "install/Installation.h"
+#include "machine/Debug.h"
 #include "net/HttpRequest.h"
 #include "ui/MessageBox.h"
 
@@ -19,18 +18,18 @@ QString folderSegment(const QString& localPart)
     return QString::fromLatin1(QUrl::toPercentEncoding(localPart, "!$&'()*+,;=:@"));
 }
 
-void showMessage(const QString& key, int style)
+Message worded(const WizardLanguage& words, const QString& key, int style)
 {
     QString text;
     try {
-        text = getWord(key);
+        text = words.getWord(key);
     } catch (const std::exception& error) {
         // The pages load a dictionary before this one; should none be there, the key
         // still tells the user's helper which message it was.
         trace(QStringLiteral("account check: no text for %1: %2").arg(key, QString::fromUtf8(error.what())));
         text = key;
     }
-    msgBox(text, style, QStringLiteral("Zorva Inside"), QStringLiteral("Frmsignup.") + key);
+    return {QStringLiteral("Frmsignup.") + key, text, style, QStringLiteral("Zorva Inside")};
 }
 
 // Throws ComError when the request gets no answer.
@@ -50,7 +49,8 @@ void sendCheck(HttpRequest& request, const QString& emailAddress, const QString&
 
 } // namespace
 
-bool checkAccount(const QString& emailAddress, const QString& password, const QString& baseUrl)
+AccountCheckResult checkAccount(const QString& emailAddress, const QString& password, const QString& baseUrl,
+                                const WizardLanguage& words)
 {
     HttpRequest request;
     try {
@@ -58,30 +58,24 @@ bool checkAccount(const QString& emailAddress, const QString& password, const QS
     } catch (const std::exception& error) {
         Installation::instance().noteCause(
             QStringLiteral("the account check got no answer: %1").arg(QString::fromUtf8(error.what())));
-        showMessage(QStringLiteral("connectionFailed"), MsgBox::Critical);
-        return false;
+        return {false, {}, 0, {worded(words, QStringLiteral("connectionFailed"), MsgBox::Critical)}};
     }
     const int status = request.status();
     trace(QStringLiteral("account check: status %1").arg(status));
     if (status == 201 || status == 404)
-        return false;
+        return {};
     if (status == 207) {
         const auto fields = readAccountCookie(request.getResponseHeaders(QStringLiteral("Set-Cookie")),
                                               emailAddress);
-        if (fields) {
-            WizardState& state = WizardState::instance();
-            state.country = fields->country;
-            state.payingOption = fields->payingOption;
-            return true;
-        }
+        if (fields)
+            return {true, fields->country, fields->payingOption, {}};
     }
     if (status != 207)
         Installation::instance().noteCause(QStringLiteral("the mail server answered the account check with status %1")
                                                .arg(status));
     else
         Installation::instance().noteCause(QStringLiteral("the mail server's answer carried no account cookie"));
-    showMessage(QStringLiteral("msgBoxAccountNotFound"), MsgBox::OkOnly);
-    return false;
+    return {false, {}, 0, {worded(words, QStringLiteral("msgBoxAccountNotFound"), MsgBox::OkOnly)}};
 }
 
 } // namespace zrv::setup

@@ -2,7 +2,7 @@
 
 #include "Base64Class.h"
 #include "config/CountryTable.h"
-#include "config/WizardState.h"
+#include "machine/Debug.h"
 
 namespace zrv::setup {
 namespace {

@@ -1,7 +1,6 @@
 #include "config/CountryTable.h"
 
 #include "config/ServiceProfileSetting.h"
-#include "config/WizardState.h"
 
 #include <array>
 #include <utility>
@@ -23,9 +22,8 @@ QString getCountryCode(const QString& token)
     return result.isEmpty() ? QStringLiteral("uk") : result;
 }
 
-QString getAccountFriendlyName()
+QString getAccountFriendlyName(const Account& state)
 {
-    const WizardState& state = WizardState::instance();
     const bool free = state.accountType == QLatin1String("FREE");
     if (state.country == QLatin1String("se"))
         return free ? QStringLiteral("Fjorn") : QStringLiteral("Fjorn PremiumMail");
@@ -35,10 +33,10 @@ QString getAccountFriendlyName()
     return free ? QStringLiteral("QuilMail") : QStringLiteral("QuilMail Premium");
 }
 
-QString getPremiumHost()
+QString getPremiumHost(const Account& account)
 {
     // The profile holds a premium host for exactly the table's countries.
-    return serviceProfile().premiumAuthority(WizardState::instance().country.toLower());
+    return serviceProfile().premiumAuthority(account.country.toLower());
 }
 
 } // namespace zrv::setup

@@ -2,7 +2,7 @@
 
 #include "clsCryptoAPI.h"
 #include "config/MachineKey.h"
-#include "config/WizardState.h"
+#include "machine/Debug.h"
 #include "machine/AnsiCodePage.h"
 
 #include <QRandomGenerator>

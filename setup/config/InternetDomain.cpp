@@ -1,9 +1,8 @@
 #include "config/InternetDomain.h"
 
 #include "Registry.h"
-#include "config/CountryTable.h"
 #include "config/RegistryWrite.h"
-#include "config/WizardState.h"
+#include "machine/Debug.h"
 #include "registry/RegistryStore.h"
 
 #include <QRegularExpression>
@@ -39,7 +38,7 @@ QString httpMailServer(const QString& serviceDomain)
 }
 
 void writeInternetDomain(const QString& /*emailAddress*/, const QString& webdavDomainValue,
-                         const QString& typedDomainValue)
+                         const QString& typedDomainValue, const QString& friendlyName)
 {
     const std::optional<QString> domain = hostName(afterAt(typedDomainValue));
     if (!domain) {
@@ -55,7 +54,7 @@ void writeInternetDomain(const QString& /*emailAddress*/, const QString& webdavD
         writeValue(HKEY_LOCAL_MACHINE, key, QLatin1String(name), data);
     };
     write("Config URL", QStringLiteral("http://www.") + serviceDomain);
-    write("Friendly Name", getAccountFriendlyName());
+    write("Friendly Name", friendlyName);
     write("HTTP Mail Server", httpMailServer(serviceDomain));
     write("HTTP Mail Enabled", 1);
 }

@@ -1,8 +1,8 @@
 #include "config/OfficeOutlookCdo.h"
 
 #include "Registry.h"
-#include "config/WizardState.h"
 #include "install/PayloadCatalogue.h"
+#include "machine/Debug.h"
 #include "machine/Machine.h"
 #include "registry/RegistryStore.h"
 #include "ui/MessageBox.h"
@@ -35,7 +35,7 @@ const Payload& cdoPayload()
 
 } // namespace
 
-qint64 installOfficeOutlookCdo()
+qint64 installOfficeOutlookCdo(const MessageSink& tell)
 {
     const QString applet =
         getKeyValue(HKEY_CURRENT_USER, QStringLiteral("Control Panel\\MMCPL"), AppletName).toString();
@@ -45,8 +45,8 @@ qint64 installOfficeOutlookCdo()
     }
     QString folder = QString(applet).remove(AppletName, Qt::CaseInsensitive);
     if (folder.trimmed().isEmpty() || !isFolder(folder)) {
-        msgBox(QStringLiteral("Office Outlook Error"), MsgBox::OkOnly, QString(),
-               QStringLiteral("frmSetup.outlookProfile"));
+        tell({QStringLiteral("frmSetup.outlookProfile"), QStringLiteral("Office Outlook Error"), MsgBox::OkOnly,
+              QString()});
         return 0;
     }
     if (!folder.endsWith(u'\\'))

@@ -2,7 +2,6 @@
 
 #include "Registry.h"
 #include "config/RegistryWrite.h"
-#include "config/WizardState.h"
 #include "registry/RegistryStore.h"
 
 namespace zrv::setup {
@@ -21,13 +20,12 @@ QString quotedProgram(const QString& path)
 
 } // namespace
 
-void writeProductSettings()
+void writeProductSettings(const QString& installPath, const QString& language)
 {
-    const WizardState& state = WizardState::instance();
     createKey(HKEY_CURRENT_USER, ProductKey);
     writeProductValue(QStringLiteral("Version"), QStringLiteral(ZRV_REVISION));
-    writeProductValue(QStringLiteral("Path"), state.installPath);
-    writeProductValue(QStringLiteral("language"), state.language);
+    writeProductValue(QStringLiteral("Path"), installPath);
+    writeProductValue(QStringLiteral("language"), language);
     writeProductValue(QStringLiteral("SYNC_CONTACTS"), 1);
     writeProductValue(QStringLiteral("SYNC_EVENTS"), 0);
     writeProductValue(QStringLiteral("ShowDelete"), 1);
@@ -38,7 +36,7 @@ void writeProductSettings()
     writeValue(HKEY_LOCAL_MACHINE, UninstallKey, QStringLiteral("DisplayName"),
                QStringLiteral("Zorva Integration Desktop"));
     writeValue(HKEY_LOCAL_MACHINE, UninstallKey, QStringLiteral("UninstallString"),
-               quotedProgram(state.installPath + QStringLiteral("uninstall.exe")));
+               quotedProgram(installPath + QStringLiteral("uninstall.exe")));
 
     std::uint32_t root = HKEY_CURRENT_USER;
     QString idMax = QStringLiteral("idMax");
@@ -46,10 +44,10 @@ void writeProductSettings()
         writeProductValue(idMax, 1);
 }
 
-void writeStartupValues()
+void writeStartupValues(const QString& installPath)
 {
     writeValue(HKEY_CURRENT_USER, RunKey, QStringLiteral("zorvaInside"),
-               quotedProgram(WizardState::instance().installPath + QStringLiteral("Zrv_SysTray.exe")));
+               quotedProgram(installPath + QStringLiteral("Zrv_SysTray.exe")));
     writeProductValue(QStringLiteral("Auto logon"), 1);
     writeProductValue(QStringLiteral("Auto update"), 1);
 }

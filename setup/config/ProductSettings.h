@@ -12,13 +12,13 @@ inline const QString UninstallKey =
     QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\zorva");
 
 // The product's settings (revision, folder, language, synchronisation switches, the
-// first "idMax" only) and the uninstall entry, from the wizard state's installPath and
+// first "idMax" only) and the uninstall entry, for the installation folder and the
 // language. Each value is written on its own: one that cannot be written (the uninstall
 // entry on a standard user's machine) is missing afterwards and nothing else changes.
-void writeProductSettings();
+void writeProductSettings(const QString& installPath, const QString& language);
 
 // The start-up entry that runs the tray application, then "Auto logon" and "Auto
 // update" switched on.
-void writeStartupValues();
+void writeStartupValues(const QString& installPath);
 
 } // namespace zrv::setup

@@ -1,7 +1,7 @@
 #include "config/RegistryWrite.h"
 
 #include "Registry.h"
-#include "config/WizardState.h"
+#include "machine/Debug.h"
 #include "registry/RegistryStore.h"
 
 #include <stdexcept>

@@ -1,7 +1,6 @@
 #include "config/RemoteText.h"
 
-#include "config/DictionaryWord.h"
-#include "config/WizardState.h"
+#include "machine/Debug.h"
 #include "net/HttpRequest.h"
 #include "ui/MessageBox.h"
 
@@ -19,7 +18,7 @@ QString statusMessageKey(int status)
 
 } // namespace
 
-FetchedText fetchText(const QString& url, const QString& page)
+FetchedText fetchText(const QString& url, const WizardLanguage& words, const QString& page)
 {
     try {
         // The request object's connect and stall limits bound the wait.
@@ -32,9 +31,8 @@ FetchedText fetchText(const QString& url, const QString& page)
         if (status == 201 || status == 207)
             return {};
         const QString key = statusMessageKey(status);
-        const QString text = getWord(key);
-        msgBox(text, MsgBox::OkOnly, getWord(QStringLiteral("SysTrayAppTitle")), page + u'.' + key);
-        return {};
+        return {{}, false,
+                {{page + u'.' + key, words.getWord(key), MsgBox::OkOnly, words.getWord(QStringLiteral("SysTrayAppTitle"))}}};
     } catch (const std::exception& error) {
         trace(QStringLiteral("no text from the setup server: %1").arg(QString::fromUtf8(error.what())));
         return {{}, true};

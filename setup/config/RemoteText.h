@@ -1,5 +1,8 @@
 #pragma once
 
+#include "config/Message.h"
+#include "config/WizardLanguage.h"
+
 #include <QString>
 
 namespace zrv::setup {
@@ -11,11 +14,12 @@ struct FetchedText
     // No answer to act on: the server could not be reached or cut the answer short, the
     // request timed out, or a status message could not be worded (no dictionary).
     bool failed = false;
+    Messages messages;
 };
 
 // GET of url without credentials. A 201 or 207 answer gives empty text silently; a
-// 401, 404 or other failing status shows the dictionary's message (titled with its
-// "SysTrayAppTitle") under the id page + "." + the message's key, then gives empty text.
-FetchedText fetchText(const QString& url, const QString& page);
+// 401, 404 or other failing status gives empty text and the dictionary's message
+// (titled with its "SysTrayAppTitle") under the id page + "." + the message's key.
+FetchedText fetchText(const QString& url, const WizardLanguage& words, const QString& page);
 
 } // namespace zrv::setup

@@ -1,6 +1,5 @@
 #include "config/ServiceProfileSetting.h"
 
-#include "config/WizardState.h"
 
 namespace zrv::setup {
 namespace {
@@ -23,10 +22,10 @@ void setServiceProfile(const ServiceProfile& profile)
     current() = profile;
 }
 
-QString serviceUrl(const QString& hostLabel, const QString& path)
+QString serviceUrl(const InstallTarget& target, const WizardLanguage& language, const QString& hostLabel,
+                   const QString& path)
 {
-    const WizardState& state = WizardState::instance();
-    return QStringLiteral("http://") + state.platform + hostLabel + state.domainSuffix + path;
+    return QStringLiteral("http://") + target.platform + hostLabel + language.domainSuffix + path;
 }
 
 } // namespace zrv::setup

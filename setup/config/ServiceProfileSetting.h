@@ -2,6 +2,9 @@
 
 #include "ServiceProfile.h"
 
+#include "config/InstallTarget.h"
+#include "config/WizardLanguage.h"
+
 namespace zrv::setup {
 
 // The service profile the wizard composes its URLs from, read once at start
@@ -11,6 +14,7 @@ void setServiceProfile(const ServiceProfile& profile);
 
 // "http://" + platform + host label + the language's domain suffix + path: every URL
 // of the sign-up service.
-QString serviceUrl(const QString& hostLabel, const QString& path);
+QString serviceUrl(const InstallTarget& target, const WizardLanguage& language, const QString& hostLabel,
+                   const QString& path);
 
 } // namespace zrv::setup

@@ -1,7 +1,7 @@
 #include "config/SetupDescriptor.h"
 
 #include "config/RemoteText.h"
-#include "config/WizardState.h"
+#include "machine/Debug.h"
 #include "machine/Machine.h"
 #include "ui/MessageBox.h"
 #include "xml/XmlDocument.h"
@@ -15,22 +15,24 @@ const QString ProductTitle = QStringLiteral("Zorva Inside");
 
 enum class DescriptorLoad { Loaded, NotXml, NoAnswer };
 
-DescriptorLoad loadDescriptor(XmlDocument& document, const QString& url, const QString& page)
+DescriptorLoad loadDescriptor(XmlDocument& document, const QString& url, const WizardLanguage& words,
+                              const QString& page, Messages& messages)
 {
-    const FetchedText fetched = fetchText(url, page);
+    const FetchedText fetched = fetchText(url, words, page);
+    messages += fetched.messages;
     if (fetched.failed)
         return DescriptorLoad::NoAnswer;
     if (document.loadXML(fetched.text))
         return DescriptorLoad::Loaded;
     // The program's own title: an empty one.
-    msgBox(QStringLiteral("Failed to load descriptor file."), MsgBox::OkOnly, QString(),
-           page + QStringLiteral(".descriptorNotLoaded"));
+    messages.append({page + QStringLiteral(".descriptorNotLoaded"), QStringLiteral("Failed to load descriptor file."),
+                     MsgBox::OkOnly, QString()});
     return DescriptorLoad::NotXml;
 }
 
-StepEnd endWith(const QString& message, const QString& purpose, const QString& page)
+StepEnd endWith(const QString& message, const QString& purpose, const QString& page, Messages& messages)
 {
-    msgBox(message, MsgBox::OkOnly, ProductTitle, page + u'.' + purpose);
+    messages.append({page + u'.' + purpose, message, MsgBox::OkOnly, ProductTitle});
     return StepEnd::EndProgram;
 }
 
@@ -67,39 +69,45 @@ void saveLocalCopy(XmlDocument& document, const QString& language, const QString
 
 } // namespace
 
-LanguageFileLocation getLanguageFileLocation(const QString& descriptorUrl, const QString& language,
+LanguageFileLocation getLanguageFileLocation(const QString& descriptorUrl, const WizardLanguage& words,
                                              const QString& releaseType, const QString& page)
 {
+    LanguageFileLocation result;
     XmlDocument descriptor;
-    const DescriptorLoad load = loadDescriptor(descriptor, descriptorUrl, page);
+    const DescriptorLoad load = loadDescriptor(descriptor, descriptorUrl, words, page, result.messages);
     if (load == DescriptorLoad::NotXml)
-        return {};
+        return result;
     if (load == DescriptorLoad::Loaded) {
         try {
-            return {locationIn(descriptor, language, releaseType)};
+            result.location = locationIn(descriptor, words.language, releaseType);
+            return result;
         } catch (const std::exception& error) {
             trace(QStringLiteral("no dictionary location: %1").arg(QString::fromUtf8(error.what())));
         }
     }
-    return {{}, endWith(QStringLiteral("language failure"), QStringLiteral("languageFailure"), page)};
+    result.end = endWith(QStringLiteral("language failure"), QStringLiteral("languageFailure"), page, result.messages);
+    return result;
 }
 
-StepEnd saveSetupDescriptor(const QString& descriptorUrl, const QString& localPath, const QString& page)
+DescriptorCopy saveSetupDescriptor(const QString& descriptorUrl, const QString& localPath,
+                                   const WizardLanguage& words, const QString& releaseType, const QString& page)
 {
-    const WizardState& state = WizardState::instance();
+    DescriptorCopy result;
     XmlDocument document;
-    const DescriptorLoad load = loadDescriptor(document, descriptorUrl, page);
+    const DescriptorLoad load = loadDescriptor(document, descriptorUrl, words, page, result.messages);
     if (load == DescriptorLoad::NotXml)
-        return StepEnd::GoOn;
+        return result;
     if (load == DescriptorLoad::Loaded) {
         try {
-            saveLocalCopy(document, state.language, state.typeVersion, localPath);
-            return StepEnd::GoOn;
+            saveLocalCopy(document, words.language, releaseType, localPath);
+            return result;
         } catch (const std::exception& error) {
             trace(QStringLiteral("no local descriptor copy: %1").arg(QString::fromUtf8(error.what())));
         }
     }
-    return endWith(QStringLiteral("Release File  failure"), QStringLiteral("releaseFileFailure"), page);
+    result.end = endWith(QStringLiteral("Release File  failure"), QStringLiteral("releaseFileFailure"), page,
+                         result.messages);
+    return result;
 }
 
 } // namespace zrv::setup

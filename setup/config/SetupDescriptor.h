@@ -1,6 +1,8 @@
 #pragma once
 
+#include "config/Message.h"
 #include "config/StepEnd.h"
+#include "config/WizardLanguage.h"
 
 #include <QString>
 
@@ -11,23 +13,32 @@ struct LanguageFileLocation
 {
     QString location; // empty when the descriptor could not be read
     StepEnd end = StepEnd::GoOn;
+    Messages messages; // for the page to show, in order
 };
 
-// Reads the "location" of the first entry under //setup/LANGUAGE/TYPE/languageFile.
-// A descriptor that is not XML (or an empty 201/207 answer) shows "Failed to load
+// How saving the descriptor's copy ended.
+struct DescriptorCopy
+{
+    StepEnd end = StepEnd::GoOn;
+    Messages messages; // for the page to show, in order
+};
+
+// Reads the "location" of the first entry under //setup/LANGUAGE/TYPE/languageFile,
+// LANGUAGE being that of words (whose dictionary words the server's status messages).
+// A descriptor that is not XML (or an empty 201/207 answer) says "Failed to load
 // descriptor file." and gives no location; no answer, an unworded status message or
-// no such entry shows "language failure" and asks for the end of the program.
+// no such entry says "language failure" and asks for the end of the program.
 // page names the asking page in the ids of the messages.
-LanguageFileLocation getLanguageFileLocation(const QString& descriptorUrl, const QString& language,
+LanguageFileLocation getLanguageFileLocation(const QString& descriptorUrl, const WizardLanguage& words,
                                              const QString& releaseType, const QString& page);
 
 // Saves at localPath (a path of the machine) the copy of the descriptor that this
 // installation keeps: <setup><LANGUAGE> and, of the first two release elements of the
-// wizard's language, the one named exactly as its typeVersion. A descriptor that is
-// not XML shows "Failed to load descriptor file." and saves nothing; no answer, fewer
-// than two release elements or a failed save shows "Release File  failure" and asks
-// for the end of the program.
-StepEnd saveSetupDescriptor(const QString& descriptorUrl, const QString& localPath,
-                            const QString& page);
+// language of words, the one named exactly as releaseType. A descriptor that is not
+// XML says "Failed to load descriptor file." and saves nothing; no answer, fewer than
+// two release elements or a failed save says "Release File  failure" and asks for the
+// end of the program.
+DescriptorCopy saveSetupDescriptor(const QString& descriptorUrl, const QString& localPath,
+                                   const WizardLanguage& words, const QString& releaseType, const QString& page);
 
 } // namespace zrv::setup

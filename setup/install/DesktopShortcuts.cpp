@@ -1,11 +1,10 @@
 #include "install/DesktopShortcuts.h"
 
-#include "config/DictionaryText.h"
-#include "config/WizardState.h"
 #include "install/SafeFileName.h"
 #include "install/Shortcuts.h"
 #include "install/SpecialFolderPath.h"
 #include "install/WebFolderLink.h"
+#include "machine/Debug.h"
 
 namespace zrv::setup {
 namespace {
@@ -26,25 +25,25 @@ QString desktopLink(const QString& desktop, const QString& title)
 
 } // namespace
 
-void createDesktopShortcuts(bool trayApplication, bool onlineDrive)
+void createDesktopShortcuts(bool trayApplication, bool onlineDrive, const Account& account,
+                            const WizardLanguage& words, const QString& installPath)
 {
     const QString desktop = specialFolderPath(Desktop);
     if (desktop.isEmpty()) {
         trace(QStringLiteral("no desktop folder, no desktop shortcuts"));
         return;
     }
-    const WizardState& state = WizardState::instance();
     if (trayApplication) {
-        const QString link = desktopLink(desktop, dictionaryText(QStringLiteral("SysTrayAppTitle")));
+        const QString link = desktopLink(desktop, words.dictionaryText(QStringLiteral("SysTrayAppTitle")));
         if (!link.isEmpty())
-            writeShortcutOnce(link, state.installPath + QStringLiteral("Zrv_SysTray.exe"),
-                              iconFolder() + QStringLiteral("zilive.ico, 0"));
+            writeShortcutOnce(link, installPath + QStringLiteral("Zrv_SysTray.exe"),
+                              iconFolder(installPath) + QStringLiteral("zilive.ico, 0"));
     }
-    if (onlineDrive && state.payingOption != 0) {
-        const QString title = dictionaryText(QStringLiteral("SysTrayMenuMyDrive"));
+    if (onlineDrive && account.payingOption != 0) {
+        const QString title = words.dictionaryText(QStringLiteral("SysTrayMenuMyDrive"));
         const QString link = desktopLink(desktop, title);
         if (!link.isEmpty())
-            writeWebFolderLink(link, onlineDriveUrl(), title, iconFolder() + QStringLiteral("myDrive.ico"));
+            writeWebFolderLink(link, onlineDriveUrl(account), title, iconFolder(installPath) + QStringLiteral("myDrive.ico"));
     }
 }
 

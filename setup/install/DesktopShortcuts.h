@@ -1,5 +1,8 @@
 #pragma once
 
+#include "config/Account.h"
+#include "config/WizardLanguage.h"
+
 namespace zrv::setup {
 
 // The success page's desktop shortcuts, each chosen by its option, every step traced
@@ -9,6 +12,7 @@ namespace zrv::setup {
 // - the online drive's web folder link, named and titled by "SysTrayMenuMyDrive",
 //   for an account with paid options only, written again each time.
 // Names from the dictionary are made safe as file names first.
-void createDesktopShortcuts(bool trayApplication, bool onlineDrive);
+void createDesktopShortcuts(bool trayApplication, bool onlineDrive, const Account& account,
+                            const WizardLanguage& words, const QString& installPath);
 
 } // namespace zrv::setup

@@ -1,8 +1,7 @@
 #include "install/DriveNamespace.h"
 
 #include "Registry.h"
-#include "config/WizardState.h"
-#include "config/DictionaryText.h"
+#include "machine/Debug.h"
 #include "registry/RegistryStore.h"
 
 #include <QList>
@@ -21,11 +20,10 @@ struct NamespaceEntry
     std::optional<std::pair<QString, QVariant>> value; // name ("" the default) and data
 };
 
-QList<NamespaceEntry> namespaceEntries()
+QList<NamespaceEntry> namespaceEntries(const WizardLanguage& words, const QString& installPath)
 {
     const QString classKey = QStringLiteral("SOFTWARE\\Classes\\CLSID\\") + DriveClass;
-    const QString installPath = WizardState::instance().installPath;
-    const QString title = dictionaryText(QStringLiteral("SysTrayMenuMyDrive"));
+    const QString title = words.dictionaryText(QStringLiteral("SysTrayMenuMyDrive"));
     const auto value = [](const QString& name, const QVariant& data) {
         return std::make_optional(std::make_pair(name, data));
     };
@@ -52,9 +50,9 @@ QList<NamespaceEntry> namespaceEntries()
 
 } // namespace
 
-void createDriveNamespace()
+void createDriveNamespace(const WizardLanguage& words, const QString& installPath)
 {
-    for (const NamespaceEntry& entry : namespaceEntries()) {
+    for (const NamespaceEntry& entry : namespaceEntries(words, installPath)) {
         try {
             createKey(HKEY_LOCAL_MACHINE, entry.key);
             if (entry.value)

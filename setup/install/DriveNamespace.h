@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/WizardLanguage.h"
+
 namespace zrv::setup {
 
 // The online drive as a namespace folder under My Computer: the class key of
@@ -9,6 +11,6 @@ namespace zrv::setup {
 // its entry in My Computer's NameSpace, each key created and its values written in
 // turn. The verb's command line quotes the program's path, which holds blanks. The
 // registry writes report nothing.
-void createDriveNamespace();
+void createDriveNamespace(const WizardLanguage& words, const QString& installPath);
 
 } // namespace zrv::setup

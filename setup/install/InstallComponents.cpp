@@ -4,7 +4,6 @@
 #include "config/OfficeOutlookCdo.h"
 #include "config/ProductSettings.h"
 #include "config/SetupDescriptor.h"
-#include "config/WizardState.h"
 #include "install/GuardedStep.h"
 #include "install/InstallFolder.h"
 #include "install/PayloadCatalogue.h"
@@ -72,16 +71,18 @@ QStringList InstalledComponents::failures() const
     return lines;
 }
 
-InstalledComponents installComponents(const QString& parentFolder, const ComPtr<IDispatch>& progressBar)
+InstalledComponents installComponents(const QString& parentFolder, const ComPtr<IDispatch>& progressBar,
+                                      const InstallParts& parts)
 {
-    WizardState& state = WizardState::instance();
+    InstallTarget& state = parts.target;
     const Progress progress(progressBar);
     InstalledComponents installed;
 
     state.installPath = installFolderIn(parentFolder);
     runGuarded(QStringLiteral("installation folder"), [&] { createInstallFolders(state.installPath); });
-    runGuarded(QStringLiteral("product settings"), writeProductSettings);
-    runGuarded(QStringLiteral("Office Outlook"), [] { installOfficeOutlookCdo(); }, StepKind::Extra);
+    runGuarded(QStringLiteral("product settings"),
+               [&] { writeProductSettings(state.installPath, parts.words.language); });
+    runGuarded(QStringLiteral("Office Outlook"), [&] { installOfficeOutlookCdo(parts.tell); }, StepKind::Extra);
     // One step for the library written, one for its registration started.
     progress.step();
     progress.step();
@@ -90,15 +91,20 @@ InstalledComponents installComponents(const QString& parentFolder, const ComPtr<
 
     const QString localCopy = state.installPath + DescriptorName;
     runGuarded(QStringLiteral("release descriptor"), [&] {
-        installed.end = saveSetupDescriptor(state.serveurHTTP + DescriptorName, localCopy, Page);
+        const DescriptorCopy copy =
+            saveSetupDescriptor(state.serveurHTTP + DescriptorName, localCopy, parts.words, state.typeVersion, Page);
+        for (const Message& message : copy.messages)
+            parts.tell(message);
+        installed.end = copy.end;
     });
     progress.step();
     if (installed.end == StepEnd::EndProgram)
         return installed;
-    installed.releaseFiles = releaseFileTargets(localCopy);
+    installed.releaseFiles = releaseFileTargets(localCopy, parts.words.language, state);
 
     runGuarded(QStringLiteral("update engine"),
-               [&] { installed.engineFailure = runUpdateEngineSetup(engineRegistration, progressBar); });
+               [&] { installed.engineFailure =
+                   runUpdateEngineSetup(engineRegistration, progressBar, state, parts.words.language); });
     progress.step();
     return installed;
 }

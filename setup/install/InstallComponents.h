@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "install/InstallParts.h"
+
 namespace zrv::setup {
 
 // What the components' part of the install run leaves for the check at its end.
@@ -26,11 +28,12 @@ struct InstalledComponents
 };
 
 // The components' part of the install run: the installation folder in parentFolder
-// (installPath of the wizard state), the product's settings, the Office Outlook and
+// (the target's installPath), the product's settings, the Office Outlook and
 // grid components, the update engine's library and the icon, the saved copy of the
 // release descriptor, then the update engine's setup, which installs the release's
 // files. Each step is guarded: a failed one is traced and the next runs. The progress
 // bar advances by name after the steps as designed, and goes to the engine.
-InstalledComponents installComponents(const QString& parentFolder, const ComPtr<IDispatch>& progressBar);
+InstalledComponents installComponents(const QString& parentFolder, const ComPtr<IDispatch>& progressBar,
+                                      const InstallParts& parts);
 
 } // namespace zrv::setup

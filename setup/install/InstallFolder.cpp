@@ -1,6 +1,6 @@
 #include "install/InstallFolder.h"
 
-#include "config/WizardState.h"
+#include "machine/Debug.h"
 #include "install/MachineFile.h"
 #include "machine/MachineFolders.h"
 

@@ -5,6 +5,8 @@
 namespace zrv::setup {
 namespace {
 
+const QString ProductTitle = QStringLiteral("Zorva Inside");
+
 QString listed(const QStringList& items)
 {
     return QStringLiteral("\n\n  ") + items.join(QStringLiteral("\n  "));
@@ -12,45 +14,41 @@ QString listed(const QStringList& items)
 
 } // namespace
 
-const QStringList InstallNotice::Ids = {QStringLiteral("SetupZI.rolledBack"), QStringLiteral("SetupZI.recovered"),
-                                        QStringLiteral("FrmSuccess.notDone")};
+const QStringList InstallNoticeIds = {QStringLiteral("SetupZI.rolledBack"), QStringLiteral("SetupZI.recovered"),
+                                      QStringLiteral("FrmSuccess.notDone")};
 
-InstallNotice rolledBackNotice(const QStringList& notUndone)
+Message rolledBackNotice(const QStringList& notUndone)
 {
     if (notUndone.isEmpty())
-        return {InstallNotice::Ids[0],
+        return {InstallNoticeIds[0],
                 QStringLiteral("Zorva Inside was not installed. Every change that setup had made to this computer "
                                "has been undone."),
-                MsgBox::OkOnly | MsgBox::Information};
-    return {InstallNotice::Ids[0],
+                MsgBox::OkOnly | MsgBox::Information, ProductTitle};
+    return {InstallNoticeIds[0],
             QStringLiteral("Zorva Inside was not installed, and setup could not undo these of its changes:") +
                 listed(notUndone),
-            MsgBox::OkOnly | MsgBox::Critical};
+            MsgBox::OkOnly | MsgBox::Critical, ProductTitle};
 }
 
-InstallNotice recoveredNotice(const QStringList& notUndone)
+Message recoveredNotice(const QStringList& notUndone)
 {
     if (notUndone.isEmpty())
-        return {InstallNotice::Ids[1],
+        return {InstallNoticeIds[1],
                 QStringLiteral("The last installation of Zorva Inside on this computer did not end. The changes "
                                "it had made have been undone."),
-                MsgBox::OkOnly | MsgBox::Information};
-    return {InstallNotice::Ids[1],
+                MsgBox::OkOnly | MsgBox::Information, ProductTitle};
+    return {InstallNoticeIds[1],
             QStringLiteral("The last installation of Zorva Inside on this computer did not end, and these of its "
                            "changes could not be undone:") +
                 listed(notUndone),
-            MsgBox::OkOnly | MsgBox::Exclamation};
+            MsgBox::OkOnly | MsgBox::Exclamation, ProductTitle};
 }
 
-InstallNotice extrasNotDoneNotice(const QStringList& extras)
+Message extrasNotDoneNotice(const QStringList& extras)
 {
-    return {InstallNotice::Ids[2], QStringLiteral("Zorva Inside is installed, but these could not be done:") + listed(extras),
-            MsgBox::OkOnly | MsgBox::Exclamation};
+    return {InstallNoticeIds[2], QStringLiteral("Zorva Inside is installed, but these could not be done:") + listed(extras),
+            MsgBox::OkOnly | MsgBox::Exclamation, ProductTitle};
 }
 
-void showNotice(const InstallNotice& notice)
-{
-    msgBox(notice.text, notice.style, QStringLiteral("Zorva Inside"), notice.id);
-}
 
 } // namespace zrv::setup

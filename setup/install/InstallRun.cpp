@@ -7,14 +7,14 @@ namespace zrv::setup {
 
 InstallRunResult runInstallation(const QString& parentFolder, const ComPtr<IDispatch>& progressBar,
                                  const InstallOptions& options, MailClientList& mailClients,
-                                 const RunCancellation& cancellation)
+                                 const InstallParts& parts, const RunCancellation& cancellation)
 {
     const CancellableRun cancellable(cancellation);
     try {
-        const InstalledComponents components = installComponents(parentFolder, progressBar);
+        const InstalledComponents components = installComponents(parentFolder, progressBar, parts);
         if (components.end == StepEnd::EndProgram)
             return {InstallRunResult::End::EndProgram, {}};
-        runInstallSteps(options, mailClients);
+        runInstallSteps(options, mailClients, parts);
         return {InstallRunResult::End::Done, components.failures() + Installation::instance().failures()};
     } catch (const RunCancelled&) {
         return {InstallRunResult::End::Cancelled, {}};

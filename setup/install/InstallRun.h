@@ -27,9 +27,9 @@ struct InstallRunResult
 // components into parentFolder (installComponents, the progress bar going along), then,
 // unless the descriptor's step ended the program, the steps after them
 // (runInstallSteps). Once cancellation is asked for, it stops at its next step or
-// transfer. The wizard's state is the run's while it works.
+// transfer.
 InstallRunResult runInstallation(const QString& parentFolder, const ComPtr<IDispatch>& progressBar,
                                  const InstallOptions& options, MailClientList& mailClients,
-                                 const RunCancellation& cancellation);
+                                 const InstallParts& parts, const RunCancellation& cancellation);
 
 } // namespace zrv::setup

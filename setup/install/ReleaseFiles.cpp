@@ -1,6 +1,5 @@
 #include "install/ReleaseFiles.h"
 
-#include "config/WizardState.h"
 #include "machine/Machine.h"
 #include "ReleaseDestination.h"
 #include "xml/XmlDocument.h"
@@ -23,9 +22,8 @@ bool isFile(const QString& windowsPath)
 
 } // namespace
 
-QStringList releaseFileTargets(const QString& localCopy)
+QStringList releaseFileTargets(const QString& localCopy, const QString& language, const InstallTarget& target)
 {
-    const WizardState& state = WizardState::instance();
     XmlDocument copy;
     try {
         if (!copy.load(Machine::current().mapPath(localCopy)))
@@ -35,10 +33,10 @@ QStringList releaseFileTargets(const QString& localCopy)
     }
     // Section elements of the release, then their file entries.
     const QString entries =
-        QStringLiteral("//setup/%1/%2/*/*").arg(state.language, state.typeVersion);
+        QStringLiteral("//setup/%1/%2/*/*").arg(language, target.typeVersion);
     QStringList targets;
     for (const XmlNode& entry : copy.selectNodes(entries))
-        targets.append(releaseDestination(entry.attribute(QStringLiteral("destination")), state.installPath) +
+        targets.append(releaseDestination(entry.attribute(QStringLiteral("destination")), target.installPath) +
                        entry.localName());
     return targets;
 }

@@ -2,17 +2,16 @@
 
 #include "com/Automation.h"
 #include "com/ComRuntime.h"
-#include "config/WizardState.h"
 #include "install/MachineFile.h"
 #include "machine/Machine.h"
 #include "shell/ShortcutFile.h"
 
 namespace zrv::setup {
 
-QString iconFolder()
+QString iconFolder(const QString& installPath)
 {
     const QString programFiles = Machine::current().environmentVariable(QStringLiteral("ProgramFiles"));
-    QString folder = WizardState::instance().installPath;
+    QString folder = installPath;
     return programFiles.isEmpty() ? folder : folder.replace(programFiles, QStringLiteral("%ProgramFiles%"));
 }
 

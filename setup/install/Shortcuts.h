@@ -8,7 +8,7 @@ namespace zrv::setup {
 // variable "ProgramFiles", letter case as written) replaced by "%ProgramFiles%", so
 // that icon locations follow the folder whatever it is called; a folder elsewhere
 // keeps its full path.
-QString iconFolder();
+QString iconFolder(const QString& installPath);
 
 // A shortcut written through the machine's scripting shell ("WScript.Shell"): a
 // normal window, the target and the icon location ("path, index"). Throws when the

@@ -1,11 +1,10 @@
 #include "install/StartMenuEntries.h"
 
-#include "config/WizardState.h"
-#include "config/DictionaryText.h"
 #include "install/MachineFile.h"
 #include "install/SafeFileName.h"
 #include "install/Shortcuts.h"
 #include "install/SpecialFolderPath.h"
+#include "machine/Debug.h"
 #include "machine/MachineFolders.h"
 
 namespace zrv::setup {
@@ -15,9 +14,9 @@ const QString StartupFolder = QStringLiteral("Startup");
 
 } // namespace
 
-void createStartMenuEntries()
+void createStartMenuEntries(const WizardLanguage& words, const QString& installPath)
 {
-    const QString title = safeFileName(dictionaryText(QStringLiteral("SysTrayAppTitle")));
+    const QString title = safeFileName(words.dictionaryText(QStringLiteral("SysTrayAppTitle")));
     const QString programs = specialFolderPath(2);
     // The Programs menu's Startup folder would run the uninstaller at every logon.
     if (title.isEmpty() || programs.isEmpty() || title.compare(StartupFolder, Qt::CaseInsensitive) == 0) {
@@ -33,8 +32,7 @@ void createStartMenuEntries()
             return;
         }
     }
-    const QString installPath = WizardState::instance().installPath;
-    const QString icons = iconFolder();
+    const QString icons = iconFolder(installPath);
     writeShortcutOnce(group + QStringLiteral("\\uninstall.lnk"), installPath + QStringLiteral("uninstall.exe"),
                       icons + QStringLiteral("uninstall.ico, 0"));
     writeShortcutOnce(group + QLatin1Char('\\') + title + QStringLiteral(".lnk"),

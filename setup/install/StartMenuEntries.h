@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/WizardLanguage.h"
+
 namespace zrv::setup {
 
 // The program group in the user's Programs menu, named by the dictionary's
@@ -7,6 +9,6 @@ namespace zrv::setup {
 // ("uninstall.lnk") and one to the tray application (the title + ".lnk"), each
 // written only when no file of its name exists. A title that names the Startup folder
 // gives no group. Failures are traced and skipped.
-void createStartMenuEntries();
+void createStartMenuEntries(const WizardLanguage& words, const QString& installPath);
 
 } // namespace zrv::setup

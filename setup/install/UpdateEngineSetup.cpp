@@ -2,7 +2,7 @@
 
 #include "com/ComRuntime.h"
 #include "com/ErrorInfo.h"
-#include "config/WizardState.h"
+#include "machine/Debug.h"
 #include "install/ComponentRegistration.h"
 #include "VersionEngineInterface.h"
 
@@ -10,7 +10,8 @@
 
 namespace zrv::setup {
 
-QString runUpdateEngineSetup(qint64 registration, const ComPtr<IDispatch>& progressBar)
+QString runUpdateEngineSetup(qint64 registration, const ComPtr<IDispatch>& progressBar,
+                             const InstallTarget& target, const QString& wizardLanguage)
 {
     // The engine's class is found through its registration, which runs beside us.
     if (!waitForRegistration({registration}, UpdateEngineRegistrationTimeoutMs))
@@ -21,10 +22,9 @@ QString runUpdateEngineSetup(qint64 registration, const ComPtr<IDispatch>& progr
     } catch (const std::exception& error) {
         return QStringLiteral("The update engine could not be created: %1").arg(QString::fromUtf8(error.what()));
     }
-    const WizardState& state = WizardState::instance();
-    QString version = state.typeVersion;
-    QString location = state.serveurHTTP;
-    QString language = state.language;
+    QString version = target.typeVersion;
+    QString location = target.serveurHTTP;
+    QString language = wizardLanguage;
     IDispatch* bar = progressBar.get();
     const HRESULT result = engine->setup(&version, &location, &bar, &language);
     if (FAILED(result))

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "config/InstallTarget.h"
+
 namespace zrv::setup {
 
 // How long the update engine's registration may take before the engine is created
@@ -13,9 +15,10 @@ constexpr int UpdateEngineRegistrationTimeoutMs = 30000;
 
 // Has the update engine install the release's files: waits for the registration that
 // was started when its library was dropped (its process id), creates VersionEngine by
-// its class identifier and calls setup early-bound with the wizard's typeVersion,
-// serveurHTTP and language, the progress bar going along. Returns what failed, empty
+// its class identifier and calls setup early-bound with the target's typeVersion and
+// serveurHTTP and the language, the progress bar going along. Returns what failed, empty
 // when setup reported success: the engine that could not be created, or setup's error.
-QString runUpdateEngineSetup(qint64 registration, const ComPtr<IDispatch>& progressBar);
+QString runUpdateEngineSetup(qint64 registration, const ComPtr<IDispatch>& progressBar,
+                             const InstallTarget& target, const QString& language);
 
 } // namespace zrv::setup

@@ -1,6 +1,6 @@
 #include "install/WebFolderLink.h"
 
-#include "config/WizardState.h"
+#include "machine/Debug.h"
 #include "install/MachineFile.h"
 #include "install/ProgramResources.h"
 #include "machine/AnsiCodePage.h"
@@ -82,9 +82,8 @@ QByteArray patchedTemplate(const QString& url, const QString& displayName, const
 
 } // namespace
 
-QString onlineDriveUrl()
+QString onlineDriveUrl(const Account& state)
 {
-    const WizardState& state = WizardState::instance();
     QString domain = state.serveurWEBDAV;
     if (domain.startsWith(QLatin1Char('@')))
         domain.remove(0, 1);
@@ -108,10 +107,9 @@ bool writeWebFolderLink(const QString& linkPath, const QString& url, const QStri
     return true;
 }
 
-bool writeDriveLink()
+bool writeDriveLink(const Account& account, const QString& installPath)
 {
-    const QString installPath = WizardState::instance().installPath;
-    return writeWebFolderLink(installPath + QStringLiteral("myedrive.lnk"), onlineDriveUrl(),
+    return writeWebFolderLink(installPath + QStringLiteral("myedrive.lnk"), onlineDriveUrl(account),
                               QStringLiteral("my documents"), installPath + QStringLiteral("myDrive.ico"));
 }
 

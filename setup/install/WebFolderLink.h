@@ -2,11 +2,13 @@
 
 #include <QString>
 
+#include "config/Account.h"
+
 namespace zrv::setup {
 
 // The account's online drive: "http://webdav." + the mail domain (serveurWEBDAV
 // without its "@") + "/" + userName.
-QString onlineDriveUrl();
+QString onlineDriveUrl(const Account& account);
 
 // A link that opens url in the shell's Web Folders view, made from the program's
 // link template (resource "BINARY" of type "WEBFOLDER") with the display name, the
@@ -20,6 +22,6 @@ bool writeWebFolderLink(const QString& linkPath, const QString& url, const QStri
                         const QString& iconPath);
 
 // "myedrive.lnk" in the installation folder, to the online drive, named "my documents".
-bool writeDriveLink();
+bool writeDriveLink(const Account& account, const QString& installPath);
 
 } // namespace zrv::setup

@@ -3,14 +3,13 @@
 #include "Artwork.h"
 #include "browser/WebBrowser.h"
 #include "config/ServiceProfileSetting.h"
-#include "config/WizardState.h"
+#include "pages/Wizard.h"
 #include "pages/FrmChoice.h"
 #include "pages/FrmSelectLanguage.h"
 #include "pages/FrmType.h"
 #include "pages/GuardedLoad.h"
 #include "pages/Logo.h"
 #include "pages/NextButton.h"
-#include "pages/PageFlow.h"
 #include "Twips.h"
 #include "VinkoButton.h"
 
@@ -48,14 +47,19 @@ QLabel* mark(QWidget* page, const QString& name, const char* artworkName, int li
 
 } // namespace
 
-FrmCheking::FrmCheking() : Page(QStringLiteral("frm_cheking"), QSize(10080, 7170))
+FrmCheking::FrmCheking(Wizard& wizard)
+    : Page(wizard, QStringLiteral("frm_cheking"), QSize(10080, 7170)), m_target(wizard.target)
 {
     createControls();
     loadTexts();
     m_next->hide();
+}
+
+void FrmCheking::load()
+{
     showProgress();
-    PageFlow::instance().load<FrmChoice>();
-    showBrandLogo(m_logo);
+    m_flow.load<FrmChoice>();
+    showBrandLogo(m_words, m_logo);
     alignNextButton(*this, *m_next);
     for (int i = 0; i < MarkCount; ++i)
         setMarkTicked(i, false);
@@ -131,19 +135,19 @@ void FrmCheking::createControls()
 
 void FrmCheking::loadTexts()
 {
-    showWord(m_title, QStringLiteral("CdRelease_2_title"));
+    showWord(m_words, m_title, QStringLiteral("CdRelease_2_title"));
     for (QLabel* caption : m_captions)
-        showWord(caption, caption->objectName());
+        showWord(m_words, caption, caption->objectName());
     m_captions[1]->setText(m_captions[1]->text().replace(QLatin1String("rsquo;"), QLatin1String("'")));
-    showWord(m_wait, QStringLiteral("CdRelease_2_wait"));
-    showWord(m_next, QStringLiteral("btonNext"));
-    showWord(m_back, QStringLiteral("btonBack"));
-    titleFromWord(this, QStringLiteral("appname"));
+    showWord(m_words, m_wait, QStringLiteral("CdRelease_2_wait"));
+    showWord(m_words, m_next, QStringLiteral("btonNext"));
+    showWord(m_words, m_back, QStringLiteral("btonBack"));
+    titleFromWord(m_words, this, QStringLiteral("appname"));
 }
 
 void FrmCheking::showProgress()
 {
-    const QUrl picture(serviceProfile().progressImageUrl(WizardState::instance().platform));
+    const QUrl picture(serviceProfile().progressImageUrl(m_target.platform));
     m_browser->setHtml(progressDocument(picture.toString()), picture.resolved(QUrl(QStringLiteral("/"))));
 }
 
@@ -174,16 +178,14 @@ void FrmCheking::onTick()
 
 void FrmCheking::onNext()
 {
-    PageFlow& flow = PageFlow::instance();
-    flow.showAfresh<FrmType>();
-    flow.close(*this);
+    m_flow.showAfresh<FrmType>();
+    m_flow.close(*this);
 }
 
 void FrmCheking::onBack()
 {
-    PageFlow& flow = PageFlow::instance();
-    flow.showAfresh<FrmSelectLanguage>();
-    flow.close(*this);
+    m_flow.showAfresh<FrmSelectLanguage>();
+    m_flow.close(*this);
 }
 
 } // namespace zrv::setup

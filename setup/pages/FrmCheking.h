@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/InstallTarget.h"
 #include "pages/Page.h"
 
 #include <array>
@@ -14,6 +15,8 @@ class WebBrowser;
 
 namespace zrv::setup {
 
+class Wizard;
+
 // The check page: three marks ticked by a timer while the offer page loads behind it,
 // then the account-type page.
 class FrmCheking : public Page
@@ -24,7 +27,10 @@ public:
     static constexpr int DefaultTickIntervalMs = 1000;
     static constexpr int MarkCount = 3;
 
-    FrmCheking();
+    explicit FrmCheking(Wizard& wizard);
+
+    // Loads the offers page behind it and starts the checks' ticks.
+    void load() override;
 
     // The timer's interval for pages loaded from now on; tests shorten it.
     static void setTickIntervalMs(int milliseconds);
@@ -56,6 +62,7 @@ private:
     WebBrowser* m_browser;
     QLabel* m_logo;
     qint16 m_counter = 0;
+    const InstallTarget& m_target;
 };
 
 } // namespace zrv::setup

@@ -2,7 +2,7 @@
 
 #include "browser/WebBrowser.h"
 #include "config/ServiceProfileSetting.h"
-#include "config/WizardState.h"
+#include "pages/Wizard.h"
 #include "pages/FrmRegistration.h"
 #include "pages/FrmType.h"
 #include "pages/GuardedLoad.h"
@@ -30,19 +30,24 @@ const QRect TipsBox(720, 7020, 8700, 1080);
 
 } // namespace
 
-FrmChoice::FrmChoice() : Page(QStringLiteral("frm_choice"), QSize(10140, 8895))
+FrmChoice::FrmChoice(Wizard& wizard)
+    : Page(wizard, QStringLiteral("frm_choice"), QSize(10140, 8895)), m_wizard(wizard)
 {
     createControls();
-    WizardState::instance().stepsManager = std::make_shared<StepsManager>();
+}
+
+void FrmChoice::load()
+{
+    m_wizard.signUp = std::make_shared<StepsManager>(m_wizard.language, m_wizard.target);
     // The browser itself keeps the context menu and selection off on every document.
     m_browser->navigate(QUrl(offersUrl()));
-    showBrandLogo(m_logo);
+    showBrandLogo(m_words, m_logo);
     loadTexts();
 }
 
-QString FrmChoice::offersUrl()
+QString FrmChoice::offersUrl() const
 {
-    return serviceUrl(QStringLiteral("secure.premiummail"),
+    return serviceUrl(m_wizard.target, m_wizard.language, QStringLiteral("secure.premiummail"),
                       QStringLiteral("/services/content/packs.jsp?TYPE=ZORVAINSIDE"));
 }
 
@@ -98,10 +103,10 @@ vinkButtonYellow* FrmChoice::offerButton(const char* name, const QString& regist
 void FrmChoice::loadTexts()
 {
     for (vinkButtonYellow* button : {m_free, m_max, m_personal, m_trial})
-        showWord(button, button->objectName());
-    showWord(m_tips, QStringLiteral("CdRelease_3_tips"));
-    showWord(m_back, QStringLiteral("btonBack"));
-    titleFromWord(this, QStringLiteral("appname"));
+        showWord(m_words, button, button->objectName());
+    showWord(m_words, m_tips, QStringLiteral("CdRelease_3_tips"));
+    showWord(m_words, m_back, QStringLiteral("btonBack"));
+    titleFromWord(m_words, this, QStringLiteral("appname"));
 
     // Each offer button in the middle of its third of the comparison, the trial top right.
     vinkButtonYellow* const row[] = {m_free, m_max, m_personal};
@@ -115,19 +120,17 @@ void FrmChoice::loadTexts()
 
 void FrmChoice::chooseOffer(const QString& registrationType)
 {
-    PageFlow& flow = PageFlow::instance();
-    FrmRegistration& registration = flow.load<FrmRegistration>();
+    FrmRegistration& registration = m_flow.load<FrmRegistration>();
     registration.setTag(registrationType);
     registration.browse();
-    flow.show<FrmRegistration>();
-    flow.close(*this);
+    m_flow.show<FrmRegistration>();
+    m_flow.close(*this);
 }
 
 void FrmChoice::onBack()
 {
-    PageFlow& flow = PageFlow::instance();
-    flow.showAfresh<FrmType>();
-    flow.close(*this);
+    m_flow.showAfresh<FrmType>();
+    m_flow.close(*this);
 }
 
 } // namespace zrv::setup

@@ -12,6 +12,8 @@ class vinkButtonYellow;
 
 namespace zrv::setup {
 
+class Wizard;
+
 // The offer page: the service's offer comparison and the four offer buttons; each load
 // makes a new step manager.
 class FrmChoice : public Page
@@ -19,12 +21,17 @@ class FrmChoice : public Page
     Q_OBJECT
 
 public:
-    FrmChoice();
+    explicit FrmChoice(Wizard& wizard);
+
+    // A new web sign-up, and the offers in the browser.
+    void load() override;
 
     // Where the service shows its offer comparison.
-    static QString offersUrl();
+    QString offersUrl() const;
 
 private:
+    Wizard& m_wizard; // the sign-up it starts
+
     void createControls();
     vinkButtonYellow* offerButton(const char* name, const QString& registrationType);
     void loadTexts();

@@ -1,8 +1,8 @@
+#include "machine/Debug.h"
 #include "pages/FrmRegistration.h"
 
 #include "browser/WebBrowser.h"
-#include "config/DictionaryWord.h"
-#include "config/WizardState.h"
+#include "pages/Wizard.h"
 #include "pages/FrmChoice.h"
 #include "pages/FrmRegistrationOk.h"
 #include "pages/GuardedLoad.h"
@@ -11,6 +11,7 @@
 #include "pages/PageControls.h"
 #include "pages/PageFlow.h"
 #include "signup/SignupFields.h"
+#include "config/SignUpCaptures.h"
 #include "signup/StepsManager.h"
 #include "Twips.h"
 #include "ui/MessageBox.h"
@@ -37,20 +38,23 @@ void FrmRegistration::setNavigationTimeoutMs(int milliseconds)
     navigationTimeoutMs = milliseconds;
 }
 
-FrmRegistration::FrmRegistration() : Page(FormName, QSize(10170, 8925))
+FrmRegistration::FrmRegistration(Wizard& wizard) : Page(wizard, FormName, QSize(10170, 8925)), m_wizard(wizard)
 {
     createControls();
-    WizardState& state = WizardState::instance();
+}
+
+void FrmRegistration::load()
+{
     // A page reached without the offer page still gets a step manager of its own.
-    if (!state.stepsManager)
-        state.stepsManager = std::make_shared<StepsManager>();
+    if (!m_wizard.signUp)
+        m_wizard.signUp = std::make_shared<StepsManager>(m_wizard.language, m_wizard.target);
     steps()->initialize(m_browser);
     applyTexts();
 }
 
 StepsManager* FrmRegistration::steps() const
 {
-    return WizardState::instance().stepsManager.get();
+    return m_wizard.signUp.get();
 }
 
 void FrmRegistration::createControls()
@@ -123,13 +127,13 @@ void FrmRegistration::createControls()
 
 void FrmRegistration::applyTexts()
 {
-    showBrandLogo(m_logo);
-    showWord(m_buttonNext, "btonNext");
-    showWord(m_buttonBack, "btonBack");
-    showWord(m_buttonCancel, "btoncancel");
-    titleFromWord(this, QStringLiteral("frmRegistrationTitle"));
-    showWord(m_loadingTitle, "CdRelease_loading");
-    showWord(m_wait, "CdRelease_2_wait");
+    showBrandLogo(m_words, m_logo);
+    showWord(m_words, m_buttonNext, "btonNext");
+    showWord(m_words, m_buttonBack, "btonBack");
+    showWord(m_words, m_buttonCancel, "btoncancel");
+    titleFromWord(m_words, this, QStringLiteral("frmRegistrationTitle"));
+    showWord(m_words, m_loadingTitle, "CdRelease_loading");
+    showWord(m_words, m_wait, "CdRelease_2_wait");
     alignNextButton(*this, *m_buttonNext);
     // Beside Next, with a small gap: the two never overlap whatever their texts.
     m_buttonBack->move(m_buttonNext->x() - m_buttonBack->width() - twipsToPixels(120), m_buttonNext->y());
@@ -231,8 +235,8 @@ void FrmRegistration::onNavigationTimeout()
     m_browser->stop();
     QString text, title;
     try {
-        text = getWord(QStringLiteral("connectionFailed"));
-        title = getWord(QStringLiteral("appname"));
+        text = m_words.getWord(QStringLiteral("connectionFailed"));
+        title = m_words.getWord(QStringLiteral("appname"));
     } catch (const std::exception& e) {
         trace(QStringLiteral("connectionFailed: ") + QString::fromUtf8(e.what()));
     }
@@ -285,36 +289,24 @@ void FrmRegistration::onNext()
     update();
     dispButton(false, false);
     StepsManager* manager = steps();
-    const float current = manager->getSteps();
-    const float s = current == manager->totalSteps ? 5.0f : current;
-    const qint16 t = manager->getTypeRegistration();
+    const NextStepPlan plan = nextStepPlan(manager->getSteps(), manager->totalSteps, manager->getTypeRegistration());
     // Each capture answers before the next one starts, and all before the page moves.
-    auto password = [manager](std::function<void()> done) {
-        manager->setPassword([done](const QString&) { done(); });
-    };
-    auto address = [manager](std::function<void()> done) {
-        manager->setEmaill([done](const QString&) { done(); });
-    };
     QList<std::function<void(std::function<void()>)>> captures;
-    if (current == 3.0f)
-        captures << password;
-    if (s == 2.0f && t < 3)
-        captures << address;
-    if (s == 3.0f && t == 1)
-        captures << password;
-    if (s == 3.1f && t > 1)
-        captures << password;
-    if (s == 3.2f && t > 1)
-        captures << password;
-    if (s == 5.0f && t == 3)
-        captures << address;
-    if (s == 5.0f) {
-        captures << address;
+    for (const SignUpCapture what : plan.captures) {
+        if (what == SignUpCapture::Password)
+            captures << [manager](std::function<void()> done) {
+                manager->setPassword([done](const QString&) { done(); });
+            };
+        else
+            captures << [manager](std::function<void()> done) {
+                manager->setEmaill([done](const QString&) { done(); });
+            };
+    }
+    if (plan.leavesSignUp) {
         capture(captures, [this] {
             m_nextRunning = false;
-            PageFlow& flow = PageFlow::instance();
-            flow.showAfresh<FrmRegistrationOk>();
-            flow.close(*this);
+            m_flow.showAfresh<FrmRegistrationOk>();
+            m_flow.close(*this);
         });
         return;
     }
@@ -342,7 +334,7 @@ void FrmRegistration::submitFailed()
 
 void FrmRegistration::onBack()
 {
-    if (steps()->getSteps() == 1.0f || !m_browser->canGoBack()) {
+    if (qRound(steps()->getSteps() * 10) == 10 || !m_browser->canGoBack()) {
         leaveToOfferPage();
         return;
     }
@@ -351,22 +343,21 @@ void FrmRegistration::onBack()
 
 void FrmRegistration::leaveToOfferPage()
 {
-    PageFlow& flow = PageFlow::instance();
-    flow.showAfresh<FrmChoice>();
-    flow.close(*this);
+    m_flow.showAfresh<FrmChoice>();
+    m_flow.close(*this);
 }
 
 void FrmRegistration::onCancel()
 {
     QString text, title;
     try {
-        text = getWord(QStringLiteral("cancelZorvaInsideDesc"));
-        title = getWord(QStringLiteral("appname"));
+        text = m_words.getWord(QStringLiteral("cancelZorvaInsideDesc"));
+        title = m_words.getWord(QStringLiteral("appname"));
     } catch (const std::exception& e) {
         trace(QStringLiteral("cancelZorvaInsideDesc: ") + QString::fromUtf8(e.what()));
     }
     if (msgBox(text, MsgBox::YesNo, title, FormName + QStringLiteral(".cancel")) == MsgBox::Yes)
-        PageFlow::instance().endProgram(PageFlow::Cancelled);
+        m_flow.endProgram(PageFlow::Cancelled);
 }
 
 } // namespace zrv::setup

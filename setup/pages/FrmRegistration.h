@@ -18,6 +18,8 @@ class WebBrowser;
 
 namespace zrv::setup {
 
+class Wizard;
+
 class StepsManager;
 
 // The registration page: the service's sign-up pages in the browser, inside the
@@ -33,7 +35,10 @@ public:
     static constexpr int DefaultNavigationTimeoutMs = 60000;
     static void setNavigationTimeoutMs(int milliseconds);
 
-    FrmRegistration();
+    explicit FrmRegistration(Wizard& wizard);
+
+    // The sign-up's browser and the texts.
+    void load() override;
 
     // The registration type as decimal text ("1" to "4"), set by the offer page.
     void setTag(const QString& tag) { m_tag = tag; }
@@ -49,6 +54,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    Wizard& m_wizard; // its sign-up
     void createControls();
     void applyTexts();
     void onBeforeNavigate(const QUrl& url, bool* cancel);

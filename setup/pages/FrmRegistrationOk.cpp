@@ -1,3 +1,4 @@
+#include "pages/Wizard.h"
 #include "pages/FrmRegistrationOk.h"
 
 #include "pages/FrmWelcome.h"
@@ -22,10 +23,10 @@ constexpr int ButtonTop = 6480;
 
 } // namespace
 
-FrmRegistrationOk::FrmRegistrationOk() : Page(QStringLiteral("frm_RegistrationOk"), QSize(10140, 7185))
+FrmRegistrationOk::FrmRegistrationOk(Wizard& wizard) : Page(wizard, QStringLiteral("frm_RegistrationOk"), QSize(10140, 7185))
 {
     createControls();
-    showBrandLogo(m_logo);
+    showBrandLogo(m_words, m_logo);
     loadTexts();
     for (VinkoOption* option : m_options)
         option->setOptionMode(true);
@@ -72,12 +73,12 @@ void FrmRegistrationOk::createControls()
 
 void FrmRegistrationOk::loadTexts()
 {
-    showOwnWord(m_title);
-    showOwnWord(m_description);
-    showWord(m_optionLabels[0], QStringLiteral("CdRelease_6_instZI"));
-    showWord(m_optionLabels[1], QStringLiteral("CdRelease_2_instFinish"));
-    showWord(m_continue, QStringLiteral("CdRelease_6_continue"));
-    titleFromWord(this, QStringLiteral("appname"));
+    showOwnWord(m_words, m_title);
+    showOwnWord(m_words, m_description);
+    showWord(m_words, m_optionLabels[0], QStringLiteral("CdRelease_6_instZI"));
+    showWord(m_words, m_optionLabels[1], QStringLiteral("CdRelease_2_instFinish"));
+    showWord(m_words, m_continue, QStringLiteral("CdRelease_6_continue"));
+    titleFromWord(m_words, this, QStringLiteral("appname"));
     m_continue->move(twipsToPixels((twipsWidth() - m_continue->twipsWidth()) / 2), m_continue->y());
 }
 
@@ -88,13 +89,12 @@ void FrmRegistrationOk::onOptionClicked(int index)
 
 void FrmRegistrationOk::onContinue()
 {
-    PageFlow& flow = PageFlow::instance();
     if (!m_options[0]->value()) {
-        flow.endProgram(PageFlow::Finished);
+        m_flow.endProgram(PageFlow::Finished);
         return;
     }
-    flow.showAfresh<FrmWelcome>();
-    flow.close(*this);
+    m_flow.showAfresh<FrmWelcome>();
+    m_flow.close(*this);
 }
 
 } // namespace zrv::setup

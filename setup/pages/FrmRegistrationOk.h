@@ -13,13 +13,15 @@ class VinkoOption;
 
 namespace zrv::setup {
 
+class Wizard;
+
 // The registration confirmation page: install now, or finish without installing.
 class FrmRegistrationOk : public Page
 {
     Q_OBJECT
 
 public:
-    FrmRegistrationOk();
+    explicit FrmRegistrationOk(Wizard& wizard);
 
     // The option box "VinkoOption1" of the index: 0 installs now, 1 finishes.
     VinkoOption* option(int index) const { return m_options.at(index); }

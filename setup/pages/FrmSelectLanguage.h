@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/InstallTarget.h"
+#include "config/WizardLanguage.h"
 #include "pages/Page.h"
 
 class QComboBox;
@@ -11,6 +13,8 @@ class VinkoButton;
 
 namespace zrv::setup {
 
+class Wizard;
+
 class HotSpot;
 
 // The start-up page: rights and single-instance tests, the language guessed from the
@@ -20,7 +24,11 @@ class FrmSelectLanguage : public Page
     Q_OBJECT
 
 public:
-    FrmSelectLanguage();
+    explicit FrmSelectLanguage(Wizard& wizard);
+
+    // The rights and single-instance tests, the recovery of a killed run, and the
+    // language guessed from the machine.
+    void load() override;
 
     // Applies the built-in texts, list selection, button texts, window title and logo
     // of a Windows language identifier.
@@ -55,6 +63,8 @@ private:
     QString m_alreadyInstalledMessage;
     QString m_noConnectionMessage;
     bool m_applying = false;
+    WizardLanguage& m_language;
+    InstallTarget& m_target;
 };
 
 // The machine's Windows version as "major.minor" with two decimals ("5.01").

@@ -1,8 +1,8 @@
+#include "pages/Wizard.h"
 #include "pages/FrmSetup.h"
 
 #include "Artwork.h"
 #include "com/QObjectDispatch.h"
-#include "config/DictionaryText.h"
 #include "install/InstallRun.h"
 #include "install/Installation.h"
 #include "install/SystemFolders.h"
@@ -12,7 +12,7 @@
 #include "pages/HotSpot.h"
 #include "pages/InstallThread.h"
 #include "pages/PageControls.h"
-#include "pages/PageFlow.h"
+#include "pages/ShowMessage.h"
 #include "Picture.h"
 #include "Twips.h"
 #include "ui/ApplicationThread.h"
@@ -90,6 +90,8 @@ template<class Control> void setIndex(Control* control, int index)
 class SuccessPageMailClients final : public MailClientList
 {
 public:
+    explicit SuccessPageMailClients(PageFlow& flow) : m_flow(flow) {}
+
     void lockOfficeOutlook() override
     {
         onPage([](FrmSuccess& page) { page.lockMailClient(MailClient::OfficeOutlook); });
@@ -104,15 +106,19 @@ public:
     }
 
 private:
-    static void onPage(void (*adapt)(FrmSuccess&))
+    void onPage(void (*adapt)(FrmSuccess&))
     {
-        callOnApplicationThread([adapt] { adapt(PageFlow::instance().load<FrmSuccess>()); });
+        callOnApplicationThread([flow = &m_flow, adapt] { adapt(flow->load<FrmSuccess>()); });
     }
+
+    PageFlow& m_flow;
 };
 
 } // namespace
 
-FrmSetup::FrmSetup() : Page(QStringLiteral("frmSetup"), QSize(7185, 6360)), m_steps(*this, WizardStep::SetUp)
+FrmSetup::FrmSetup(Wizard& wizard)
+    : Page(wizard, QStringLiteral("frmSetup"), QSize(7185, 6360)), m_wizard(wizard),
+      m_steps(*this, m_words, WizardStep::SetUp)
 {
     createControls();
     for (VinkoOption* option : m_paidOptions)
@@ -122,10 +128,12 @@ FrmSetup::FrmSetup() : Page(QStringLiteral("frmSetup"), QSize(7185, 6360)), m_st
     m_folderOptions[0]->setValue(true);
     m_folderOptions[1]->setValue(false);
     m_bar->init(12);
+}
 
-    PageFlow& flow = PageFlow::instance();
-    if (FrmWelcome* welcome = flow.find<FrmWelcome>())
-        flow.close(*welcome);
+void FrmSetup::load()
+{
+    if (FrmWelcome* welcome = m_flow.find<FrmWelcome>())
+        m_flow.close(*welcome);
     m_steps.load();
     loadTexts();
     layOut();
@@ -153,7 +161,7 @@ void FrmSetup::createControls()
         if (m_run)
             askToCancel();
         else
-            PageFlow::instance().endProgram(PageFlow::Cancelled);
+            m_flow.endProgram(PageFlow::Cancelled);
     });
     connect(m_btonBack, &VinkoButton::Click, this, &FrmSetup::onBack);
     connect(m_btonInstallNow, &VinkoButton::Click, this, &FrmSetup::installNow);
@@ -248,20 +256,20 @@ void FrmSetup::createFolderChoice()
 
 void FrmSetup::loadTexts()
 {
-    showWord(m_info, QStringLiteral("SetupLabelInfo"));
+    showWord(m_words, m_info, QStringLiteral("SetupLabelInfo"));
     for (int i = 0; i < 3; ++i) {
-        showWord(m_captions[i], QStringLiteral("SetupCaptionOption%1").arg(i + 1));
-        showWord(m_moreInfo[i], QStringLiteral("setupLabelMoreInfo"));
+        showWord(m_words, m_captions[i], QStringLiteral("SetupCaptionOption%1").arg(i + 1));
+        showWord(m_words, m_moreInfo[i], QStringLiteral("setupLabelMoreInfo"));
     }
-    showWord(m_questions[0], QStringLiteral("SetupLabelQuestion1"));
-    showWord(m_questions[1], QStringLiteral("SetupLabelQuestion2"), QStringLiteral("   "));
+    showWord(m_words, m_questions[0], QStringLiteral("SetupLabelQuestion1"));
+    showWord(m_words, m_questions[1], QStringLiteral("SetupLabelQuestion2"), QStringLiteral("   "));
     for (int i = 0; i < 2; ++i)
-        showWord(m_folderLabels[i], QStringLiteral("SetupChoosePath%1").arg(i + 1));
-    showOwnWord(m_btonCancel);
-    showOwnWord(m_btonBack);
-    showOwnWord(m_btonInstallNow);
+        showWord(m_words, m_folderLabels[i], QStringLiteral("SetupChoosePath%1").arg(i + 1));
+    showOwnWord(m_words, m_btonCancel);
+    showOwnWord(m_words, m_btonBack);
+    showOwnWord(m_words, m_btonInstallNow);
     m_btonInstallNow->setBold(true);
-    titleFromWord(this, QStringLiteral("lblSetup"));
+    titleFromWord(m_words, this, QStringLiteral("lblSetup"));
 }
 
 void FrmSetup::layOut()
@@ -306,7 +314,7 @@ void FrmSetup::onFolderOptionClicked(int index)
 
 void FrmSetup::showInfo(int index)
 {
-    m_bubble->setLabel(dictionaryText(QStringLiteral("SetupLabelOption%1").arg(index + 1)));
+    m_bubble->setLabel(m_words.dictionaryText(QStringLiteral("SetupLabelOption%1").arg(index + 1)));
     const HotSpot* link = m_moreInfo[index];
     m_bubble->move(link->x(), link->y() + twipsToPixels(BubbleBelowLink));
     m_bubble->raise();
@@ -322,9 +330,8 @@ void FrmSetup::onBrowse()
 void FrmSetup::onBack()
 {
     hide();
-    PageFlow& flow = PageFlow::instance();
-    flow.showAfresh<FrmWelcome>();
-    flow.close(*this);
+    m_flow.showAfresh<FrmWelcome>();
+    m_flow.close(*this);
 }
 
 bool FrmSetup::ownFolderChosen() const
@@ -337,15 +344,16 @@ void FrmSetup::installNow()
     if (m_run)
         return;
     showRunLayout();
-    showWord(m_info, QStringLiteral("Installinprogress"));
+    showWord(m_words, m_info, QStringLiteral("Installinprogress"));
 
-    // Read here, before the run starts: the wizard's state is the run's until it ends.
+    // Read here, before the run starts: the wizard's parts are the run's until it ends.
     const QString parentFolder = ownFolderChosen() ? m_folder->text() : programFilesFolder();
     const InstallOptions options{m_paidOptions[0]->value(), m_paidOptions[1]->value()};
+    const InstallParts parts{m_wizard.account, m_wizard.language, m_wizard.target, showMessage};
     m_run = new InstallThread(
-        [parentFolder, options, bar = QObjectDispatch::wrap(m_bar)](const RunCancellation& cancellation) {
-            SuccessPageMailClients successPage;
-            return runInstallation(parentFolder, bar, options, successPage, cancellation);
+        [this, parentFolder, options, parts, bar = QObjectDispatch::wrap(m_bar)](const RunCancellation& cancellation) {
+            SuccessPageMailClients successPage(m_flow);
+            return runInstallation(parentFolder, bar, options, successPage, parts, cancellation);
         },
         this);
     connect(m_run, &InstallThread::finished, this, &FrmSetup::onRunFinished);
@@ -395,12 +403,11 @@ void FrmSetup::onRunFinished()
 {
     if (m_askingToCancel)
         return;
-    PageFlow& flow = PageFlow::instance();
     const InstallRunResult& result = m_run->result();
     if (m_run->cancelled() || result.end == InstallRunResult::End::Cancelled)
-        flow.endProgram(PageFlow::Cancelled);
+        m_flow.endProgram(PageFlow::Cancelled);
     else if (result.end == InstallRunResult::End::EndProgram)
-        flow.endProgram(PageFlow::Failed);
+        m_flow.endProgram(PageFlow::Failed);
     else
         finishRun(result.failures);
 }
@@ -425,17 +432,16 @@ void FrmSetup::showRunLayout()
 
 void FrmSetup::finishRun(const QStringList& failures)
 {
-    PageFlow& flow = PageFlow::instance();
     if (!failures.isEmpty()) {
         msgBox(QStringLiteral("Zorva Inside could not be installed.\n\n") + failures.join(u'\n'),
                MsgBox::OkOnly | MsgBox::Critical, QStringLiteral("Zorva Inside"),
                QStringLiteral("frmSetup.installFailed"));
-        flow.endProgram(PageFlow::Failed);
+        m_flow.endProgram(PageFlow::Failed);
         return;
     }
-    showWord(m_info, QStringLiteral("Installfinish"));
-    FrmSuccess& success = flow.show<FrmSuccess>();
-    flow.close(*this);
+    showWord(m_words, m_info, QStringLiteral("Installfinish"));
+    FrmSuccess& success = m_flow.show<FrmSuccess>();
+    m_flow.close(*this);
     success.tellExtrasNotDone();
 }
 

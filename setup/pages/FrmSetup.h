@@ -18,6 +18,8 @@ class VinkoOption;
 
 namespace zrv::setup {
 
+class Wizard;
+
 class HotSpot;
 class InstallThread;
 
@@ -27,7 +29,10 @@ class FrmSetup : public Page
     Q_OBJECT
 
 public:
-    FrmSetup();
+    explicit FrmSetup(Wizard& wizard);
+
+    // Closes the welcome page it follows, then the texts.
+    void load() override;
 
     // The two options that need a paying account: on and shown, or off and hidden with
     // their greyed pictures in their place.
@@ -60,6 +65,7 @@ private:
     void onRunFinished();
     void finishRun(const QStringList& failures);
 
+    Wizard& m_wizard; // the install run's parts
     StepLabels m_steps;
     QLabel* m_info;
     std::array<QLabel*, 3> m_captions;

@@ -1,22 +1,16 @@
 #include "pages/FrmSignup.h"
 
-#include "config/AccountCheck.h"
-#include "config/CountryTable.h"
-#include "config/DictionaryText.h"
-#include "config/SetupDescriptor.h"
-#include "config/WizardState.h"
-#include "pages/AccountAddress.h"
+#include "pages/Wizard.h"
+#include "config/AccountSignIn.h"
 #include "pages/FrmSetup.h"
 #include "pages/FrmSuccess.h"
 #include "pages/GuardedLoad.h"
-#include "pages/LanguageNext.h"
 #include "pages/PageControls.h"
+#include "pages/ShowMessage.h"
 #include "pages/PageFlow.h"
 #include "pages/SignupLimits.h"
 #include "signup/StepsManager.h"
-#include "SystemInformation.h"
 #include "Twips.h"
-#include "ui/MessageBox.h"
 #include "VinkoButton.h"
 
 #include <QLabel>
@@ -25,9 +19,6 @@
 
 namespace zrv::setup {
 namespace {
-
-const QString Form = QStringLiteral("Frmsignup.");
-const QString ProductTitle = QStringLiteral("Zorva Inside");
 
 constexpr int Margin = 360;
 constexpr int NextMargin = 400;
@@ -54,30 +45,11 @@ QLineEdit* textBox(QWidget* page, const char* name, const QRect& twips, int maxL
     return box;
 }
 
-void message(const QString& key, int style, const QString& title, const QString& purpose)
-{
-    msgBox(dictionaryText(key), style, title, Form + purpose);
-}
-
-// The mail domain that the dictionary gives for the address's domain, else for the
-// default domain key; only a host name (with a port) is taken, since it becomes the
-// host that receives the password. Empty when neither gives one.
-QString mailDomainWord(const AccountAddress& address)
-{
-    for (const QString& key : {address.domainKey(), QStringLiteral("zorvamaxcouk")}) {
-        const QString word = dictionaryText(key);
-        if (isHostWithPort(word))
-            return word;
-        if (!word.isEmpty())
-            trace(QStringLiteral("the dictionary's domain of %1 is no host name").arg(key));
-    }
-    return {};
-}
-
 } // namespace
 
-FrmSignup::FrmSignup()
-    : Page(QStringLiteral("Frmsignup"), QSize(7185, 6360)), m_steps(*this, WizardStep::SignUp)
+FrmSignup::FrmSignup(Wizard& wizard)
+    : Page(wizard, QStringLiteral("Frmsignup"), QSize(7185, 6360)), m_wizard(wizard),
+      m_steps(*this, m_words, WizardStep::SignUp)
 {
     createControls();
     m_steps.load();
@@ -117,7 +89,7 @@ void FrmSignup::createControls()
     const int top = m_steps.buttonTop();
     m_btonCancel = designButton<VinkoButton>(this, "btonCancel", QPoint(Margin, top), QStringLiteral("Cancel"));
     m_btonNext = designButton<VinkoButton>(this, "btonNext", QPoint(0, top), QStringLiteral("Next"));
-    connect(m_btonCancel, &VinkoButton::Click, this, [] { PageFlow::instance().endProgram(PageFlow::Cancelled); });
+    connect(m_btonCancel, &VinkoButton::Click, this, [this] { m_flow.endProgram(PageFlow::Cancelled); });
     connect(m_btonNext, &VinkoButton::Click, this, &FrmSignup::onNext);
     connect(m_text2, &QLineEdit::returnPressed, this, &FrmSignup::onNext);
     setTabOrder(m_text1, m_text2);
@@ -125,20 +97,20 @@ void FrmSignup::createControls()
 
 void FrmSignup::loadTexts()
 {
-    showOwnWord(m_secure);
-    showOwnWord(m_info);
-    showOwnWord(m_btonCancel);
-    showOwnWord(m_btonNext);
-    showWord(m_password, QStringLiteral("lbl_password"));
-    showWord(m_email, QStringLiteral("lbl_email"));
-    titleFromWord(this, QStringLiteral("lblSetup"));
+    showOwnWord(m_words, m_secure);
+    showOwnWord(m_words, m_info);
+    showOwnWord(m_words, m_btonCancel);
+    showOwnWord(m_words, m_btonNext);
+    showWord(m_words, m_password, QStringLiteral("lbl_password"));
+    showWord(m_words, m_email, QStringLiteral("lbl_email"));
+    titleFromWord(m_words, this, QStringLiteral("lblSetup"));
     m_btonNext->setBold(true);
-    showWord(m_tips, QStringLiteral("signup_tips"));
+    showWord(m_words, m_tips, QStringLiteral("signup_tips"));
 }
 
 void FrmSignup::prefill()
 {
-    const auto& manager = WizardState::instance().stepsManager;
+    const auto& manager = m_wizard.signUp;
     if (!manager)
         return;
     const QString email = manager->getEmail();
@@ -177,69 +149,22 @@ void FrmSignup::onNext()
 
 bool FrmSignup::signUp()
 {
-    WizardState& state = WizardState::instance();
-    std::uint16_t flags = 0;
-    if (!isInternetConnected(flags)) {
-        message(QStringLiteral("connectionFailed"), MsgBox::Critical, dictionaryText(QStringLiteral("appname")),
-                QStringLiteral("noConnection"));
+    const SignInResult result =
+        signIn(m_text1->text(), m_text2->text(), m_wizard.account, m_wizard.language, m_wizard.target, objectName());
+    showMessages(result.messages);
+    if (result.end == SignInResult::End::Stay)
         return false;
-    }
-    const AccountAddress address(m_text1->text());
-    const QString password = m_text2->text();
-    if (address.address.isEmpty() && password.isEmpty()) {
-        message(QStringLiteral("msgEmailError"), MsgBox::OkOnly, dictionaryText(QStringLiteral("appname")),
-                QStringLiteral("emptyFields"));
-        return false;
-    }
-    if (!address.looksValid()) {
-        message(QStringLiteral("msgEmailError"), MsgBox::OkOnly, ProductTitle, QStringLiteral("emailError"));
-        return false;
-    }
-    const QString word = mailDomainWord(address);
-    if (word.isEmpty()) {
-        message(QStringLiteral("msgEmailError"), MsgBox::OkOnly, ProductTitle, QStringLiteral("unknownDomain"));
-        return false;
-    }
-    state.accountType = word.contains(QLatin1String("premium")) ? QStringLiteral("PREMIUM") : QStringLiteral("FREE");
-    state.serveurWEBDAV = u'@' + word;
-    if (!checkAccount(address.address, password, QStringLiteral("http://webdav.") + word + u'/'))
-        return false;
-
-    state.userName = address.localPart;
-    state.passUser = password;
-    state.emailUser = address.address;
-    state.emailDomain = address.domainPart;
-    if (state.accountType == QLatin1String("PREMIUM"))
-        state.serveurWEBDAV = u'@' + getPremiumHost();
-    state.typeVersion = state.accountType;
-
-    // The new dictionary replaces the old one only once it has loaded: the pages still
-    // have their texts when it does not, and Next can be tried again.
-    const LanguageFileLocation lookup = getLanguageFileLocation(
-        state.serveurHTTP + QStringLiteral("oi_setup.xml"), state.language, state.accountType, objectName());
-    if (lookup.end == StepEnd::EndProgram) {
-        PageFlow::instance().endProgram(PageFlow::Failed);
+    if (result.end == SignInResult::End::EndProgram) {
+        m_flow.endProgram(PageFlow::Failed);
         return true;
     }
-    ComPtr<IDispatch> engine = loadLanguageEngine(lookup.location);
-    if (!engine) {
-        msgBox(QStringLiteral("The texts for your account could not be loaded from \"%1\". Please check your "
-                              "Internet connection and press Next again.")
-                   .arg(lookup.location),
-               MsgBox::Critical, ProductTitle, Form + QStringLiteral("dictionaryFailed"));
-        return false;
-    }
-    state.languageFile = lookup.location;
-    state.languageEngine = std::move(engine);
-
-    PageFlow& flow = PageFlow::instance();
-    const bool paid = state.payingOption != 0;
-    flow.load<FrmSetup>().offerPaidOptions(paid);
-    flow.load<FrmSuccess>().offerPaidOptions(paid);
-    if (flow.ended())
+    const bool paid = m_wizard.account.payingOption != 0;
+    m_flow.load<FrmSetup>().offerPaidOptions(paid);
+    m_flow.load<FrmSuccess>().offerPaidOptions(paid);
+    if (m_flow.ended())
         return true;
-    flow.show<FrmSetup>();
-    flow.close(*this);
+    m_flow.show<FrmSetup>();
+    m_flow.close(*this);
     return true;
 }
 

@@ -14,6 +14,8 @@ class VinkoButton;
 
 namespace zrv::setup {
 
+class Wizard;
+
 // The e-mail and password page: checks the account against its mail server, records
 // it, loads the dictionary of its type and adapts the install pages to it.
 class FrmSignup : public Page
@@ -21,7 +23,7 @@ class FrmSignup : public Page
     Q_OBJECT
 
 public:
-    FrmSignup();
+    explicit FrmSignup(Wizard& wizard);
 
 private:
     void createControls();
@@ -33,6 +35,7 @@ private:
     bool signUp();
     void setButtonsEnabled(bool enabled);
 
+    Wizard& m_wizard; // the account it proves, the dictionary of its type, the pages it adapts
     StepLabels m_steps;
     QLabel* m_info;
     QLabel* m_email;

@@ -1,12 +1,13 @@
+#include "machine/Debug.h"
 #include "pages/FrmSuccess.h"
 
-#include "config/DictionaryText.h"
-#include "config/WizardState.h"
+#include "pages/Wizard.h"
 #include "install/DesktopShortcuts.h"
 #include "pages/GreyedOption.h"
 #include "install/GuardedStep.h"
 #include "install/InstallNotices.h"
 #include "pages/GuardedLoad.h"
+#include "pages/ShowMessage.h"
 #include "pages/HotSpot.h"
 #include "pages/PageControls.h"
 #include "pages/PageFlow.h"
@@ -41,7 +42,8 @@ constexpr int HelpSignWidth = 180;
 
 } // namespace
 
-FrmSuccess::FrmSuccess() : Page(FormName, QSize(7125, 6270)), m_steps(*this, WizardStep::Success)
+FrmSuccess::FrmSuccess(Wizard& wizard)
+    : Page(wizard, FormName, QSize(7125, 6270)), m_wizard(wizard), m_steps(*this, m_words, WizardStep::Success)
 {
     createControls();
     m_trayShortcut->setValue(true);
@@ -108,12 +110,12 @@ void FrmSuccess::createOption(VinkoOption*& option, QLabel*& label, const char* 
 void FrmSuccess::loadTexts()
 {
     for (QLabel* label : {m_congratulations, m_info, m_trayShortcutLabel, m_driveShortcutLabel})
-        showOwnWord(label);
-    showWord(m_help, QStringLiteral("lblHelp"));
-    showOwnWord(m_btonLater);
-    showOwnWord(m_btonRestartNow);
+        showOwnWord(m_words, label);
+    showWord(m_words, m_help, QStringLiteral("lblHelp"));
+    showOwnWord(m_words, m_btonLater);
+    showOwnWord(m_words, m_btonRestartNow);
     m_btonRestartNow->setBold(true);
-    titleFromWord(this, QStringLiteral("lblSuccess"));
+    titleFromWord(m_words, this, QStringLiteral("lblSuccess"));
 }
 
 void FrmSuccess::layOut()
@@ -148,30 +150,33 @@ void FrmSuccess::finish(bool openMailClient)
 {
     startTrayApplication();
     runGuarded(QStringLiteral("desktop shortcuts"),
-               [this] { createDesktopShortcuts(m_trayShortcut->value(), m_driveShortcut->value()); },
+               [this] {
+                   createDesktopShortcuts(m_trayShortcut->value(), m_driveShortcut->value(), m_wizard.account,
+                                          m_wizard.language, m_wizard.target.installPath);
+               },
                StepKind::Extra);
     if (openMailClient)
         runGuarded(QStringLiteral("mail client"), [this] { openChosenMailClient(); }, StepKind::Cosmetic);
     tellExtrasNotDone();
-    PageFlow::instance().endProgram(PageFlow::Finished);
+    m_flow.endProgram(PageFlow::Finished);
 }
 
 void FrmSuccess::startTrayApplication()
 {
-    const QString program = WizardState::instance().installPath + QStringLiteral("Zrv_SysTray.exe");
+    const QString program = m_wizard.target.installPath + QStringLiteral("Zrv_SysTray.exe");
     try {
         startProgram(u'"' + program + u'"', WindowStyle::Hide);
     } catch (const std::exception& e) {
         trace(QStringLiteral("tray application: ") + QString::fromUtf8(e.what()));
         msgBox(QStringLiteral("The tray application was not started: %1 was not found.").arg(program),
-               MsgBox::Exclamation, dictionaryText(QStringLiteral("SysTrayAppTitle")),
+               MsgBox::Exclamation, m_words.dictionaryText(QStringLiteral("SysTrayAppTitle")),
                FormName + QStringLiteral(".noTrayProgram"));
     }
 }
 
 void FrmSuccess::openChosenMailClient()
 {
-    if (m_mailClients->isHidden() || WizardState::instance().payingOption == 0)
+    if (m_mailClients->isHidden() || m_wizard.account.payingOption == 0)
         return;
     const bool officeOutlook = m_mailClients->currentIndex() == int(MailClient::OfficeOutlook);
     shellOpen(officeOutlook ? QStringLiteral("outlook.exe") : QStringLiteral("msimn"), QStringLiteral(" -v"),
@@ -182,7 +187,7 @@ void FrmSuccess::openHelp()
 {
     runGuarded(
         QStringLiteral("help"),
-        [] { shellOpen(dictionaryText(QStringLiteral("lblHelpLink")), QString(), WindowStyle::NormalFocus); },
+        [this] { shellOpen(m_words.dictionaryText(QStringLiteral("lblHelpLink")), QString(), WindowStyle::NormalFocus); },
         StepKind::Cosmetic);
 }
 
@@ -191,7 +196,7 @@ void FrmSuccess::tellExtrasNotDone()
     const QStringList notDone = Installation::instance().extrasNotDone().mid(m_extrasTold);
     m_extrasTold += notDone.size();
     if (!notDone.isEmpty())
-        showNotice(extrasNotDoneNotice(notDone));
+        showMessage(extrasNotDoneNotice(notDone));
 }
 
 } // namespace zrv::setup

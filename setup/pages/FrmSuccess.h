@@ -13,6 +13,8 @@ class VinkoOption;
 
 namespace zrv::setup {
 
+class Wizard;
+
 class HotSpot;
 
 // The mail clients of the success page's list, by their index in it.
@@ -24,7 +26,7 @@ class FrmSuccess : public Page
     Q_OBJECT
 
 public:
-    FrmSuccess();
+    explicit FrmSuccess(Wizard& wizard);
 
     // The online-drive shortcut and the mail-client list need a paying account: without
     // one the shortcut is cleared and greyed and the list hidden.
@@ -47,6 +49,7 @@ private:
     void openChosenMailClient();
     void openHelp();
 
+    const Wizard& m_wizard; // the account, the language and the folder it finishes
     StepLabels m_steps;
     QLabel* m_congratulations;
     QLabel* m_info;

@@ -1,3 +1,4 @@
+#include "pages/Wizard.h"
 #include "pages/FrmType.h"
 
 #include "pages/FrmCheking.h"
@@ -41,10 +42,10 @@ Choice choice(QWidget* page, int left, const char* heading, const char* descript
 
 } // namespace
 
-FrmType::FrmType() : Page(QStringLiteral("frm_type"), QSize(10080, 7170))
+FrmType::FrmType(Wizard& wizard) : Page(wizard, QStringLiteral("frm_type"), QSize(10080, 7170))
 {
     createControls();
-    showBrandLogo(m_logo);
+    showBrandLogo(m_words, m_logo);
     loadTexts();
 }
 
@@ -87,34 +88,31 @@ void FrmType::createControls()
 void FrmType::loadTexts()
 {
     const QString clickHere = QStringLiteral("CdRelease_3_Clickhere");
-    showWord(m_buttonInstallZI, clickHere);
-    showWord(m_buttonRegister, clickHere);
-    showWord(m_back, QStringLiteral("btonBack"));
+    showWord(m_words, m_buttonInstallZI, clickHere);
+    showWord(m_words, m_buttonRegister, clickHere);
+    showWord(m_words, m_back, QStringLiteral("btonBack"));
     for (QLabel* label : {m_title, m_case1, m_descCase1, m_case2, m_descCase2})
-        showOwnWord(label);
-    titleFromWord(this, QStringLiteral("appname"));
+        showOwnWord(m_words, label);
+    titleFromWord(m_words, this, QStringLiteral("appname"));
 }
 
 void FrmType::onNewAccount()
 {
     // The offer page was loaded behind the check page, its comparison already fetched.
-    PageFlow& flow = PageFlow::instance();
-    flow.show<FrmChoice>();
-    flow.close(*this);
+    m_flow.show<FrmChoice>();
+    m_flow.close(*this);
 }
 
 void FrmType::onExistingAccount()
 {
-    PageFlow& flow = PageFlow::instance();
-    flow.showAfresh<FrmWelcome>();
-    flow.close(*this);
+    m_flow.showAfresh<FrmWelcome>();
+    m_flow.close(*this);
 }
 
 void FrmType::onBack()
 {
-    PageFlow& flow = PageFlow::instance();
-    flow.showAfresh<FrmCheking>();
-    flow.close(*this);
+    m_flow.showAfresh<FrmCheking>();
+    m_flow.close(*this);
 }
 
 } // namespace zrv::setup

@@ -11,13 +11,15 @@ class vinkButtonYellow;
 
 namespace zrv::setup {
 
+class Wizard;
+
 // The account-type page: a new account (the offers) or an existing one (welcome).
 class FrmType : public Page
 {
     Q_OBJECT
 
 public:
-    FrmType();
+    explicit FrmType(Wizard& wizard);
 
 private:
     void createControls();

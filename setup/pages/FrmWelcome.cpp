@@ -1,6 +1,7 @@
+#include "machine/Debug.h"
 #include "pages/FrmWelcome.h"
 
-#include "config/WizardState.h"
+#include "pages/Wizard.h"
 #include "install/MailClientShutdown.h"
 #include "pages/FrmSignup.h"
 #include "pages/FrmType.h"
@@ -23,10 +24,14 @@ constexpr int BackBeforeNext = 30;
 
 } // namespace
 
-FrmWelcome::FrmWelcome()
-    : Page(QStringLiteral("FrmWelcome"), QSize(7185, 6375)), m_steps(*this, WizardStep::Welcome)
+FrmWelcome::FrmWelcome(Wizard& wizard)
+    : Page(wizard, QStringLiteral("FrmWelcome"), QSize(7185, 6375)), m_steps(*this, m_words, WizardStep::Welcome)
 {
     createControls();
+}
+
+void FrmWelcome::load()
+{
     // A mail client left running would collide with the account set up later.
     try {
         killAllOutlook();
@@ -54,19 +59,19 @@ void FrmWelcome::createControls()
     m_btonBack = designButton<VinkoButton>(this, "btonBack", QPoint(0, top), QStringLiteral("Back"));
     m_btonNext = designButton<VinkoButton>(this, "btonNext", QPoint(0, top), QStringLiteral("Next"));
 
-    connect(m_btonCancel, &VinkoButton::Click, this, [] { PageFlow::instance().endProgram(PageFlow::Cancelled); });
+    connect(m_btonCancel, &VinkoButton::Click, this, [this] { m_flow.endProgram(PageFlow::Cancelled); });
     connect(m_btonBack, &VinkoButton::Click, this, &FrmWelcome::onBack);
     connect(m_btonNext, &VinkoButton::Click, this, &FrmWelcome::onNext);
 }
 
 void FrmWelcome::loadTexts()
 {
-    showOwnWord(m_dear);
-    showOwnWord(m_info);
-    showOwnWord(m_btonCancel);
-    showOwnWord(m_btonBack);
-    showOwnWord(m_btonNext);
-    titleFromWord(this, QStringLiteral("lblWelcome"));
+    showOwnWord(m_words, m_dear);
+    showOwnWord(m_words, m_info);
+    showOwnWord(m_words, m_btonCancel);
+    showOwnWord(m_words, m_btonBack);
+    showOwnWord(m_words, m_btonNext);
+    titleFromWord(m_words, this, QStringLiteral("lblWelcome"));
     m_btonNext->setBold(true);
 }
 
@@ -81,17 +86,15 @@ void FrmWelcome::layOut()
 
 void FrmWelcome::onNext()
 {
-    PageFlow& flow = PageFlow::instance();
-    flow.show<FrmSignup>();
-    flow.close(*this);
+    m_flow.show<FrmSignup>();
+    m_flow.close(*this);
 }
 
 void FrmWelcome::onBack()
 {
     hide();
-    PageFlow& flow = PageFlow::instance();
-    flow.showAfresh<FrmType>();
-    flow.close(*this);
+    m_flow.showAfresh<FrmType>();
+    m_flow.close(*this);
 }
 
 } // namespace zrv::setup

@@ -11,13 +11,18 @@ class VinkoButton;
 
 namespace zrv::setup {
 
+class Wizard;
+
 // The welcome page of the existing-account half; closes Office Outlook when it loads.
 class FrmWelcome : public Page
 {
     Q_OBJECT
 
 public:
-    FrmWelcome();
+    explicit FrmWelcome(Wizard& wizard);
+
+    // Ends the mail clients, then the texts.
+    void load() override;
 
 private:
     void createControls();

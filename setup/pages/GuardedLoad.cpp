@@ -1,7 +1,6 @@
 #include "pages/GuardedLoad.h"
 
-#include "config/DictionaryWord.h"
-#include "config/WizardState.h"
+#include "machine/Debug.h"
 #include "pages/Logo.h"
 #include "SkinnedButton.h"
 
@@ -12,10 +11,10 @@
 namespace zrv::setup {
 namespace {
 
-template<class Apply> void withWord(const QString& key, Apply apply)
+template<class Apply> void withWord(const WizardLanguage& words, const QString& key, Apply apply)
 {
     try {
-        apply(getWord(key));
+        apply(words.getWord(key));
     } catch (const std::exception& e) {
         trace(QStringLiteral("no text for ") + key + QStringLiteral(": ") + QString::fromUtf8(e.what()));
     }
@@ -23,35 +22,35 @@ template<class Apply> void withWord(const QString& key, Apply apply)
 
 } // namespace
 
-void showWord(QLabel* label, const QString& key, const QString& before)
+void showWord(const WizardLanguage& words, QLabel* label, const QString& key, const QString& before)
 {
-    withWord(key, [label, &before](const QString& word) { label->setText(before + word); });
+    withWord(words, key, [label, &before](const QString& word) { label->setText(before + word); });
 }
 
-void showWord(SkinnedButton* button, const QString& key)
+void showWord(const WizardLanguage& words, SkinnedButton* button, const QString& key)
 {
-    withWord(key, [button](const QString& word) { button->setText(word); });
+    withWord(words, key, [button](const QString& word) { button->setText(word); });
 }
 
-void showOwnWord(QLabel* label)
+void showOwnWord(const WizardLanguage& words, QLabel* label)
 {
-    showWord(label, label->objectName());
+    showWord(words, label, label->objectName());
 }
 
-void showOwnWord(SkinnedButton* button)
+void showOwnWord(const WizardLanguage& words, SkinnedButton* button)
 {
-    showWord(button, button->objectName());
+    showWord(words, button, button->objectName());
 }
 
-void titleFromWord(QWidget* page, const QString& key)
+void titleFromWord(const WizardLanguage& words, QWidget* page, const QString& key)
 {
-    withWord(key, [page](const QString& word) { page->setWindowTitle(word); });
+    withWord(words, key, [page](const QString& word) { page->setWindowTitle(word); });
 }
 
-void showBrandLogo(QLabel* logo)
+void showBrandLogo(const WizardLanguage& words, QLabel* logo)
 {
     try {
-        loadLogo(WizardState::instance().brand, QStringLiteral("LOGO_JPG"), logo);
+        loadLogo(words.brand, QStringLiteral("LOGO_JPG"), logo);
     } catch (const std::exception& e) {
         trace(QStringLiteral("no logo: ") + QString::fromUtf8(e.what()));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/WizardLanguage.h"
+
 #include <QString>
 
 class QLabel;
@@ -16,14 +18,14 @@ namespace zrv::setup {
 // failure: the text becomes empty (a skinned button's a single blank).
 
 // before goes in front of the word (not of the design text that a failure leaves).
-void showWord(QLabel* label, const QString& key, const QString& before = {});
-void showWord(SkinnedButton* button, const QString& key);
+void showWord(const WizardLanguage& words, QLabel* label, const QString& key, const QString& before = {});
+void showWord(const WizardLanguage& words, SkinnedButton* button, const QString& key);
 // The control's text from the dictionary key that is its own name.
-void showOwnWord(QLabel* label);
-void showOwnWord(SkinnedButton* button);
-void titleFromWord(QWidget* page, const QString& key);
+void showOwnWord(const WizardLanguage& words, QLabel* label);
+void showOwnWord(const WizardLanguage& words, SkinnedButton* button);
+void titleFromWord(const WizardLanguage& words, QWidget* page, const QString& key);
 
-// The logo of the wizard's brand; a page without it shows no logo.
-void showBrandLogo(QLabel* logo);
+// The logo of the language's brand; a page without it shows no logo.
+void showBrandLogo(const WizardLanguage& words, QLabel* logo);
 
 } // namespace zrv::setup

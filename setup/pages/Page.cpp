@@ -1,7 +1,7 @@
 #include "pages/Page.h"
 
 #include "pages/NetworkWait.h"
-#include "pages/PageFlow.h"
+#include "pages/Wizard.h"
 #include "Twips.h"
 
 #include <QCloseEvent>
@@ -10,10 +10,10 @@
 
 namespace zrv::setup {
 
-Page::Page(const QString& formName, QSize twips)
+Page::Page(Wizard& wizard, const QString& formName, QSize twips)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_twips(twips)
+      m_flow(wizard.flow), m_words(wizard.language), m_twips(twips)
 {
     setObjectName(formName);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -36,7 +36,7 @@ void Page::closeEvent(QCloseEvent* event)
     }
     event->accept();
     if (!m_closingByFlow)
-        PageFlow::instance().endProgram(PageFlow::Cancelled);
+        m_flow.endProgram(PageFlow::Cancelled);
 }
 
 } // namespace zrv::setup

@@ -4,12 +4,6 @@
 
 namespace zrv::setup {
 
-PageFlow& PageFlow::instance()
-{
-    static PageFlow flow;
-    return flow;
-}
-
 void PageFlow::close(Page& page)
 {
     for (auto it = m_pages.begin(); it != m_pages.end(); ++it) {

@@ -10,6 +10,8 @@
 
 namespace zrv::setup {
 
+class Wizard;
+
 // Loads, shows, reloads and closes the wizard's pages, one instance per page class,
 // so that "hide, show the next page, close this one" reads in code as it is meant.
 // A page loaded early and adapted is the very instance shown later.
@@ -19,18 +21,21 @@ public:
     // Exit statuses of the program.
     enum Status { Finished = 0, Failed = 1, Cancelled = 2, AlreadyRunning = 3 };
 
-    static PageFlow& instance();
+    explicit PageFlow(Wizard& wizard) : m_wizard(wizard) {}
+    PageFlow(const PageFlow&) = delete;
+    PageFlow& operator=(const PageFlow&) = delete;
 
-    // The page's instance, created hidden (its load steps run) when there is none.
+    // The page's instance, built for the wizard and hidden, its load steps run, when
+    // there is none.
     template<class P> P& load()
     {
         if (auto* page = find<P>())
             return *page;
-        auto* page = new P();
+        auto* page = new P(m_wizard);
+        m_pages[typeid(P)] = page;
+        page->load();
         if (m_ended) // its load steps ended the program
             page->deleteLater();
-        else
-            m_pages[typeid(P)] = page;
         return *page;
     }
     // The page's instance, shown.
@@ -77,8 +82,7 @@ public:
     void reset();
 
 private:
-    PageFlow() = default;
-
+    Wizard& m_wizard;
     std::map<std::type_index, QPointer<Page>> m_pages;
     bool m_ended = false;
     int m_status = Finished;

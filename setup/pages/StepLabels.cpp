@@ -74,8 +74,8 @@ int buttonsTop(const Page& page)
 
 } // namespace
 
-StepLabels::StepLabels(Page& page, WizardStep current)
-    : m_page(page), m_background(new Background(&page, twipsToPixels(buttonsTop(page) - BandAboveButtons)))
+StepLabels::StepLabels(Page& page, const WizardLanguage& words, WizardStep current)
+    : m_page(page), m_words(words), m_background(new Background(&page, twipsToPixels(buttonsTop(page) - BandAboveButtons)))
 {
     // The skinned buttons fill their surroundings with white: the band they stand on.
     setPageColour(&page, Qt::white);
@@ -99,9 +99,9 @@ StepLabels::StepLabels(Page& page, WizardStep current)
 
 void StepLabels::load()
 {
-    showBrandLogo(m_logo);
+    showBrandLogo(m_words, m_logo);
     for (QLabel* step : m_steps)
-        showOwnWord(step);
+        showOwnWord(m_words, step);
     placeTwips(m_background, QRect(0, 0, m_page.twipsWidth(), m_page.twipsHeight() - UncoveredBottom));
     m_background->update();
 }

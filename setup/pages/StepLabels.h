@@ -8,6 +8,7 @@ class QWidget;
 namespace zrv::setup {
 
 class Page;
+struct WizardLanguage;
 
 // The four steps of the existing-account half, in the order the step labels show them.
 enum class WizardStep { Welcome, SignUp, SetUp, Success };
@@ -21,7 +22,7 @@ class StepLabels
 public:
     // Creates the controls on the page as designed; the page's own controls made later
     // lie above the background.
-    StepLabels(Page& page, WizardStep current);
+    StepLabels(Page& page, const WizardLanguage& words, WizardStep current);
 
     // The brand's logo and the step labels' dictionary texts, each step guarded; the
     // background stretched over the page but its bottom edge.
@@ -32,6 +33,7 @@ public:
 
 private:
     Page& m_page;
+    const WizardLanguage& m_words;
     QWidget* m_background;
     QLabel* m_logo;
     std::array<QLabel*, 4> m_steps;

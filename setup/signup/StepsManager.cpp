@@ -3,7 +3,7 @@
 #include "browser/WebBrowser.h"
 #include "config/BrandProfile.h"
 #include "config/ServiceProfileSetting.h"
-#include "config/WizardState.h"
+#include "machine/Debug.h"
 #include "signup/SignupFields.h"
 
 namespace zrv::setup {
@@ -12,14 +12,13 @@ namespace zrv::setup {
 const QString StepsManager::NoCacheHeaders =
     QStringLiteral("Pragma: No-Cache\r\nCache-control:no-cache, must revalidate");
 
-QString StepsManager::registrationUrl(qint16 type)
+QString StepsManager::registrationUrl(qint16 type) const
 {
-    const WizardState& state = WizardState::instance();
     QString hostLabel = QStringLiteral("secure.premiummail");
     QString path;
     switch (type) {
     case Free:
-        hostLabel = brandProfileOf(state.language).freeSignupHostLabel;
+        hostLabel = brandProfileOf(m_words.language).freeSignupHostLabel;
         path = QStringLiteral("/services/signup/freestep1.jsp?TYPE=ZORVAINSIDE&TARGETCODE=");
         break;
     case Max:
@@ -31,7 +30,7 @@ QString StepsManager::registrationUrl(qint16 type)
     default:
         return {};
     }
-    return serviceUrl(hostLabel, path + state.targetCode);
+    return serviceUrl(m_target, m_words, hostLabel, path + m_words.targetCode);
 }
 
 void StepsManager::initialize(WebBrowser* browser)

@@ -6,6 +6,9 @@
 
 #include <functional>
 
+#include "config/InstallTarget.h"
+#include "config/WizardLanguage.h"
+
 namespace zrv {
 class WebBrowser;
 }
@@ -34,8 +37,11 @@ public:
     bool ButtonNext = false;
     float totalSteps = 0;
 
+    // The sign-up of the language, on the service of the install target.
+    StepsManager(const WizardLanguage& words, const InstallTarget& target) : m_words(words), m_target(target) {}
+
     // The start URL of a registration type; empty for an unknown type.
-    static QString registrationUrl(qint16 type);
+    QString registrationUrl(qint16 type) const;
 
     void initialize(WebBrowser* browser);
     // 1 to 4 start that sign-up; any other type does nothing.
@@ -70,6 +76,8 @@ private:
     bool pageError = false;
     QPointer<WebBrowser> oWebBrowser;
     QString submitCode;
+    const WizardLanguage& m_words;
+    const InstallTarget& m_target;
 };
 
 } // namespace zrv::setup

@@ -89,14 +89,14 @@ QString describe(const RecordedMessage& message)
 
 } // namespace
 
-UnattendedRun::UnattendedRun(AnswerFile answers) : m_answers(std::move(answers))
+UnattendedRun::UnattendedRun(AnswerFile answers, PageFlow& flow) : m_answers(std::move(answers)), m_flow(flow)
 {
     for (auto it = m_answers.messages.cbegin(); it != m_answers.messages.cend(); ++it)
         m_boxes.setStandingAnswer(it.key(), it.value());
     Installation::instance().setCauseHandler(
         [](const QString& cause) { std::fprintf(stderr, "SetupZI: cause: %s\n", qUtf8Printable(cause)); });
     // Notices tell what happened and ask nothing; they never stop a run.
-    for (const QString& notice : InstallNotice::Ids) {
+    for (const QString& notice : InstallNoticeIds) {
         if (!m_answers.messages.contains(notice))
             m_boxes.setStandingAnswer(notice, MsgBox::Ok);
     }
@@ -122,14 +122,14 @@ void UnattendedRun::stop(const QString& reason)
         return;
     m_failure = reason;
     m_timer.stop();
-    PageFlow::instance().endProgram(PageFlow::Failed);
+    m_flow.endProgram(PageFlow::Failed);
 }
 
 void UnattendedRun::tick()
 {
     // A page that waits on the service is still running its step; each transfer ends by
     // a deadline of its own (HttpTimeouts), so the wait does too.
-    if (m_busy || waitingOnNetwork() || PageFlow::instance().ended())
+    if (m_busy || waitingOnNetwork() || m_flow.ended())
         return;
     Page* page = shownPage();
     if (page != m_current) {
@@ -174,7 +174,7 @@ void UnattendedRun::actOn(Page& page)
         return;
     // Every other page's step runs within the click, but the install run's: a page still
     // shown did not move on.
-    if (acted && acted->isVisible() && !installRunning(*acted) && !PageFlow::instance().ended()) {
+    if (acted && acted->isVisible() && !installRunning(*acted) && !m_flow.ended()) {
         const QList<RecordedMessage>& shown = m_boxes.messages();
         stop(QStringLiteral("the wizard stayed on page %1%2")
                  .arg(name, shown.isEmpty() ? QString() : QStringLiteral(" after message ") + describe(shown.last())));
@@ -300,7 +300,7 @@ int UnattendedRun::exitStatus(int flowStatus) const
     const RecordedMessage* cause = nullptr;
     for (const RecordedMessage& message : m_boxes.messages()) {
         log(QStringLiteral("message %1 answered %2").arg(describe(message)).arg(message.answer));
-        if (!InstallNotice::Ids.contains(message.id))
+        if (!InstallNoticeIds.contains(message.id))
             cause = &message;
     }
     if (m_failure.isEmpty() && flowStatus == PageFlow::Finished)

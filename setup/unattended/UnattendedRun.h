@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/PageFlow.h"
 #include "unattended/AnswerFile.h"
 #include "ui/MessageBox.h"
 #include "widgets/FolderChooser.h"
@@ -23,7 +24,7 @@ class UnattendedRun : public QObject
     Q_OBJECT
 
 public:
-    explicit UnattendedRun(AnswerFile answers);
+    UnattendedRun(AnswerFile answers, PageFlow& flow);
 
     // The program's exit status for the flow's, with the reason on standard error when
     // the run did not end on the success page.
@@ -46,6 +47,7 @@ private:
     void log(const QString& what) const;
 
     AnswerFile m_answers;
+    PageFlow& m_flow;
     MessageBoxRecorder m_boxes;
     FolderChooserRecorder m_folders;
     QTimer m_timer;

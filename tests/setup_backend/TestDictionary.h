@@ -1,10 +1,10 @@
 #pragma once
 
-// A dictionary service for the wizard state: answers getWord by name from a table, as
+// A dictionary service for the wizard's language: answers getWord by name from a table, as
 // the language engine does (the empty string for a key it does not know).
 
 #include "com/DispatchImpl.h"
-#include "config/WizardState.h"
+#include "config/WizardLanguage.h"
 
 #include <QHash>
 
@@ -31,21 +31,22 @@ private:
 };
 
 // The words the back end's messages use, each its own key in brackets, loaded into
-// the wizard state for the life of the object; the state has no dictionary after it.
+// a language for the life of the object.
 class LoadedDictionary
 {
 public:
     LoadedDictionary()
     {
-        QHash<QString, QString> words;
+        QHash<QString, QString> table;
         for (const char* key : {"SysTrayAppTitle", "msgBoxServerNotFound", "msgBoxFileNotFound",
                                 "msgBoxAccountNotFound", "connectionFailed"})
-            words.insert(QString::fromLatin1(key), QStringLiteral("[%1]").arg(QString::fromLatin1(key)));
-        setup::WizardState::instance().languageEngine = ComPtr<IDispatch>(TestDictionary::create(words));
+            table.insert(QString::fromLatin1(key), QStringLiteral("[%1]").arg(QString::fromLatin1(key)));
+        words.languageEngine = ComPtr<IDispatch>(TestDictionary::create(table));
     }
-    ~LoadedDictionary() { setup::WizardState::instance().languageEngine.reset(); }
     LoadedDictionary(const LoadedDictionary&) = delete;
     LoadedDictionary& operator=(const LoadedDictionary&) = delete;
+
+    setup::WizardLanguage words;
 };
 
 } // namespace zrv::test

@@ -1,11 +1,10 @@
 #pragma once
 
-// A fresh machine with the wizard's state of an installation in progress: a
-// dictionary, an installation folder (made) and an account; the state is cleared again at
-// the end, since it is the process's one record.
+// A fresh machine with the wizard's parts of an installation in progress: a
+// dictionary, an installation folder (made) and an account.
 
 #include "DictionaryStandIn.h"
-#include "config/WizardState.h"
+#include "install/InstallParts.h"
 #include "support/TestMachine.h"
 
 #include <QMap>
@@ -20,24 +19,28 @@ public:
                                  {QStringLiteral("SysTrayMenuMyDrive"), QStringLiteral("My Online Drive")},
                              })
     {
-        setup::WizardState& state = setup::WizardState::instance();
-        state.languageEngine = ComPtr<IDispatch>(DictionaryStandIn::create(std::move(words)));
-        state.installPath = QStringLiteral("C:\\Program Files\\zorva\\");
-        state.serveurWEBDAV = QStringLiteral("@zorva.co.uk");
-        state.userName = QStringLiteral("anna.berg");
-        std::filesystem::create_directories(hostPath(state.installPath));
-    }
-    ~WizardOnMachine()
-    {
-        setup::WizardState& state = setup::WizardState::instance();
-        state.languageEngine.reset();
-        state.installPath.clear();
-        state.serveurWEBDAV.clear();
-        state.userName.clear();
+        language.languageEngine = ComPtr<IDispatch>(DictionaryStandIn::create(std::move(words)));
+        target.installPath = QStringLiteral("C:\\Program Files\\zorva\\");
+        account.serveurWEBDAV = QStringLiteral("@zorva.co.uk");
+        account.userName = QStringLiteral("anna.berg");
+        std::filesystem::create_directories(hostPath(target.installPath));
     }
 
     Machine& machine() { return m_machine.machine(); }
     std::filesystem::path hostPath(const QString& windowsPath) { return machine().mapPath(windowsPath); }
+    // The install run's view of them, its messages recorded.
+    setup::InstallParts parts()
+    {
+        return {account, language, target, [this](const setup::Message& message) {
+                    messages.append(message);
+                    return 0;
+                }};
+    }
+
+    setup::Account account;
+    setup::WizardLanguage language;
+    setup::InstallTarget target;
+    setup::Messages messages;
 
 private:
     TestMachine m_machine;

@@ -4,7 +4,7 @@
 #include "ServiceProfile.h"
 #include "TestDictionary.h"
 #include "config/AccountCheck.h"
-#include "config/WizardState.h"
+#include "config/Account.h"
 #include "service/ServiceProcess.h"
 #include "support/LocalHttpServer.h"
 #include "support/RefusingPort.h"
@@ -16,7 +16,6 @@
 #include <cstdlib>
 
 using namespace zrv;
-using setup::WizardState;
 
 namespace {
 
@@ -30,11 +29,27 @@ QStringList idsOf(const MessageBoxRecorder& recorder)
     return ids;
 }
 
-// Marks the state so that a check that must not touch it shows when it did.
+// The account as the e-mail page keeps it: a proven check fills it in, and the page
+// shows the check's messages.
+setup::Account checked;
+
+bool check(const QString& address, const QString& password, const QString& url, const setup::WizardLanguage& words)
+{
+    const setup::AccountCheckResult result = setup::checkAccount(address, password, url, words);
+    for (const setup::Message& message : result.messages)
+        msgBox(message.text, message.style, message.title, message.id);
+    if (result.proven) {
+        checked.country = result.country;
+        checked.payingOption = result.payingOption;
+    }
+    return result.proven;
+}
+
+// Marks the account so that a check that must not touch it shows when it did.
 void markState()
 {
-    WizardState::instance().country = QStringLiteral("unset");
-    WizardState::instance().payingOption = -7;
+    checked.country = QStringLiteral("unset");
+    checked.payingOption = -7;
 }
 
 class ReferenceAccountCheck : public testing::Test
@@ -96,9 +111,9 @@ TEST_F(ReferenceAccountCheck, EveryDemoAccountGivesItsCountryAndPayingOption)
         SCOPED_TRACE(account.address);
         markState();
         MessageBoxRecorder recorder;
-        ASSERT_TRUE(setup::checkAccount(QLatin1String(account.address), QLatin1String(account.password), webDav()));
-        EXPECT_EQ(WizardState::instance().country, QLatin1String(account.country));
-        EXPECT_EQ(WizardState::instance().payingOption, account.payingOption);
+        ASSERT_TRUE(check(QLatin1String(account.address), QLatin1String(account.password), webDav(), m_dictionary.words));
+        EXPECT_EQ(checked.country, QLatin1String(account.country));
+        EXPECT_EQ(checked.payingOption, account.payingOption);
         EXPECT_TRUE(recorder.messages().isEmpty());
     }
 }
@@ -114,13 +129,13 @@ TEST_F(ReferenceAccountCheck, AWrongPasswordOrUnknownAddressIsOneMessageAndChang
         SCOPED_TRACE(address);
         markState();
         MessageBoxRecorder recorder;
-        EXPECT_FALSE(setup::checkAccount(QLatin1String(address), QLatin1String(password), webDav()));
+        EXPECT_FALSE(check(QLatin1String(address), QLatin1String(password), webDav(), m_dictionary.words));
         EXPECT_EQ(idsOf(recorder), QStringList{AccountNotFound});
         EXPECT_EQ(recorder.messages().first().text, QStringLiteral("[msgBoxAccountNotFound]"));
         EXPECT_EQ(recorder.messages().first().title, QStringLiteral("Zorva Inside"));
         EXPECT_EQ(recorder.messages().first().style, MsgBox::OkOnly);
-        EXPECT_EQ(WizardState::instance().country, QStringLiteral("unset"));
-        EXPECT_EQ(WizardState::instance().payingOption, -7);
+        EXPECT_EQ(checked.country, QStringLiteral("unset"));
+        EXPECT_EQ(checked.payingOption, -7);
     }
 }
 
@@ -131,8 +146,8 @@ TEST_F(ReferenceAccountCheck, NoPasswordReachesTheDebugChannel)
     DebugChannelCapture capture;
     {
         MessageBoxRecorder recorder;
-        EXPECT_TRUE(setup::checkAccount(QStringLiteral("dieter@zorvamax.de"), good, webDav()));
-        EXPECT_FALSE(setup::checkAccount(QStringLiteral("dieter@zorvamax.de"), wrong, webDav()));
+        EXPECT_TRUE(check(QStringLiteral("dieter@zorvamax.de"), good, webDav(), m_dictionary.words));
+        EXPECT_FALSE(check(QStringLiteral("dieter@zorvamax.de"), wrong, webDav(), m_dictionary.words));
     }
     const std::string trace = capture.finish();
     EXPECT_NE(trace.find("PROPFIND"), std::string::npos) << "the channel was not on:\n" << trace;
@@ -164,9 +179,9 @@ TEST_F(LocalAccountCheck, SendsThePropfindWithItsHeadersAndAnswersOnlyTheChallen
             .addHeader("Set-Cookie", "WEBDAV_ID_jo=x_de_1; Path=/jo");
     });
     markState();
-    ASSERT_TRUE(setup::checkAccount(QStringLiteral("jo@zorva.de"), QStringLiteral("secret"), m_server.baseUrl()));
-    EXPECT_EQ(WizardState::instance().country, QStringLiteral("de"));
-    EXPECT_EQ(WizardState::instance().payingOption, 1);
+    ASSERT_TRUE(check(QStringLiteral("jo@zorva.de"), QStringLiteral("secret"), m_server.baseUrl(), m_dictionary.words));
+    EXPECT_EQ(checked.country, QStringLiteral("de"));
+    EXPECT_EQ(checked.payingOption, 1);
 
     const QList<test::HttpExchange> requests = m_server.requests();
     ASSERT_EQ(requests.size(), 2);
@@ -198,9 +213,9 @@ TEST_F(LocalAccountCheck, ACapitalisedAddressFindsItsLowerCaseCookie)
                                                                             + "; Path=/ben; HttpOnly"));
     markState();
     MessageBoxRecorder recorder;
-    ASSERT_TRUE(setup::checkAccount(QStringLiteral("Ben@zorvamax.co.uk"), QStringLiteral("pw"), m_server.baseUrl()));
-    EXPECT_EQ(WizardState::instance().country, QStringLiteral("uk"));
-    EXPECT_EQ(WizardState::instance().payingOption, 1);
+    ASSERT_TRUE(check(QStringLiteral("Ben@zorvamax.co.uk"), QStringLiteral("pw"), m_server.baseUrl(), m_dictionary.words));
+    EXPECT_EQ(checked.country, QStringLiteral("uk"));
+    EXPECT_EQ(checked.payingOption, 1);
     EXPECT_EQ(m_server.requests().last().header("Set-Cookie"), "WEBDAV_ID_Ben=EMPTY");
 }
 
@@ -217,7 +232,7 @@ TEST_F(LocalAccountCheck, ALocalPartIsOneFolderOfThePath)
     m_server.route(QStringLiteral("/*"), test::HttpReply::text("", "text/plain", 404));
     for (const auto& [address, path] : cases) {
         MessageBoxRecorder recorder;
-        EXPECT_FALSE(setup::checkAccount(QString::fromUtf8(address), QStringLiteral("pw"), m_server.baseUrl()));
+        EXPECT_FALSE(check(QString::fromUtf8(address), QStringLiteral("pw"), m_server.baseUrl(), m_dictionary.words));
         ASSERT_FALSE(m_server.requests().isEmpty());
         EXPECT_EQ(m_server.requests().last().path, QString::fromUtf8(path)) << address;
         EXPECT_TRUE(m_server.requests().last().query.isEmpty()) << address;
@@ -251,9 +266,9 @@ TEST_F(LocalAccountCheck, EachAnswerEndsAsItShould)
         m_server.route(QStringLiteral("/jo"), c.reply);
         markState();
         MessageBoxRecorder recorder;
-        EXPECT_FALSE(setup::checkAccount(QStringLiteral("jo@zorva.de"), QStringLiteral("pw"), m_server.baseUrl()));
+        EXPECT_FALSE(check(QStringLiteral("jo@zorva.de"), QStringLiteral("pw"), m_server.baseUrl(), m_dictionary.words));
         EXPECT_EQ(idsOf(recorder), c.ids);
-        EXPECT_EQ(WizardState::instance().country, QStringLiteral("unset"));
+        EXPECT_EQ(checked.country, QStringLiteral("unset"));
     }
 }
 
@@ -262,9 +277,9 @@ TEST_F(LocalAccountCheck, NoAnswerIsTheConnectionMessage)
     const test::RefusingPort refusing;
     markState();
     MessageBoxRecorder recorder;
-    EXPECT_FALSE(setup::checkAccount(QStringLiteral("jo@zorva.de"), QStringLiteral("pw"),
-                                     refusing.url(QStringLiteral("127.0.0.1")) + u'/'));
+    EXPECT_FALSE(check(QStringLiteral("jo@zorva.de"), QStringLiteral("pw"),
+                                     refusing.url(QStringLiteral("127.0.0.1")) + u'/', m_dictionary.words));
     EXPECT_EQ(idsOf(recorder), QStringList{QStringLiteral("Frmsignup.connectionFailed")});
     EXPECT_EQ(recorder.messages().first().text, QStringLiteral("[connectionFailed]"));
-    EXPECT_EQ(WizardState::instance().country, QStringLiteral("unset"));
+    EXPECT_EQ(checked.country, QStringLiteral("unset"));
 }

@@ -53,7 +53,7 @@ bool keyExists(Machine& machine, const QString& key)
 TEST(DriveNamespace, TheFolderHasEveryKeyAndValueAndItsCommandQuotesTheProgram)
 {
     WizardOnMachine wizard;
-    createDriveNamespace();
+    createDriveNamespace(wizard.language, wizard.target.installPath);
 
     const std::set<QString> expected = {
         QStringLiteral("CLSID"),
@@ -82,7 +82,7 @@ TEST(DriveNamespace, OnAStandardUsersMachineNothingIsWrittenAndNothingReported)
 {
     WizardOnMachine wizard;
     wizard.machine().profile().setValue(QString::fromLatin1(MachineProfile::Rights), QStringLiteral("standard"));
-    createDriveNamespace();
+    createDriveNamespace(wizard.language, wizard.target.installPath);
     EXPECT_FALSE(keyExists(wizard.machine(), ClassKey));
     EXPECT_FALSE(keyExists(wizard.machine(), NameSpaceKey));
 }

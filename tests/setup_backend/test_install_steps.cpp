@@ -42,13 +42,13 @@ public:
 };
 
 // A machine with the add-in installed and registered, and the account an account
-// check leaves in the wizard state.
+// check leaves in the wizard's account.
 class AccountOnMachine : public WizardOnMachine
 {
 public:
     explicit AccountOnMachine(qint16 payingOption)
     {
-        WizardState& state = WizardState::instance();
+        setup::Account& state = account;
         state.payingOption = payingOption;
         state.emailUser = QStringLiteral("anna.berg@zorva.co.uk");
         state.passUser = QStringLiteral("anna-2004");
@@ -56,7 +56,7 @@ public:
         state.country = QStringLiteral("uk");
         state.accountType = QStringLiteral("FREE");
 
-        const QString addIn = state.installPath + QStringLiteral("zrv_outlook.dll");
+        const QString addIn = target.installPath + QStringLiteral("zrv_outlook.dll");
         writeHost(hostPath(addIn), built("libzrv_test_component.so"));
         waitForRegistration({registerComponent(addIn)}, RegistrationTimeout);
     }
@@ -64,13 +64,6 @@ public:
     {
         // Nothing of the steps may run on into the next machine.
         waitForRegistration(runningRegistrations(), RegistrationTimeout);
-        WizardState& state = WizardState::instance();
-        state.payingOption = 0;
-        state.emailUser.clear();
-        state.passUser.clear();
-        state.emailDomain.clear();
-        state.country.clear();
-        state.accountType.clear();
     }
 
     bool addInRegistered() const { return keyExists(HKEY_CLASSES_ROOT, AddInServer); }
@@ -123,12 +116,12 @@ TEST(InstallSteps, EachPayingOptionAndChoiceOfOptionsGivesWhatTheAccountPays)
         ASSERT_TRUE(account.addInRegistered());
         RecordedMailClients list;
 
-        runInstallSteps({c.outlookExpress, c.toolbar}, list);
+        runInstallSteps({c.outlookExpress, c.toolbar}, list, account.parts());
         ASSERT_TRUE(waitForRegistration(runningRegistrations(), RegistrationTimeout));
 
         EXPECT_EQ(keyExists(HKEY_CURRENT_USER, FirstMailAccount), c.mailAccount);
         EXPECT_EQ(keyExists(HKEY_LOCAL_MACHINE, DriveFolderClass), c.driveFolder);
-        EXPECT_EQ(std::filesystem::exists(account.hostPath(WizardState::instance().installPath +
+        EXPECT_EQ(std::filesystem::exists(account.hostPath(account.target.installPath +
                                                            QStringLiteral("myedrive.lnk"))),
                   c.driveLink);
         EXPECT_EQ(productValue("OutlookTB"), number("OutlookTB", c.outlookTB));
@@ -151,7 +144,7 @@ TEST(InstallSteps, AFailedStepLeavesTheLaterStepsToRun)
     AccountOnMachine account(0);
     FailingList list;
 
-    runInstallSteps({}, list);
+    runInstallSteps({}, list, account.parts());
 
     EXPECT_EQ(productValue("Auto logon"), number("Auto logon", 1));
     EXPECT_EQ(productValue("OutlookTB"), number("OutlookTB", 0));

@@ -3,7 +3,9 @@
 #include "config/InternetDomain.h"
 #include "config/MailAccounts.h"
 #include "config/OfficeOutlookCdo.h"
-#include "config/WizardState.h"
+#include "config/Account.h"
+#include "config/CountryTable.h"
+#include "config/Message.h"
 #include "install/ComponentRegistration.h"
 #include "install/ProgramResources.h"
 #include "machine/MachineProfile.h"
@@ -70,9 +72,19 @@ class MailClientTest : public ::testing::Test
 protected:
     MailClientTest()
     {
-        WizardState::instance().country = QStringLiteral("uk");
-        WizardState::instance().accountType = QStringLiteral("FREE");
+        m_account.country = QStringLiteral("uk");
+        m_account.accountType = QStringLiteral("FREE");
     }
+
+    // The HTTP-mail domain as the install step writes it, named for the account.
+    void writeInternetDomain(const QString& emailAddress, const QString& webdavDomainValue,
+                             const QString& typedDomainValue)
+    {
+        setup::writeInternetDomain(emailAddress, webdavDomainValue, typedDomainValue,
+                                   setup::getAccountFriendlyName(m_account));
+    }
+
+    setup::Account m_account;
 
     TestMachine m_machine;
     MessageBoxRecorder m_boxes;
@@ -271,7 +283,9 @@ TEST(OfficeOutlookStep, TheCollaborationLibraryGoesOnlyIntoTheAppletsExistingFol
         const auto before = fs::recursive_directory_iterator(machine.machine().driveC());
         const qsizetype filesBefore = std::distance(before, fs::recursive_directory_iterator());
 
-        const qint64 registration = installOfficeOutlookCdo();
+        const qint64 registration = installOfficeOutlookCdo([](const setup::Message& message) {
+            return msgBox(message.text, message.style, message.title, message.id);
+        });
         EXPECT_TRUE(waitForRegistration({registration}, 60000));
 
         if (c.writtenTo) {

@@ -4,7 +4,9 @@
 #include "config/CredentialText.h"
 #include "config/MachineKey.h"
 #include "config/ProductSettings.h"
-#include "config/WizardState.h"
+#include "config/Account.h"
+#include "config/InstallTarget.h"
+#include "config/WizardLanguage.h"
 #include "machine/MachineProfile.h"
 #include "process/Processes.h"
 #include "support/QtPrinters.h"
@@ -40,17 +42,27 @@ class ProductSettingsTest : public ::testing::Test
 protected:
     ProductSettingsTest()
     {
-        WizardState& state = WizardState::instance();
-        state.installPath = InstallPath;
-        state.language = QStringLiteral("english");
-        state.emailUser = QStringLiteral("anna@zorva.co.uk");
-        state.passUser = QStringLiteral("anna-free-2004");
-        state.serveurHTTP = QStringLiteral("http://secure.mail.zorva.co.uk.localhost:8480/app/zorvainside/");
-        state.typeVersion = QStringLiteral("FREE");
-        state.serveurWEBDAV = QStringLiteral("@zorva.co.uk.localhost:8480");
-        state.languageEngine = QObjectDispatch::wrap(&m_dictionary);
+        m_target.installPath = InstallPath;
+        m_language.language = QStringLiteral("english");
+        m_account.emailUser = QStringLiteral("anna@zorva.co.uk");
+        m_account.passUser = QStringLiteral("anna-free-2004");
+        m_target.serveurHTTP = QStringLiteral("http://secure.mail.zorva.co.uk.localhost:8480/app/zorvainside/");
+        m_target.typeVersion = QStringLiteral("FREE");
+        m_account.serveurWEBDAV = QStringLiteral("@zorva.co.uk.localhost:8480");
+        m_language.languageEngine = QObjectDispatch::wrap(&m_dictionary);
     }
-    ~ProductSettingsTest() override { WizardState::instance().languageEngine = {}; }
+    ~ProductSettingsTest() override { m_language.languageEngine = {}; }
+
+    void writeProductSettings() { setup::writeProductSettings(m_target.installPath, m_language.language); }
+    void writeStartupValues() { setup::writeStartupValues(m_target.installPath); }
+    // As the install step does: a refusal is shown.
+    bool storeCredentials()
+    {
+        const auto refusal = setup::storeCredentials(m_account, m_target, m_language);
+        if (refusal)
+            msgBox(refusal->text, refusal->style, refusal->title, refusal->id);
+        return !refusal;
+    }
 
     static void makeStandardUser()
     {
@@ -58,6 +70,9 @@ protected:
     }
 
     Dictionary m_dictionary;
+    setup::Account m_account;
+    setup::WizardLanguage m_language;
+    setup::InstallTarget m_target;
     TestMachine m_machine;
     MessageBoxRecorder m_boxes;
 };
@@ -90,8 +105,8 @@ TEST_F(ProductSettingsTest, ALaterInstallationReplacesEverythingButIdMax)
     ASSERT_EQ(m_machine.machine().registry().setValue(HKEY_CURRENT_USER, ProductKey,
                                                       RegValue::dword(QStringLiteral("idMax"), 57)),
               ERROR_SUCCESS);
-    WizardState::instance().language = QStringLiteral("german");
-    WizardState::instance().installPath = QStringLiteral("D:\\Apps\\zorva\\");
+    m_language.language = QStringLiteral("german");
+    m_target.installPath = QStringLiteral("D:\\Apps\\zorva\\");
 
     writeProductSettings();
     QList<StoredValue> expected = Settings;
@@ -138,7 +153,7 @@ TEST_F(ProductSettingsTest, TheCredentialsAreStoredInOrderAndRevealOnThisMachine
     EXPECT_EQ(revealCredential(values[1].content.chopped(1)), "anna-free-2004");
     EXPECT_EQ(values.mid(2), (QList<StoredValue>{
                                  number("ShowInfo", 1),
-                                 text("ServeurHTTP", WizardState::instance().serveurHTTP),
+                                 text("ServeurHTTP", m_target.serveurHTTP),
                                  text("TypeVersion", "FREE"),
                                  text("ServeurWEBDAV", "zorva.co.uk.localhost:8480"),
                              }));
@@ -147,7 +162,7 @@ TEST_F(ProductSettingsTest, TheCredentialsAreStoredInOrderAndRevealOnThisMachine
 
 TEST_F(ProductSettingsTest, AnEmptyAddressOrPasswordIsToldAndNothingIsStored)
 {
-    WizardState& state = WizardState::instance();
+    setup::Account& state = m_account;
     const struct
     {
         QString email;
@@ -181,7 +196,7 @@ TEST_F(ProductSettingsTest, NoSecretReachesTheTrace)
     qunsetenv("ZRV_DEBUG");
 
     ASSERT_FALSE(traced.empty()); // the uninstall entry's refusal at least
-    for (const QString& secret : {WizardState::instance().passUser, stored, machineKey()})
+    for (const QString& secret : {m_account.passUser, stored, machineKey()})
         EXPECT_EQ(traced.find(secret.toStdString()), std::string::npos) << traced;
 }
 

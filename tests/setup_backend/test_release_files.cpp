@@ -1,6 +1,5 @@
 #include "PayloadFiles.h"
 
-#include "config/WizardState.h"
 #include "install/ReleaseFiles.h"
 #include "support/TestMachine.h"
 
@@ -15,25 +14,22 @@ namespace {
 const QString InstallPath = QStringLiteral("C:\\Program Files\\zorva\\");
 const QString LocalCopy = InstallPath + QStringLiteral("oi_setup.xml");
 
-// The wizard state of a free installation in English, cleared again at the end.
+// A free installation in English.
 class EnglishFreeInstallation
 {
 public:
     EnglishFreeInstallation()
     {
-        WizardState& state = WizardState::instance();
-        state.language = QStringLiteral("english");
-        state.typeVersion = QStringLiteral("FREE");
-        state.installPath = InstallPath;
-    }
-    ~EnglishFreeInstallation()
-    {
-        WizardState& state = WizardState::instance();
-        state.language.clear();
-        state.typeVersion.clear();
-        state.installPath.clear();
+        target.typeVersion = QStringLiteral("FREE");
+        target.installPath = InstallPath;
     }
     Machine& machine() { return m_machine.machine(); }
+    QStringList releaseFileTargets(const QString& localCopy) const
+    {
+        return setup::releaseFileTargets(localCopy, QStringLiteral("english"), target);
+    }
+
+    setup::InstallTarget target;
 
 private:
     TestMachine m_machine;
@@ -55,7 +51,7 @@ TEST(ReleaseFiles, TheSavedCopyNamesEachFileAtItsDestination)
     const QString system = installation.machine().environmentVariable(QStringLiteral("windir")) +
                            QStringLiteral("\\SYSTEM32\\");
 
-    const QStringList targets = releaseFileTargets(LocalCopy);
+    const QStringList targets = installation.releaseFileTargets(LocalCopy);
 
     EXPECT_EQ(targets, (QStringList{InstallPath + QStringLiteral("zrv_outlook.dll"),
                                     system + QStringLiteral("msxml3.dll"),
@@ -66,15 +62,15 @@ TEST(ReleaseFiles, TheSavedCopyNamesEachFileAtItsDestination)
 TEST(ReleaseFiles, AnotherReleaseTypeOrNoReadableCopyNamesNothing)
 {
     EnglishFreeInstallation installation;
-    EXPECT_EQ(releaseFileTargets(LocalCopy), QStringList());
+    EXPECT_EQ(installation.releaseFileTargets(LocalCopy), QStringList());
 
     writeHost(installation.machine().mapPath(LocalCopy),
               "<setup><english><PREMIUM><othersFiles><Zrv_SysTray.exe destination=\"[APP_PATH]\"/>"
               "</othersFiles></PREMIUM></english></setup>");
-    EXPECT_EQ(releaseFileTargets(LocalCopy), QStringList());
+    EXPECT_EQ(installation.releaseFileTargets(LocalCopy), QStringList());
 
     writeHost(installation.machine().mapPath(LocalCopy), "<setup><english>");
-    EXPECT_EQ(releaseFileTargets(LocalCopy), QStringList());
+    EXPECT_EQ(installation.releaseFileTargets(LocalCopy), QStringList());
 }
 
 TEST(ReleaseFiles, AFolderOrNothingInAFilesPlaceIsMissing)

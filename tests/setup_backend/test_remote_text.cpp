@@ -1,6 +1,7 @@
 // The setup server's text and the dictionary location, against the reference service
 // answering normally, with injected faults, and a port where nothing answers.
 
+#include "ShownMessages.h"
 #include "TestDictionary.h"
 #include "ServiceProfile.h"
 #include "config/RemoteText.h"
@@ -129,7 +130,7 @@ TEST_F(RemoteTextTest, EachAnswerGivesItsTextOrMessageOrEnd)
         {
             const test::LoadedDictionary dictionary;
             MessageBoxRecorder recorder;
-            const setup::FetchedText fetched = setup::fetchText(urlOf(row), Page);
+            const setup::FetchedText fetched = test::shown(setup::fetchText(urlOf(row), dictionary.words, Page));
             EXPECT_EQ(!fetched.text.isEmpty(), row.text);
             EXPECT_EQ(fetched.failed, row.failed);
             if (row.statusMessage) {
@@ -146,8 +147,7 @@ TEST_F(RemoteTextTest, EachAnswerGivesItsTextOrMessageOrEnd)
         }
         {
             MessageBoxRecorder recorder;
-            const setup::LanguageFileLocation found = setup::getLanguageFileLocation(
-                urlOf(row), QStringLiteral("english"), QStringLiteral("FREE"), Page);
+            const setup::LanguageFileLocation found = test::shown(setup::getLanguageFileLocation(urlOf(row), test::languageNamed(QStringLiteral("english")), QStringLiteral("FREE"), Page));
             EXPECT_EQ(found.location, row.location ? englishDictionary() : QString());
             EXPECT_EQ(found.end, row.end);
             const QStringList expected = row.locationMessage
@@ -162,10 +162,8 @@ TEST_F(RemoteTextTest, FatalAndDescriptorMessagesReadAsTabled)
 {
     const QString healthy = m_healthy.url(ServiceProfile::defaults().setupHost());
     MessageBoxRecorder recorder;
-    setup::getLanguageFileLocation(healthy + QStringLiteral("/app/zorvainside/files/Zrv_SysTray.exe"),
-                                   QStringLiteral("english"), QStringLiteral("FREE"), Page);
-    setup::getLanguageFileLocation(m_refusing.url(ServiceProfile::defaults().setupHost()) + Descriptor,
-                                   QStringLiteral("english"), QStringLiteral("FREE"), Page);
+    test::shown(setup::getLanguageFileLocation(healthy + QStringLiteral("/app/zorvainside/files/Zrv_SysTray.exe"), test::languageNamed(QStringLiteral("english")), QStringLiteral("FREE"), Page));
+    test::shown(setup::getLanguageFileLocation(m_refusing.url(ServiceProfile::defaults().setupHost()) + Descriptor, test::languageNamed(QStringLiteral("english")), QStringLiteral("FREE"), Page));
     ASSERT_EQ(recorder.messages().size(), 2);
     EXPECT_EQ(recorder.messages()[0].text, QStringLiteral("Failed to load descriptor file."));
     EXPECT_EQ(recorder.messages()[0].style, MsgBox::OkOnly);
@@ -180,7 +178,7 @@ TEST_F(RemoteTextTest, EveryLanguageAndTypeHasItsDictionaryAndOthersEndTheProgra
     for (const QString& language : ServiceProfile::languages())
         for (const QString& type : {QStringLiteral("FREE"), QStringLiteral("PREMIUM")}) {
             MessageBoxRecorder recorder;
-            const setup::LanguageFileLocation found = setup::getLanguageFileLocation(url, language, type, Page);
+            const setup::LanguageFileLocation found = test::shown(setup::getLanguageFileLocation(url, test::languageNamed(language), type, Page));
             EXPECT_EQ(found.end, StepEnd::GoOn);
             EXPECT_TRUE(found.location.endsWith(QStringLiteral("/lang/%1/%2/").arg(language, type)))
                 << qPrintable(found.location);
@@ -189,8 +187,7 @@ TEST_F(RemoteTextTest, EveryLanguageAndTypeHasItsDictionaryAndOthersEndTheProgra
     // The release type matches exactly.
     for (const auto& [language, type] : {std::pair{"english", "Free"}, std::pair{"klingon", "FREE"}}) {
         MessageBoxRecorder recorder;
-        const setup::LanguageFileLocation found = setup::getLanguageFileLocation(
-            url, QLatin1String(language), QLatin1String(type), Page);
+        const setup::LanguageFileLocation found = test::shown(setup::getLanguageFileLocation(url, test::languageNamed(QLatin1String(language)), QLatin1String(type), Page));
         EXPECT_EQ(found.end, StepEnd::EndProgram) << language << type;
         EXPECT_EQ(found.location, QString());
         EXPECT_EQ(idsOf(recorder), QStringList{Page + QStringLiteral(".languageFailure")});

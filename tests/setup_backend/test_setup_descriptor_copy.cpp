@@ -3,7 +3,7 @@
 
 #include "TestDictionary.h"
 #include "config/SetupDescriptor.h"
-#include "config/WizardState.h"
+#include "ShownMessages.h"
 #include "machine/MachineProfile.h"
 #include "support/LocalHttpServer.h"
 #include "support/RefusingPort.h"
@@ -55,11 +55,12 @@ protected:
 
     StepEnd save(const QString& language, const QString& type, const QString& path = QStringLiteral("/oi_setup.xml"))
     {
-        setup::WizardState& state = setup::WizardState::instance();
-        state.language = language;
-        state.typeVersion = type;
-        return setup::saveSetupDescriptor(m_server.url(path), LocalCopy, Page);
+        return test::shown(setup::saveSetupDescriptor(m_server.url(path), LocalCopy,
+                                                      test::languageNamed(language, m_words), type, Page))
+            .end;
     }
+    // The dictionary that words the server's status messages; none unless a test loads one.
+    setup::WizardLanguage m_words;
     fs::path localFile() { return m_machine.machine().mapPath(LocalCopy); }
 
     // The element at xpath in the served descriptor, as markup.
@@ -139,13 +140,15 @@ TEST_F(DescriptorCopyTest, FailuresEndAsTabled)
          StepEnd::GoOn, {Page + QStringLiteral(".msgBoxFileNotFound"), Page + QStringLiteral(".descriptorNotLoaded")}},
         {"unreachable",
          [&] {
-             setup::WizardState::instance().language = QStringLiteral("english");
-             return setup::saveSetupDescriptor(refusing.url(QStringLiteral("127.0.0.1")) + QStringLiteral("/oi_setup.xml"),
-                                               LocalCopy, Page);
+             return test::shown(setup::saveSetupDescriptor(
+                                    refusing.url(QStringLiteral("127.0.0.1")) + QStringLiteral("/oi_setup.xml"), LocalCopy,
+                                    test::languageNamed(QStringLiteral("english"), m_words), QStringLiteral("FREE"), Page))
+                 .end;
          },
          StepEnd::EndProgram, {Page + QStringLiteral(".releaseFileFailure")}},
     };
     const test::LoadedDictionary dictionary;
+    m_words = dictionary.words;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MessageBoxRecorder recorder;

@@ -68,8 +68,8 @@ TEST(StartMenuEntries, TheGroupHoldsTheTrayApplicationAndTheUninstaller)
         SCOPED_TRACE(c.installPath);
         WizardOnMachine wizard;
         const QString installPath = QString::fromLatin1(c.installPath);
-        WizardState::instance().installPath = installPath;
-        createStartMenuEntries();
+        wizard.target.installPath = installPath;
+        createStartMenuEntries(wizard.language, wizard.target.installPath);
 
         const struct
         {
@@ -96,7 +96,7 @@ TEST(StartMenuEntries, TheGroupHoldsTheTrayApplicationAndTheUninstaller)
 TEST(StartMenuEntries, ASecondInstallationLeavesExistingShortcutsUntouched)
 {
     WizardOnMachine wizard;
-    createStartMenuEntries();
+    createStartMenuEntries(wizard.language, wizard.target.installPath);
     const QString groupPath = programsFolder() + QStringLiteral("Zorva Inside\\");
     const fs::path group = wizard.hostPath(groupPath);
     std::map<std::string, std::string> own;
@@ -105,8 +105,8 @@ TEST(StartMenuEntries, ASecondInstallationLeavesExistingShortcutsUntouched)
         own[name] = contentOf(group / name);
     }
 
-    WizardState::instance().installPath = QStringLiteral("C:\\elsewhere\\");
-    createStartMenuEntries();
+    wizard.target.installPath = QStringLiteral("C:\\elsewhere\\");
+    createStartMenuEntries(wizard.language, wizard.target.installPath);
 
     for (const char* name : {"Zorva Inside.lnk", "uninstall.lnk"})
         EXPECT_EQ(contentOf(group / name), own[name]) << name;
@@ -116,10 +116,10 @@ TEST(StartMenuEntries, ASecondInstallationLeavesExistingShortcutsUntouched)
 TEST(StartMenuEntries, ALinkFileThatIsNoShortcutIsWrittenAgain)
 {
     WizardOnMachine wizard;
-    createStartMenuEntries();
+    createStartMenuEntries(wizard.language, wizard.target.installPath);
     const fs::path link = wizard.hostPath(programsFolder() + QStringLiteral("Zorva Inside\\uninstall.lnk"));
     std::ofstream(link, std::ios::trunc).flush();
-    createStartMenuEntries();
+    createStartMenuEntries(wizard.language, wizard.target.installPath);
     const test::LinkReading reading = test::readLink(link);
     ASSERT_TRUE(reading.ok) << reading.report.toStdString();
     EXPECT_TRUE(reading["Local path"].endsWith(QLatin1String("uninstall.exe"), Qt::CaseInsensitive));
@@ -149,7 +149,7 @@ TEST(StartMenuEntries, TitlesFromTheDictionaryAreMadeSafeAsNames)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         WizardOnMachine wizard({{QStringLiteral("SysTrayAppTitle"), QString::fromUtf8(c.title)}});
-        createStartMenuEntries();
+        createStartMenuEntries(wizard.language, wizard.target.installPath);
         const std::string name = c.name;
         const std::set<std::string> expected =
             name.empty() ? std::set<std::string>{}

@@ -63,10 +63,10 @@ TEST(WebFolderLink, TheTemplateIsAsTheLinkLayoutHasIt)
 TEST(WebFolderLink, TheDriveLinkIsTheTemplatePatchedAtItsFields)
 {
     WizardOnMachine wizard;
-    ASSERT_TRUE(writeDriveLink());
+    ASSERT_TRUE(writeDriveLink(wizard.account, wizard.target.installPath));
 
     const QString url = QStringLiteral("http://webdav.zorva.co.uk/anna.berg");
-    EXPECT_EQ(onlineDriveUrl(), url);
+    EXPECT_EQ(onlineDriveUrl(wizard.account), url);
     const QString icon = QStringLiteral("C:\\Program Files\\zorva\\myDrive.ico");
     const fs::path file = wizard.hostPath(LinkPath);
     const QByteArray bytes = contentOf(file);
@@ -129,9 +129,9 @@ TEST(WebFolderLink, AUserNameTooLongForTheURLGivesNoLink)
 {
     WizardOnMachine wizard;
     std::ofstream(wizard.hostPath(LinkPath)) << "an earlier link";
-    WizardState::instance().userName = QString(61, QLatin1Char('a'));
+    wizard.account.userName = QString(61, QLatin1Char('a'));
 
-    EXPECT_FALSE(writeDriveLink());
+    EXPECT_FALSE(writeDriveLink(wizard.account, wizard.target.installPath));
     std::ifstream input(wizard.hostPath(LinkPath));
     std::string content;
     std::getline(input, content);

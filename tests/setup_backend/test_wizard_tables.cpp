@@ -1,14 +1,11 @@
 #include "config/BrandProfile.h"
 #include "config/CountryTable.h"
 #include "config/ServiceProfileSetting.h"
-#include "config/WizardState.h"
 
 #include <gtest/gtest.h>
 
 namespace zrv::test {
 namespace {
-
-using setup::WizardState;
 
 TEST(CountryCode, LastHitWins)
 {
@@ -34,11 +31,11 @@ TEST(AccountFriendlyName, FollowsCountryAndType)
         // Anything but exactly "FREE" is premium.
         {"nl", "free", "Zorva PremiumMailNL"},
     };
-    WizardState& state = WizardState::instance();
+    setup::Account state;
     for (const Case& c : cases) {
         state.country = QString::fromLatin1(c.country);
         state.accountType = QString::fromLatin1(c.type);
-        EXPECT_EQ(setup::getAccountFriendlyName(), QString::fromLatin1(c.name)) << c.country << c.type;
+        EXPECT_EQ(setup::getAccountFriendlyName(state), QString::fromLatin1(c.name)) << c.country << c.type;
     }
 }
 
@@ -47,16 +44,16 @@ TEST(PremiumHost, IsTheCountrysHostWithTheServicePort)
     ServiceProfile profile = ServiceProfile::defaults();
     profile.setPort(8123);
     setup::setServiceProfile(profile);
-    WizardState& state = WizardState::instance();
+    setup::Account state;
     for (const QString& country : ServiceProfile::countries()) {
         state.country = country;
-        EXPECT_EQ(setup::getPremiumHost(), profile.premiumHost(country) + QStringLiteral(":8123"));
-        EXPECT_TRUE(setup::getPremiumHost().startsWith(QLatin1String("premiummail."))) << qPrintable(country);
+        EXPECT_EQ(setup::getPremiumHost(state), profile.premiumHost(country) + QStringLiteral(":8123"));
+        EXPECT_TRUE(setup::getPremiumHost(state).startsWith(QLatin1String("premiummail."))) << qPrintable(country);
     }
     state.country = QStringLiteral("fr");
-    EXPECT_EQ(setup::getPremiumHost(), QString());
+    EXPECT_EQ(setup::getPremiumHost(state), QString());
     state.country = QStringLiteral("SE");
-    EXPECT_EQ(setup::getPremiumHost(), profile.premiumHost(QStringLiteral("se")) + QStringLiteral(":8123"));
+    EXPECT_EQ(setup::getPremiumHost(state), profile.premiumHost(QStringLiteral("se")) + QStringLiteral(":8123"));
     setup::setServiceProfile(ServiceProfile::defaults());
 }
 
@@ -76,13 +73,12 @@ TEST(BrandProfile, LanguageFixesBrandAndListPlace)
 
 TEST(ServiceUrl, PlatformLabelSuffixPath)
 {
-    WizardState& state = WizardState::instance();
-    state.platform = QStringLiteral("beta.");
-    state.domainSuffix = QStringLiteral(".zorva.de.localhost:8480");
-    EXPECT_EQ(setup::serviceUrl(QStringLiteral("secure.premiummail"), QStringLiteral("/services/x.jsp")),
+    setup::InstallTarget target;
+    target.platform = QStringLiteral("beta.");
+    setup::WizardLanguage language;
+    language.domainSuffix = QStringLiteral(".zorva.de.localhost:8480");
+    EXPECT_EQ(setup::serviceUrl(target, language, QStringLiteral("secure.premiummail"), QStringLiteral("/services/x.jsp")),
               QStringLiteral("http://beta.secure.premiummail.zorva.de.localhost:8480/services/x.jsp"));
-    state.platform.clear();
-    state.domainSuffix.clear();
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "PageChecks.h"
 #include "WizardPageTest.h"
 
-#include "config/DictionaryWord.h"
 #include "install/ComponentRegistration.h"
 #include "pages/FrmSetup.h"
 #include "VinkoBar.h"
@@ -43,27 +42,27 @@ protected:
 
     static constexpr int RegistrationTimeoutMs = 60000;
 
-    // The wizard state as the language page and the e-mail page leave it for the account.
+    // The wizard as the language page and the e-mail page leave it for the account.
     void checkedAccount(const DemoAccount& account, qint16 payingOption = 0)
     {
         chooseLanguage(account.language);
-        setup::WizardState& state = setup::WizardState::instance();
+        setup::Account& checked = m_wizard.account;
         const QString address = QString::fromLatin1(account.address);
         const qsizetype at = address.indexOf(u'@');
-        state.userName = address.left(at);
-        state.passUser = QString::fromLatin1(account.password);
-        state.emailUser = address;
-        state.emailDomain = address.mid(at);
-        state.serveurWEBDAV = u'@' + setup::getWord(QString::fromLatin1(account.domainKey));
-        state.accountType = QStringLiteral("FREE");
-        state.typeVersion = QStringLiteral("FREE");
-        state.country = QString::fromLatin1(account.country);
-        state.payingOption = payingOption;
+        checked.userName = address.left(at);
+        checked.passUser = QString::fromLatin1(account.password);
+        checked.emailUser = address;
+        checked.emailDomain = address.mid(at);
+        checked.serveurWEBDAV = u'@' + m_wizard.language.getWord(QString::fromLatin1(account.domainKey));
+        checked.accountType = QStringLiteral("FREE");
+        m_wizard.target.typeVersion = QStringLiteral("FREE");
+        checked.country = QString::fromLatin1(account.country);
+        checked.payingOption = payingOption;
     }
 
     setup::FrmSetup& showPage(bool paidOptions)
     {
-        auto& page = setup::PageFlow::instance().load<setup::FrmSetup>();
+        auto& page = m_wizard.flow.load<setup::FrmSetup>();
         page.offerPaidOptions(paidOptions);
         page.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "config/WizardState.h"
 #include "machine/MachineProfile.h"
 #include "pages/FrmSelectLanguage.h"
-#include "pages/PageFlow.h"
+#include "pages/Wizard.h"
 #include "support/TestApplication.h"
 #include "support/TestMachine.h"
 #include "ui/MessageBox.h"
@@ -22,7 +21,7 @@ protected:
     LanguagePageTest() { application(); }
     ~LanguagePageTest() override
     {
-        setup::PageFlow::instance().reset();
+        m_wizard.flow.reset();
         // Closed pages go now, while the application they belong to is whole.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -31,7 +30,7 @@ protected:
     {
         m_machine.machine().profile().setValue(QString::fromLatin1(MachineProfile::LanguageId),
                                                QString::number(lcid));
-        auto& flow = setup::PageFlow::instance();
+        auto& flow = m_wizard.flow;
         flow.reset();
         return flow.reload<setup::FrmSelectLanguage>();
     }
@@ -45,6 +44,8 @@ protected:
 
     TestMachine m_machine;
     MessageBoxRecorder m_boxes;
+    // Last, so that its pages go before the machine they use.
+    setup::Wizard m_wizard;
 };
 
 } // namespace zrv::test

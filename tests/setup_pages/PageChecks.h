@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/DictionaryWord.h"
+#include "config/WizardLanguage.h"
 #include "SkinnedButton.h"
 
 #include <gtest/gtest.h>
@@ -28,12 +28,12 @@ inline QWidget* named(QWidget& page, const char* name)
     return found;
 }
 
-// The label or skinned button shows the loaded dictionary's text of the key, which the
-// dictionary has (a skinned button with its one blank behind it).
-inline void expectWord(QWidget& page, const char* name, const char* key)
+// The label or skinned button shows the text of the key in the dictionary loaded in
+// words, which has it (a skinned button with its one blank behind it).
+inline void expectWord(const setup::WizardLanguage& words, QWidget& page, const char* name, const char* key)
 {
     SCOPED_TRACE(name);
-    const QString word = setup::getWord(QString::fromLatin1(key));
+    const QString word = words.getWord(QString::fromLatin1(key));
     EXPECT_FALSE(word.isEmpty()) << key;
     QWidget* control = named(page, name);
     if (auto* button = qobject_cast<SkinnedButton*>(control))

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "config/LanguageNext.h"
 #include "config/ServiceProfileSetting.h"
-#include "config/WizardState.h"
+#include "config/StartTexts.h"
 #include "machine/MachineProfile.h"
-#include "pages/LanguageNext.h"
-#include "pages/PageFlow.h"
-#include "pages/StartTexts.h"
+#include "pages/ShowMessage.h"
+#include "pages/Wizard.h"
 #include "service/ServiceProcess.h"
 #include "support/TestApplication.h"
 #include "support/TestMachine.h"
@@ -33,12 +33,11 @@ protected:
         ServiceProfile served = ServiceProfile::defaults();
         served.setPort(m_service.port());
         setup::setServiceProfile(served);
-        setup::PageFlow::instance().reset();
     }
     ~WizardPageTest() override
     {
-        setup::PageFlow::instance().reset();
-        setup::WizardState::instance().stepsManager.reset();
+        m_wizard.flow.reset();
+        m_wizard.signUp.reset();
         // Closed pages go now, while the application they belong to is whole.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         setup::setServiceProfile(ServiceProfile::defaults());
@@ -47,15 +46,16 @@ protected:
     // Runs the language page's Next for the list item ("English", "French", ...).
     void chooseLanguage(const char* item)
     {
-        setup::WizardState& state = setup::WizardState::instance();
-        state.languageEngine = {};
-        state.language.clear();
-        state.languageFile.clear();
+        setup::WizardLanguage& language = m_wizard.language;
+        language.languageEngine = {};
+        language.language.clear();
+        language.languageFile.clear();
         const setup::LanguageNextTexts texts{
             QStringLiteral("Zorva Inside"), QString::fromUtf8(setup::EnglishStartTexts::noConnection),
             QString::fromUtf8(setup::EnglishStartTexts::installed),
             QString::fromUtf8(setup::EnglishStartTexts::mailClient)};
-        const auto result = setup::languageNext(texts, QString::fromLatin1(item));
+        const auto result = setup::languageNext(texts, QString::fromLatin1(item), m_wizard.language,
+                                                m_wizard.target, setup::showMessage);
         ASSERT_TRUE(result.proceed) << item;
     }
 
@@ -69,6 +69,8 @@ protected:
     TestMachine m_machine;
     ServiceProcess m_service;
     MessageBoxRecorder m_boxes;
+    // Last, so that its pages go before the machine and the service they use.
+    setup::Wizard m_wizard;
 };
 
 } // namespace zrv::test

@@ -14,7 +14,6 @@ namespace zrv::test {
 namespace {
 
 using setup::FrmType;
-using setup::PageFlow;
 
 TEST_F(WizardPageTest, AccountTypePageShowsTheDictionarysTextsInEnglishAndInFrench)
 {
@@ -26,15 +25,15 @@ TEST_F(WizardPageTest, AccountTypePageShowsTheDictionarysTextsInEnglishAndInFren
     for (const auto& language : languages) {
         SCOPED_TRACE(language.language);
         chooseLanguage(language.language);
-        auto& page = PageFlow::instance().showAfresh<FrmType>();
+        auto& page = m_wizard.flow.showAfresh<FrmType>();
         for (const char* name : {"CdRelease_3_title", "CdRelease_3_case1", "CdRelease_3_descCase1",
                                  "CdRelease_3_case2", "CdRelease_3_descCase2"})
-            expectWord(page, name, name);
-        expectWord(page, "ButtonInstallZI", "CdRelease_3_Clickhere");
-        expectWord(page, "buttonRegister", "CdRelease_3_Clickhere");
-        expectWord(page, "VinkoButton2", "btonBack");
+            expectWord(m_wizard.language, page, name, name);
+        expectWord(m_wizard.language, page, "ButtonInstallZI", "CdRelease_3_Clickhere");
+        expectWord(m_wizard.language, page, "buttonRegister", "CdRelease_3_Clickhere");
+        expectWord(m_wizard.language, page, "VinkoButton2", "btonBack");
         EXPECT_EQ(control<SkinnedButton>(page, "buttonRegister")->text(), QLatin1String(language.clickHere));
-        EXPECT_EQ(page.windowTitle(), setup::getWord(QStringLiteral("appname")));
+        EXPECT_EQ(page.windowTitle(), m_wizard.language.getWord(QStringLiteral("appname")));
         EXPECT_FALSE(control<QLabel>(page, "Logo_Zorva")->pixmap().isNull());
     }
 }
@@ -42,7 +41,7 @@ TEST_F(WizardPageTest, AccountTypePageShowsTheDictionarysTextsInEnglishAndInFren
 TEST_F(WizardPageTest, AccountTypePageLeadsToTheOffersTheWelcomeOrBackToTheCheck)
 {
     chooseLanguage("English");
-    auto& flow = PageFlow::instance();
+    auto& flow = m_wizard.flow;
     const struct
     {
         const char* button;

@@ -15,7 +15,6 @@ namespace zrv::test {
 namespace {
 
 using setup::FrmCheking;
-using setup::PageFlow;
 
 constexpr int PageTimeoutMs = 30000;
 // Long enough that no tick comes while a test looks at the page.
@@ -38,9 +37,9 @@ protected:
         return ticked;
     }
 
-    template<class P> static bool shown()
+    template<class P> bool shown() const
     {
-        const P* page = PageFlow::instance().find<P>();
+        const P* page = m_wizard.flow.find<P>();
         return page && page->isVisible();
     }
 };
@@ -49,7 +48,7 @@ TEST_F(CheckPageTest, ShowsItsTextsAndTheProgressPictureAndLoadsTheOfferPageHidd
 {
     FrmCheking::setTickIntervalMs(NoTickWithinTheTest);
     chooseLanguage("English");
-    auto& page = PageFlow::instance().show<FrmCheking>();
+    auto& page = m_wizard.flow.show<FrmCheking>();
 
     EXPECT_EQ(page.windowTitle(), QStringLiteral("Zorva Inside"));
     EXPECT_EQ(control<QLabel>(page, "CdRelease_2_title")->text(), QStringLiteral("Checking your system"));
@@ -70,17 +69,17 @@ TEST_F(CheckPageTest, ShowsItsTextsAndTheProgressPictureAndLoadsTheOfferPageHidd
         },
         PageTimeoutMs));
 
-    const auto* offers = PageFlow::instance().find<setup::FrmChoice>();
+    const auto* offers = m_wizard.flow.find<setup::FrmChoice>();
     ASSERT_NE(offers, nullptr);
     EXPECT_FALSE(offers->isVisible());
-    EXPECT_NE(setup::WizardState::instance().stepsManager, nullptr);
+    EXPECT_NE(m_wizard.signUp, nullptr);
 }
 
 TEST_F(CheckPageTest, MovesOnByItselfWithTheThreeMarksTickedJustBefore)
 {
     FrmCheking::setTickIntervalMs(20);
     chooseLanguage("French");
-    auto& page = PageFlow::instance().show<FrmCheking>();
+    auto& page = m_wizard.flow.show<FrmCheking>();
     // Seen at each tick, after the page's own handling of it.
     QList<int> ticked;
     QList<bool> typePageShown;
@@ -90,20 +89,20 @@ TEST_F(CheckPageTest, MovesOnByItselfWithTheThreeMarksTickedJustBefore)
         typePageShown << shown<setup::FrmType>();
     });
 
-    ASSERT_TRUE(QTest::qWaitFor([] { return shown<setup::FrmType>(); }, PageTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return shown<setup::FrmType>(); }, PageTimeoutMs));
     EXPECT_EQ(ticked, (QList<int>{0, 1, 2, 3, 3}));
     EXPECT_EQ(typePageShown, (QList<bool>{false, false, false, false, true}));
-    EXPECT_EQ(PageFlow::instance().find<FrmCheking>(), nullptr);
+    EXPECT_EQ(m_wizard.flow.find<FrmCheking>(), nullptr);
 }
 
 TEST_F(CheckPageTest, BackDuringTheAnimationReturnsToTheLanguagePageAndTheTimerNeverFiresAgain)
 {
     FrmCheking::setTickIntervalMs(20);
     // The language page's Next hands over to the check page.
-    QPointer<setup::FrmSelectLanguage> language = &PageFlow::instance().show<setup::FrmSelectLanguage>();
+    QPointer<setup::FrmSelectLanguage> language = &m_wizard.flow.show<setup::FrmSelectLanguage>();
     emit control<SkinnedButton>(*language, "btonNext")->Click();
     ASSERT_TRUE(shown<FrmCheking>());
-    auto& page = *PageFlow::instance().find<FrmCheking>();
+    auto& page = *m_wizard.flow.find<FrmCheking>();
 
     QPointer<QTimer> timer = control<QTimer>(page, "Timer1");
     int ticks = 0;
@@ -114,13 +113,13 @@ TEST_F(CheckPageTest, BackDuringTheAnimationReturnsToTheLanguagePageAndTheTimerN
             runningAfterBack = timer->isActive();
         }
     });
-    ASSERT_TRUE(QTest::qWaitFor([] { return shown<setup::FrmSelectLanguage>(); }, PageTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return shown<setup::FrmSelectLanguage>(); }, PageTimeoutMs));
     EXPECT_FALSE(runningAfterBack);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(timer.isNull());
     EXPECT_EQ(ticks, 1);
-    EXPECT_EQ(PageFlow::instance().find<FrmCheking>(), nullptr);
-    EXPECT_EQ(PageFlow::instance().find<setup::FrmType>(), nullptr);
+    EXPECT_EQ(m_wizard.flow.find<FrmCheking>(), nullptr);
+    EXPECT_EQ(m_wizard.flow.find<setup::FrmType>(), nullptr);
     EXPECT_TRUE(language.isNull()) << "the language page is loaded afresh";
 }
 

@@ -29,7 +29,6 @@ namespace {
 
 using setup::FrmSetup;
 using setup::PageFlow;
-using setup::WizardState;
 
 // The element of a control array with that index.
 template<class Control = QWidget> Control* indexed(QWidget& page, const char* name, int index)
@@ -48,11 +47,6 @@ template<class Control = QWidget> Control* single(QWidget& page, const char* nam
     return found;
 }
 
-QString word(const QString& key)
-{
-    return setup::getWord(key);
-}
-
 int rightOf(const QWidget* control, int twips)
 {
     return control->x() + control->width() + twipsToPixels(twips);
@@ -62,6 +56,8 @@ class InstallOptionsPage : public InstallPageTest
 {
 protected:
     explicit InstallOptionsPage(const QStringList& serviceArguments = {}) : InstallPageTest(serviceArguments) {}
+
+    QString word(const QString& key) const { return m_wizard.language.getWord(key); }
 
     // The message boxes shown so far, by id.
     QStringList boxIds() const
@@ -101,10 +97,10 @@ TEST_F(InstallOptionsPage, LoadsWithBothOptionsTheDefaultFolderAndTheDictionarys
     EXPECT_EQ(bar->stepValue(), 251);
     EXPECT_FALSE(single(page, "infoBul")->isVisible());
 
-    expectWord(page, "SetupLabelInfo", "SetupLabelInfo");
+    expectWord(m_wizard.language, page, "SetupLabelInfo", "SetupLabelInfo");
     for (const char* name : {"btonCancel", "btonBack", "btonInstallNow", "lblWelcome", "lblSignUp", "lblSetup",
                              "lblSuccess"})
-        expectWord(page, name, name);
+        expectWord(m_wizard.language, page, name, name);
     EXPECT_EQ(page.windowTitle(), word(QStringLiteral("lblSetup")));
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(indexed<QLabel>(page, "SetupCaptionOption", i)->text(),
@@ -221,7 +217,7 @@ TEST_F(InstallOptionsPage, TheInfoBubbleShowsUnderTheClickedLinkAndGoesOverTheBa
 TEST_F(InstallOptionsPage, BackShowsTheWelcomePageAndCancelEndsTheProgram)
 {
     checkedAccount(Anna);
-    PageFlow& flow = PageFlow::instance();
+    PageFlow& flow = m_wizard.flow;
     FrmSetup& page = showPage(false);
     clickOn(page, single(page, "btonBack"));
     ASSERT_NE(flow.find<setup::FrmWelcome>(), nullptr);
@@ -244,17 +240,17 @@ struct PublishedFile
     QString sha256;
 };
 
-QList<PublishedFile> publishedFiles(const ServiceProcess& service)
+QList<PublishedFile> publishedFiles(const ServiceProcess& service, const setup::Wizard& wizard)
 {
-    const WizardState& state = WizardState::instance();
-    const ProgramResult fetched = curl({state.serveurHTTP + QStringLiteral("oi_setup.xml")});
+    const setup::InstallTarget& target = wizard.target;
+    const ProgramResult fetched = curl({target.serveurHTTP + QStringLiteral("oi_setup.xml")});
     XmlDocument descriptor;
     EXPECT_TRUE(descriptor.loadXML(fetched.outText())) << service.errorOutput().toStdString();
     QList<PublishedFile> files;
     for (const XmlNode& entry :
-         descriptor.selectNodes(QStringLiteral("//setup/%1/%2/*/*").arg(state.language, state.typeVersion))) {
+         descriptor.selectNodes(QStringLiteral("//setup/%1/%2/*/*").arg(wizard.language.language, target.typeVersion))) {
         EXPECT_EQ(entry.attribute(QStringLiteral("destination")), QStringLiteral("[APP_PATH]"));
-        files.append({state.installPath + entry.localName(), entry.attribute(QStringLiteral("sha256"))});
+        files.append({target.installPath + entry.localName(), entry.attribute(QStringLiteral("sha256"))});
     }
     return files;
 }
@@ -298,7 +294,7 @@ TEST_F(InstallOptionsPage, AnExistingFreeAccountInstallsInItsOwnFolderWhenTheClo
         return true;
     });
 
-    PageFlow& flow = PageFlow::instance();
+    PageFlow& flow = m_wizard.flow;
     EXPECT_TRUE(closeTried && triedDuringRun && closeRefused);
     EXPECT_FALSE(flow.ended());
     EXPECT_EQ(boxIds(), QStringList{QStringLiteral("frmSetup.cancelInstall")});
@@ -307,14 +303,13 @@ TEST_F(InstallOptionsPage, AnExistingFreeAccountInstallsInItsOwnFolderWhenTheClo
     EXPECT_EQ(flow.find<FrmSetup>(), nullptr);
     ASSERT_TRUE(setup::waitForRegistration(setup::runningRegistrations(), RegistrationTimeoutMs));
 
-    const WizardState& state = WizardState::instance();
     const QString installPath = QStringLiteral("C:\\zorva\\");
-    ASSERT_EQ(state.installPath, installPath);
+    ASSERT_EQ(m_wizard.target.installPath, installPath);
     Machine& machine = m_machine.machine();
     const auto host = [&machine](const QString& path) { return machine.mapPath(path); };
 
     // The release's files, as the service published them.
-    const QList<PublishedFile> files = publishedFiles(m_service);
+    const QList<PublishedFile> files = publishedFiles(m_service, m_wizard);
     EXPECT_EQ(files.size(), 8);
     for (const PublishedFile& file : files) {
         EXPECT_FALSE(file.sha256.isEmpty()) << file.target.toStdString();
@@ -345,9 +340,9 @@ TEST_F(InstallOptionsPage, AnExistingFreeAccountInstallsInItsOwnFolderWhenTheClo
         number("OptSynchronize", 0),
         number("idMax", 1),
         number("ShowInfo", 1),
-        text("ServeurHTTP", state.serveurHTTP),
+        text("ServeurHTTP", m_wizard.target.serveurHTTP),
         text("TypeVersion", QStringLiteral("FREE")),
-        text("ServeurWEBDAV", state.serveurWEBDAV.mid(1)),
+        text("ServeurWEBDAV", m_wizard.account.serveurWEBDAV.mid(1)),
         number("Auto logon", 1),
         number("Auto update", 1),
         number("OutlookTB", 0),
@@ -396,9 +391,8 @@ protected:
     }
 };
 
-void expectFailedInstall(const MessageBoxRecorder& boxes, const QStringList& named)
+void expectFailedInstall(const PageFlow& flow, const MessageBoxRecorder& boxes, const QStringList& named)
 {
-    PageFlow& flow = PageFlow::instance();
     EXPECT_TRUE(flow.ended());
     EXPECT_EQ(flow.status(), PageFlow::Failed);
     auto* success = flow.find<setup::FrmSuccess>();
@@ -417,11 +411,11 @@ TEST_F(InstallWithoutTheTrayProgram, EndsWithAMessageNamingTheMissingFileAndNoSu
     FrmSetup& page = showPage(false);
     installNow(page);
 
-    ASSERT_EQ(WizardState::instance().installPath, setup::programFilesFolder() + QStringLiteral("\\zorva\\"));
-    expectFailedInstall(m_boxes, {WizardState::instance().installPath + QStringLiteral("Zrv_SysTray.exe")});
+    ASSERT_EQ(m_wizard.target.installPath, setup::programFilesFolder() + QStringLiteral("\\zorva\\"));
+    expectFailedInstall(m_wizard.flow, m_boxes, {m_wizard.target.installPath + QStringLiteral("Zrv_SysTray.exe")});
     // The other files arrived all the same.
     EXPECT_TRUE(std::filesystem::is_regular_file(
-        m_machine.machine().mapPath(WizardState::instance().installPath + QStringLiteral("uninstall.exe"))));
+        m_machine.machine().mapPath(m_wizard.target.installPath + QStringLiteral("uninstall.exe"))));
 }
 
 // The run on a service that holds one of the product's files for ten minutes.
@@ -504,7 +498,7 @@ TEST_F(InstallWithASlowTrayProgram, ThePageKeepsPaintingDuringTheDownloadAndCanc
     ASSERT_TRUE(cancel->isVisible() && cancel->isEnabled());
     m_boxes.queueAnswer(QStringLiteral("frmSetup.cancelInstall"), MsgBox::Yes);
     clickOn(page, cancel);
-    PageFlow& flow = PageFlow::instance();
+    PageFlow& flow = m_wizard.flow;
     ASSERT_TRUE(QTest::qWaitFor([&] { return flow.ended(); }, 20000));
     EXPECT_EQ(flow.status(), PageFlow::Cancelled);
     ASSERT_EQ(boxIds(), QStringList{QStringLiteral("frmSetup.cancelInstall")});
@@ -526,7 +520,7 @@ TEST_F(InstallOptionsPage, AnUpdateEngineThatCannotBeCreatedEndsWithAMessageAndN
     FrmSetup& page = showPage(false);
     installNow(page);
 
-    expectFailedInstall(m_boxes, {QStringLiteral("update engine could not be created"),
+    expectFailedInstall(m_wizard.flow, m_boxes, {QStringLiteral("update engine could not be created"),
                                   installPath + QStringLiteral("Zrv_SysTray.exe")});
 }
 

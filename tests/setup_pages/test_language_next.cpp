@@ -1,11 +1,10 @@
 #include "config/CredentialText.h"
-#include "config/DictionaryWord.h"
+#include "config/LanguageNext.h"
 #include "config/ServiceProfileSetting.h"
-#include "config/WizardState.h"
+#include "config/StartTexts.h"
 #include "machine/MachineProfile.h"
-#include "pages/LanguageNext.h"
-#include "pages/PageFlow.h"
-#include "pages/StartTexts.h"
+#include "pages/ShowMessage.h"
+#include "pages/Wizard.h"
 #include "registry/RegistryStore.h"
 #include "Registry.h"
 #include "service/ServiceProcess.h"
@@ -21,10 +20,8 @@ namespace zrv::test {
 namespace {
 
 using setup::PageFlow;
-using setup::WizardState;
 
-// A fresh machine with a connection, the reference service, and the wizard state's
-// language fields cleared as at start.
+// A fresh machine with a connection, the reference service, and a wizard as at start.
 class LanguageNextTest : public ::testing::Test
 {
 protected:
@@ -34,10 +31,6 @@ protected:
         ServiceProfile served = ServiceProfile::defaults();
         served.setPort(m_service.port());
         setup::setServiceProfile(served);
-        WizardState& state = WizardState::instance();
-        state.languageEngine = {};
-        state.language.clear();
-        state.languageFile.clear();
     }
     ~LanguageNextTest() override { setup::setServiceProfile(ServiceProfile::defaults()); }
 
@@ -45,7 +38,8 @@ protected:
 
     setup::LanguageNextResult next(const char* item = "English")
     {
-        return setup::languageNext(m_texts, QString::fromLatin1(item));
+        return setup::languageNext(m_texts, QString::fromLatin1(item), m_wizard.language, m_wizard.target,
+                                   setup::showMessage);
     }
 
     static void installedBefore(const QString& address)
@@ -67,6 +61,8 @@ protected:
         QStringLiteral("Zorva Inside"), QString::fromUtf8(setup::EnglishStartTexts::noConnection),
         QString::fromUtf8(setup::EnglishStartTexts::installed),
         QString::fromUtf8(setup::EnglishStartTexts::mailClient)};
+    // After the machine, so that the dictionary service it loads goes first.
+    setup::Wizard m_wizard;
 };
 
 TEST_F(LanguageNextTest, WithoutAConnectionTheProgramEnds)
@@ -107,7 +103,7 @@ TEST_F(LanguageNextTest, AnEarlierInstallationAnsweredYesGoesOn)
     EXPECT_TRUE(result.proceed);
     ASSERT_EQ(m_boxes.messages().size(), 1);
     EXPECT_TRUE(m_boxes.messages()[0].text.contains(QLatin1String("for the account : clara@zorva.de\r\n")));
-    EXPECT_EQ(WizardState::instance().language, QStringLiteral("german"));
+    EXPECT_EQ(m_wizard.language.language, QStringLiteral("german"));
 }
 
 TEST_F(LanguageNextTest, AStandardUsersMachineEndsWithTheRightsMessage)
@@ -136,20 +132,21 @@ TEST_F(LanguageNextTest, ARunningMailClientOfThisMachineEndsTheProgram)
 TEST_F(LanguageNextTest, EveryLanguageGetsItsDictionaryFromTheService)
 {
     const char* items[] = {"Dutch", "English", "French", "German", "Italian", "Spanish", "Swedish"};
-    WizardState& state = WizardState::instance();
+    const setup::WizardLanguage& words = m_wizard.language;
+    const setup::InstallTarget& target = m_wizard.target;
     for (const char* item : items) {
-        state.languageEngine = {};
+        m_wizard.language.languageEngine = {};
         const auto result = next(item);
         ASSERT_TRUE(result.proceed) << item;
         const QString language = QString::fromLatin1(item).toLower();
-        EXPECT_EQ(state.language, language);
-        EXPECT_EQ(state.typeVersion, QStringLiteral("FREE"));
-        EXPECT_EQ(state.serveurHTTP, setup::serviceProfile().setupBaseUrl());
-        EXPECT_EQ(state.domainSuffix, setup::serviceProfile().domainSuffix(language));
-        EXPECT_TRUE(state.languageFile.contains(QStringLiteral("/") + language + QStringLiteral("/")))
-            << qPrintable(state.languageFile);
-        EXPECT_FALSE(setup::getWord(QStringLiteral("appname")).isEmpty()) << item;
-        EXPECT_EQ(state.brand, language == QLatin1String("french")    ? QStringLiteral("QUIL")
+        EXPECT_EQ(words.language, language);
+        EXPECT_EQ(target.typeVersion, QStringLiteral("FREE"));
+        EXPECT_EQ(target.serveurHTTP, setup::serviceProfile().setupBaseUrl());
+        EXPECT_EQ(words.domainSuffix, setup::serviceProfile().domainSuffix(language));
+        EXPECT_TRUE(words.languageFile.contains(QStringLiteral("/") + language + QStringLiteral("/")))
+            << qPrintable(words.languageFile);
+        EXPECT_FALSE(words.getWord(QStringLiteral("appname")).isEmpty()) << item;
+        EXPECT_EQ(words.brand, language == QLatin1String("french")    ? QStringLiteral("QUIL")
                                : language == QLatin1String("swedish") ? QStringLiteral("FJORN")
                                                                       : QStringLiteral("ZORVA"));
     }

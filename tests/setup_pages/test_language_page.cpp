@@ -110,7 +110,7 @@ TEST_P(LanguageTexts, ShowTheLanguagesOwnTexts)
 {
     const LanguageCase& c = GetParam();
     auto& page = loadPage(c.lcid);
-    ASSERT_FALSE(setup::PageFlow::instance().ended());
+    ASSERT_FALSE(m_wizard.flow.ended());
     EXPECT_EQ(page.objectName(), QStringLiteral("FrmSelectLanguage"));
     EXPECT_EQ(control<QLabel>(page, "CdRelease_1_title")->text(), QString::fromUtf8(c.title));
     EXPECT_EQ(control<QLabel>(page, "Label1")->text(), QString::fromUtf8(c.label));
@@ -129,7 +129,7 @@ TEST_P(LanguageTexts, ShowTheLanguagesOwnTexts)
     EXPECT_EQ(page.windowTitle(), QString::fromUtf8(c.window));
     EXPECT_EQ(control<QComboBox>(page, "Combo1")->currentIndex(), c.listIndex);
     EXPECT_EQ(control<QLabel>(page, "Logo_Zorva")->pixmap().toImage(), logoImage(c.logo));
-    EXPECT_EQ(setup::WizardState::instance().targetCode, QStringLiteral("zi_dwnldcom_"));
+    EXPECT_EQ(m_wizard.language.targetCode, QStringLiteral("zi_dwnldcom_"));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryIdentifier, LanguageTexts, ::testing::ValuesIn(Cases),
@@ -193,7 +193,7 @@ TEST_F(LanguagePageTest, AStandardUsersMachineEndsWithTheRightsMessage)
 {
     m_machine.machine().profile().setValue(QString::fromLatin1(MachineProfile::Rights), QStringLiteral("standard"));
     loadPage(1031);
-    auto& flow = setup::PageFlow::instance();
+    auto& flow = m_wizard.flow;
     EXPECT_TRUE(flow.ended());
     EXPECT_EQ(flow.status(), setup::PageFlow::Failed);
     ASSERT_EQ(m_boxes.messages().size(), 1);
@@ -210,13 +210,13 @@ TEST_F(LanguagePageTest, CancelEndsTheProgram)
     auto& page = loadPage(1033);
     page.show();
     emit control<SkinnedButton>(page, "btonCancel")->Click();
-    EXPECT_TRUE(setup::PageFlow::instance().ended());
-    EXPECT_EQ(setup::PageFlow::instance().status(), setup::PageFlow::Cancelled);
+    EXPECT_TRUE(m_wizard.flow.ended());
+    EXPECT_EQ(m_wizard.flow.status(), setup::PageFlow::Cancelled);
 }
 
 TEST_F(LanguagePageTest, TheCloseBoxEndsTheProgramButAFlowCloseGoesOn)
 {
-    auto& flow = setup::PageFlow::instance();
+    auto& flow = m_wizard.flow;
     auto& first = loadPage(1033);
     first.show();
     flow.close(first);

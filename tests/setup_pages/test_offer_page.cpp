@@ -15,7 +15,6 @@ namespace {
 
 using setup::FrmChoice;
 using setup::PageFlow;
-using setup::WizardState;
 
 class OfferPageTest : public WizardPageTest
 {
@@ -27,7 +26,7 @@ protected:
     // Shows the offer page, loaded now, once its browser holds the comparison.
     FrmChoice& showLoadedOffers()
     {
-        auto& page = PageFlow::instance().show<FrmChoice>();
+        auto& page = m_wizard.flow.show<FrmChoice>();
         // No event has run since the load began, so its end is still to come.
         EXPECT_TRUE(waitForDocument(browserOf(page), [] {}));
         return page;
@@ -92,18 +91,17 @@ TEST_F(OfferPageTest, TheCheckPageLoadsItHiddenAndEachLoadNotEachShowMakesANewSt
 {
     setup::FrmCheking::setTickIntervalMs(3600 * 1000);
     chooseLanguage("English");
-    WizardState& state = WizardState::instance();
-    PageFlow& flow = PageFlow::instance();
+    PageFlow& flow = m_wizard.flow;
     flow.show<setup::FrmCheking>();
     FrmChoice* hidden = flow.find<FrmChoice>();
     ASSERT_NE(hidden, nullptr);
     EXPECT_FALSE(hidden->isVisible());
-    const auto first = state.stepsManager;
+    const auto first = m_wizard.signUp;
     ASSERT_NE(first, nullptr);
 
     auto& shown = flow.show<FrmChoice>();
     EXPECT_EQ(&shown, hidden);
-    EXPECT_EQ(state.stepsManager, first);
+    EXPECT_EQ(m_wizard.signUp, first);
 
     // Back to the account type, then the offers again: a new load.
     emit control<SkinnedButton>(shown, "buttonCancel")->Click();
@@ -112,14 +110,14 @@ TEST_F(OfferPageTest, TheCheckPageLoadsItHiddenAndEachLoadNotEachShowMakesANewSt
     EXPECT_TRUE(type->isVisible());
     EXPECT_EQ(flow.find<FrmChoice>(), nullptr);
     flow.show<FrmChoice>();
-    EXPECT_NE(state.stepsManager, nullptr);
-    EXPECT_NE(state.stepsManager, first);
+    EXPECT_NE(m_wizard.signUp, nullptr);
+    EXPECT_NE(m_wizard.signUp, first);
 }
 
 TEST_F(OfferPageTest, EachOfferButtonStartsTheRegistrationOfItsType)
 {
     chooseLanguage("English");
-    PageFlow& flow = PageFlow::instance();
+    PageFlow& flow = m_wizard.flow;
     const struct
     {
         const char* button;

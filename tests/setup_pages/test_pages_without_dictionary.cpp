@@ -1,8 +1,7 @@
-#include "config/WizardState.h"
 #include "pages/FrmRegistrationOk.h"
 #include "pages/FrmType.h"
 #include "pages/FrmWelcome.h"
-#include "pages/PageFlow.h"
+#include "pages/Wizard.h"
 #include "SkinnedButton.h"
 #include "support/TestApplication.h"
 #include "support/TestMachine.h"
@@ -18,34 +17,27 @@
 namespace zrv::test {
 namespace {
 
-using setup::PageFlow;
-
 // The pages before any dictionary is loaded, as after a failed download: every lookup
 // fails, and the pages keep their design texts.
 class PagesWithoutDictionary : public ::testing::Test
 {
 protected:
-    PagesWithoutDictionary()
-    {
-        application();
-        setup::WizardState& state = setup::WizardState::instance();
-        state.languageEngine = {};
-        state.brand.clear();
-        PageFlow::instance().reset();
-    }
+    PagesWithoutDictionary() { application(); }
     ~PagesWithoutDictionary() override
     {
-        PageFlow::instance().reset();
+        m_wizard.flow.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     TestMachine m_machine;
     MessageBoxRecorder m_boxes;
+    // No language chosen: neither dictionary nor brand.
+    setup::Wizard m_wizard;
 };
 
 TEST_F(PagesWithoutDictionary, KeepTheirDesignTexts)
 {
-    auto& flow = PageFlow::instance();
+    auto& flow = m_wizard.flow;
     const struct
     {
         const char* form;

@@ -33,29 +33,29 @@ TEST_F(RegistrationOkTest, ShowsTheDictionarysTextsInEnglishAndInFrench)
     for (const auto& language : languages) {
         SCOPED_TRACE(language.language);
         chooseLanguage(language.language);
-        auto& page = PageFlow::instance().showAfresh<FrmRegistrationOk>();
-        expectWord(page, "CdRelease_6_title", "CdRelease_6_title");
-        expectWord(page, "CdRelease_6_desc", "CdRelease_6_desc");
-        expectWord(page, "VinkoButton1", "CdRelease_6_continue");
+        auto& page = m_wizard.flow.showAfresh<FrmRegistrationOk>();
+        expectWord(m_wizard.language, page, "CdRelease_6_title", "CdRelease_6_title");
+        expectWord(m_wizard.language, page, "CdRelease_6_desc", "CdRelease_6_desc");
+        expectWord(m_wizard.language, page, "VinkoButton1", "CdRelease_6_continue");
         const auto labels = page.findChildren<QLabel*>(QStringLiteral("CdRelease_6_instZI"));
         ASSERT_EQ(labels.size(), 2);
         for (QLabel* label : labels) {
             const int index = label->property("Index").toInt();
-            EXPECT_EQ(label->text(), setup::getWord(index == 0 ? QStringLiteral("CdRelease_6_instZI")
-                                                               : QStringLiteral("CdRelease_2_instFinish")));
+            EXPECT_EQ(label->text(), m_wizard.language.getWord(index == 0 ? QStringLiteral("CdRelease_6_instZI")
+                                                                         : QStringLiteral("CdRelease_2_instFinish")));
             EXPECT_EQ(label->font().pointSizeF(), 12);
             if (index == 1) {
                 EXPECT_EQ(label->text(), QString::fromUtf8(language.finish));
             }
         }
-        EXPECT_EQ(page.windowTitle(), setup::getWord(QStringLiteral("appname")));
+        EXPECT_EQ(page.windowTitle(), m_wizard.language.getWord(QStringLiteral("appname")));
     }
 }
 
 TEST_F(RegistrationOkTest, TheOptionPairKeepsExactlyOneSet)
 {
     chooseLanguage("English");
-    auto& page = PageFlow::instance().showAfresh<FrmRegistrationOk>();
+    auto& page = m_wizard.flow.showAfresh<FrmRegistrationOk>();
     const auto options = page.findChildren<VinkoOption*>(QStringLiteral("VinkoOption1"));
     ASSERT_EQ(options.size(), 2);
     for (VinkoOption* option : options)
@@ -77,7 +77,7 @@ TEST_F(RegistrationOkTest, TheOptionPairKeepsExactlyOneSet)
 TEST_F(RegistrationOkTest, ContinueWithInstallNowShowsTheWelcomePage)
 {
     chooseLanguage("French");
-    auto& flow = PageFlow::instance();
+    auto& flow = m_wizard.flow;
     QPointer<FrmRegistrationOk> page = &flow.showAfresh<FrmRegistrationOk>();
     clickOn(*page, control(*page, "VinkoButton1"));
     ASSERT_NE(flow.find<setup::FrmWelcome>(), nullptr);
@@ -90,7 +90,7 @@ TEST_F(RegistrationOkTest, ContinueWithInstallNowShowsTheWelcomePage)
 TEST_F(RegistrationOkTest, ContinueWithFinishEndsTheProgram)
 {
     chooseLanguage("French");
-    auto& flow = PageFlow::instance();
+    auto& flow = m_wizard.flow;
     auto& page = flow.showAfresh<FrmRegistrationOk>();
     clickOn(page, page.option(1));
     clickOn(page, control(page, "VinkoButton1"));

@@ -2,7 +2,6 @@
 
 #include "browser/WebBrowser.h"
 #include "config/AccountCheck.h"
-#include "config/DictionaryWord.h"
 #include "pages/FrmChoice.h"
 #include "pages/FrmRegistration.h"
 #include "pages/FrmRegistrationOk.h"
@@ -24,7 +23,6 @@ namespace {
 using setup::FrmRegistration;
 using setup::PageFlow;
 using setup::StepsManager;
-using setup::WizardState;
 
 constexpr int PageTimeoutMs = 60000;
 
@@ -38,11 +36,11 @@ protected:
     FrmRegistration& start(const char* language, int type)
     {
         chooseLanguage(language);
-        WizardState::instance().stepsManager = std::make_shared<StepsManager>();
-        FrmRegistration& page = PageFlow::instance().load<FrmRegistration>();
+        m_wizard.signUp = std::make_shared<StepsManager>(m_wizard.language, m_wizard.target);
+        FrmRegistration& page = m_wizard.flow.load<FrmRegistration>();
         page.setTag(QString::number(type));
         page.browse();
-        PageFlow::instance().show<FrmRegistration>();
+        m_wizard.flow.show<FrmRegistration>();
         return page;
     }
 
@@ -122,9 +120,9 @@ TEST_F(RegistrationPageTest, EveryTypeSignsUpAndCapturesTheNewAccount)
     };
     for (const SignupCase& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 type %2").arg(QLatin1String(c.language)).arg(c.type).toStdString());
-        PageFlow::instance().reset();
+        m_wizard.flow.reset();
         chooseLanguage(c.language);
-        PageFlow& flow = PageFlow::instance();
+        PageFlow& flow = m_wizard.flow;
         auto& offers = flow.show<setup::FrmChoice>();
         const char* offerButtons[] = {"CdRelease_3_buttonFree", "CdRelease_3_buttonMax", "CdRelease_3_buttonPersonal",
                                       "CdRelease_3_buttonTrial"};
@@ -160,7 +158,7 @@ TEST_F(RegistrationPageTest, EveryTypeSignsUpAndCapturesTheNewAccount)
         next(page);
         ASSERT_TRUE(waitForStep(page, QStringLiteral("4/4")));
         next(page);
-        ASSERT_TRUE(QTest::qWaitFor([] { return PageFlow::instance().find<setup::FrmRegistrationOk>(); }, PageTimeoutMs));
+        ASSERT_TRUE(QTest::qWaitFor([&flow] { return flow.find<setup::FrmRegistrationOk>(); }, PageTimeoutMs));
         auto* confirmation = flow.find<setup::FrmRegistrationOk>();
         EXPECT_TRUE(confirmation->isVisible());
         EXPECT_EQ(flow.find<FrmRegistration>(), nullptr);
@@ -168,12 +166,12 @@ TEST_F(RegistrationPageTest, EveryTypeSignsUpAndCapturesTheNewAccount)
         ASSERT_NE(flow.find<setup::FrmWelcome>(), nullptr);
         EXPECT_TRUE(flow.find<setup::FrmWelcome>()->isVisible());
 
-        const StepsManager& steps = *WizardState::instance().stepsManager;
+        const StepsManager& steps = *m_wizard.signUp;
         const QString address = login + QLatin1Char('@') + QLatin1String(c.domain);
         EXPECT_EQ(steps.getEmail(), address);
         EXPECT_EQ(steps.GetPassword(), password);
         EXPECT_TRUE(accountList().join(QLatin1Char('\n')).contains(address));
-        EXPECT_TRUE(setup::checkAccount(steps.getEmail(), steps.GetPassword(), webDav()));
+        EXPECT_TRUE(setup::checkAccount(steps.getEmail(), steps.GetPassword(), webDav(), m_wizard.language).proven);
     }
 }
 
@@ -202,17 +200,17 @@ TEST_F(RegistrationPageTest, CancelAsksAndOnlyYesEndsTheProgram)
     m_boxes.queueAnswer(QStringLiteral("frm_registration.cancel"), MsgBox::No);
     emit button(page, "buttonCancel")->Click();
     ASSERT_EQ(m_boxes.messages().size(), 1);
-    EXPECT_EQ(m_boxes.messages()[0].text, setup::getWord(QStringLiteral("cancelZorvaInsideDesc")));
-    EXPECT_EQ(m_boxes.messages()[0].title, setup::getWord(QStringLiteral("appname")));
-    EXPECT_FALSE(PageFlow::instance().ended());
+    EXPECT_EQ(m_boxes.messages()[0].text, m_wizard.language.getWord(QStringLiteral("cancelZorvaInsideDesc")));
+    EXPECT_EQ(m_boxes.messages()[0].title, m_wizard.language.getWord(QStringLiteral("appname")));
+    EXPECT_FALSE(m_wizard.flow.ended());
     EXPECT_TRUE(page.isVisible());
     EXPECT_EQ(browser(page)->locationUrl(), before);
     EXPECT_EQ(counter(page), QStringLiteral("1/4"));
 
     m_boxes.queueAnswer(QStringLiteral("frm_registration.cancel"), MsgBox::Yes);
     emit button(page, "buttonCancel")->Click();
-    EXPECT_TRUE(PageFlow::instance().ended());
-    EXPECT_EQ(PageFlow::instance().status(), PageFlow::Cancelled);
+    EXPECT_TRUE(m_wizard.flow.ended());
+    EXPECT_EQ(m_wizard.flow.status(), PageFlow::Cancelled);
 }
 
 TEST_F(RegistrationPageTest, EnterOnThePageActsAsNextAndBackReturnsAPage)
@@ -228,23 +226,23 @@ TEST_F(RegistrationPageTest, EnterOnThePageActsAsNextAndBackReturnsAPage)
     // The page before was left by the page's own script; Back still finds it.
     emit button(page, "ButtonBack")->Click();
     ASSERT_TRUE(waitForStep(page, QStringLiteral("1/4")));
-    EXPECT_EQ(PageFlow::instance().find<FrmRegistration>(), &page);
+    EXPECT_EQ(m_wizard.flow.find<FrmRegistration>(), &page);
 }
 
 TEST_F(RegistrationPageTest, BackOnTheFirstStepReturnsToAFreshOfferPage)
 {
     FrmRegistration& page = start("English", StepsManager::Personal);
     ASSERT_TRUE(waitForStep(page, QStringLiteral("1/4")));
-    const StepsManager* before = WizardState::instance().stepsManager.get();
+    const StepsManager* before = m_wizard.signUp.get();
     VinkoButton* back = button(page, "ButtonBack");
     ASSERT_TRUE(back->isVisible());
     emit back->Click();
-    auto* offers = PageFlow::instance().find<setup::FrmChoice>();
+    auto* offers = m_wizard.flow.find<setup::FrmChoice>();
     ASSERT_NE(offers, nullptr);
     EXPECT_TRUE(offers->isVisible());
-    EXPECT_EQ(PageFlow::instance().find<FrmRegistration>(), nullptr);
-    ASSERT_NE(WizardState::instance().stepsManager, nullptr);
-    EXPECT_NE(WizardState::instance().stepsManager.get(), before);
+    EXPECT_EQ(m_wizard.flow.find<FrmRegistration>(), nullptr);
+    ASSERT_NE(m_wizard.signUp, nullptr);
+    EXPECT_NE(m_wizard.signUp.get(), before);
 }
 
 // A service whose sign-up never answers.
@@ -265,7 +263,7 @@ TEST_F(SilentSignupTest, APageThatNeverLoadsEndsInAMessageAndBackStaysOpen)
     FrmRegistration& page = start("English", StepsManager::Free);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !m_boxes.messages().isEmpty(); }, PageTimeoutMs));
     EXPECT_EQ(m_boxes.messages()[0].id, QStringLiteral("frm_registration.noAnswer"));
-    EXPECT_EQ(m_boxes.messages()[0].text, setup::getWord(QStringLiteral("connectionFailed")));
+    EXPECT_EQ(m_boxes.messages()[0].text, m_wizard.language.getWord(QStringLiteral("connectionFailed")));
     EXPECT_FALSE(page.findChild<QFrame*>(QStringLiteral("Frame2"))->isVisible());
     EXPECT_TRUE(button(page, "ButtonBack")->isVisible());
     EXPECT_TRUE(button(page, "buttonCancel")->isVisible());

@@ -55,7 +55,7 @@ TEST_F(LanguagePageTest, SavesTheLanguagePageInEachBrand)
 
 TEST_F(WizardPageTest, SavesTheAccountTypeConfirmationWelcomeAndEmailPagesInThreeLanguages)
 {
-    auto& flow = setup::PageFlow::instance();
+    auto& flow = m_wizard.flow;
     const std::pair<const char*, std::function<QWidget&()>> pages[] = {
         {"type", [&flow]() -> QWidget& { return flow.showAfresh<setup::FrmType>(); }},
         {"registration-ok", [&flow]() -> QWidget& { return flow.showAfresh<setup::FrmRegistrationOk>(); }},
@@ -76,7 +76,7 @@ TEST_F(WizardPageTest, SavesTheAccountTypeConfirmationWelcomeAndEmailPagesInThre
 // account without them, whose drive option shows greyed.
 TEST_F(WizardPageTest, SavesTheSuccessPageInEachBrand)
 {
-    setup::PageFlow& flow = setup::PageFlow::instance();
+    setup::PageFlow& flow = m_wizard.flow;
     for (const char* language : {"English", "French", "Swedish"}) {
         chooseLanguage(language);
         auto& page = flow.showAfresh<setup::FrmSuccess>();
@@ -94,15 +94,15 @@ TEST_F(WizardPageTest, SavesTheRegistrationPageInThreeLanguages)
 {
     for (const char* language : {"English", "French", "Swedish"}) {
         chooseLanguage(language);
-        setup::WizardState::instance().stepsManager = std::make_shared<setup::StepsManager>();
-        auto& page = setup::PageFlow::instance().reload<setup::FrmRegistration>();
+        m_wizard.signUp = std::make_shared<setup::StepsManager>(m_wizard.language, m_wizard.target);
+        auto& page = m_wizard.flow.reload<setup::FrmRegistration>();
         page.setTag(QStringLiteral("2"));
         page.browse();
         page.show();
         auto* counter = page.findChild<QLabel*>(QStringLiteral("CdRelease_3_steps"));
         ASSERT_TRUE(QTest::qWaitFor([counter] { return counter->text() == QLatin1String("1/4"); }, 60000));
         savePicture(page, QStringLiteral("signup-") + QString::fromLatin1(language).toLower());
-        setup::PageFlow::instance().close(page);
+        m_wizard.flow.close(page);
     }
 }
 
@@ -125,7 +125,7 @@ TEST_F(WizardPageTest, SavesTheCheckAndOfferPagesInEachBrand)
     // A colour of the progress picture and that of the comparison's table heads.
     const QColor progressPicture(0xf2, 0x94, 0x00);
     const QColor offerHeads(0xdc, 0xeb, 0xf8);
-    setup::PageFlow& flow = setup::PageFlow::instance();
+    setup::PageFlow& flow = m_wizard.flow;
     for (const char* language : {"English", "French", "Swedish"}) {
         SCOPED_TRACE(language);
         flow.reset();
@@ -157,7 +157,7 @@ TEST_F(InstallPageTest, SavesTheInstallOptionsPageBeforeAndDuringTheRunInEachBra
 {
     for (const DemoAccount* account : {&Anna, &Elise, &Greta}) {
         SCOPED_TRACE(account->language);
-        setup::PageFlow::instance().reset();
+        m_wizard.flow.reset();
         checkedAccount(*account);
         const QString language = QString::fromLatin1(account->language).toLower();
         setup::FrmSetup& page = showPage(account == &Anna);
@@ -184,7 +184,7 @@ TEST_F(WizardPageTest, SavesTheInstallationNotices)
     const struct
     {
         const char* name;
-        setup::InstallNotice notice;
+        setup::Message notice;
     } notices[] = {
         {"notice-rolled-back", setup::rolledBackNotice({})},
         {"notice-rolled-back-partly", setup::rolledBackNotice({QStringLiteral(

@@ -1,9 +1,8 @@
 #include "PageChecks.h"
 #include "WizardPageTest.h"
 
+#include "config/AccountAddress.h"
 #include "config/CountryTable.h"
-#include "config/DictionaryWord.h"
-#include "pages/AccountAddress.h"
 #include "pages/FrmSetup.h"
 #include "pages/FrmSignup.h"
 #include "pages/FrmSuccess.h"
@@ -23,8 +22,6 @@ namespace zrv::test {
 namespace {
 
 using setup::FrmSignup;
-using setup::PageFlow;
-using setup::WizardState;
 
 class SignupPageTest : public WizardPageTest
 {
@@ -100,14 +97,14 @@ TEST(AccountAddress, OnlyHostNamesWithAnOptionalPortAreDomains)
 TEST_F(SignupPageTest, ShowsTheDictionarysTextsAndItsFieldLimits)
 {
     chooseLanguage("French");
-    auto& page = PageFlow::instance().showAfresh<FrmSignup>();
+    auto& page = m_wizard.flow.showAfresh<FrmSignup>();
     for (const char* name : {"SignupSecure", "SignupInfo", "lblWelcome", "lblSignUp", "lblSetup", "lblSuccess",
                              "btonCancel", "btonNext"})
-        expectWord(page, name, name);
-    expectWord(page, "Lbl_email", "lbl_email");
-    expectWord(page, "lbl_password", "lbl_password");
-    expectWord(page, "signup_tips", "signup_tips");
-    EXPECT_EQ(page.windowTitle(), setup::getWord(QStringLiteral("lblSetup")));
+        expectWord(m_wizard.language, page, name, name);
+    expectWord(m_wizard.language, page, "Lbl_email", "lbl_email");
+    expectWord(m_wizard.language, page, "lbl_password", "lbl_password");
+    expectWord(m_wizard.language, page, "signup_tips", "signup_tips");
+    EXPECT_EQ(page.windowTitle(), m_wizard.language.getWord(QStringLiteral("lblSetup")));
     EXPECT_EQ(control<QLineEdit>(page, "Text1")->maxLength(), 50);
     EXPECT_EQ(control<QLineEdit>(page, "Text2")->maxLength(), 35);
     EXPECT_EQ(control<QLineEdit>(page, "Text2")->echoMode(), QLineEdit::Password);
@@ -118,11 +115,11 @@ TEST_F(SignupPageTest, ShowsTheDictionarysTextsAndItsFieldLimits)
 TEST_F(SignupPageTest, TheStepManagersCaptureFillsTheFields)
 {
     chooseLanguage("English");
-    auto manager = std::make_shared<setup::StepsManager>();
+    auto manager = std::make_shared<setup::StepsManager>(m_wizard.language, m_wizard.target);
     manager->email = QStringLiteral("  new.user@zorva.co.uk\r\n");
     manager->Password = QStringLiteral("s3cret pass");
-    WizardState::instance().stepsManager = manager;
-    auto& page = PageFlow::instance().showAfresh<FrmSignup>();
+    m_wizard.signUp = manager;
+    auto& page = m_wizard.flow.showAfresh<FrmSignup>();
     EXPECT_EQ(control<QLineEdit>(page, "Text1")->text(), QStringLiteral("new.user@zorva.co.uk"));
     EXPECT_EQ(control<QLineEdit>(page, "Text2")->text(), QStringLiteral("s3cret pass"));
 }
@@ -130,9 +127,9 @@ TEST_F(SignupPageTest, TheStepManagersCaptureFillsTheFields)
 TEST_F(SignupPageTest, RefusedEntriesKeepThePageAndTheAccount)
 {
     chooseLanguage("English");
-    WizardState& state = WizardState::instance();
-    state.userName = QStringLiteral("before");
-    const QString appname = setup::getWord(QStringLiteral("appname"));
+    setup::Account& account = m_wizard.account;
+    account.userName = QStringLiteral("before");
+    const QString appname = m_wizard.language.getWord(QStringLiteral("appname"));
     const struct
     {
         const char* address;
@@ -149,7 +146,7 @@ TEST_F(SignupPageTest, RefusedEntriesKeepThePageAndTheAccount)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
         m_boxes.clear();
-        QPointer<FrmSignup> page = &PageFlow::instance().showAfresh<FrmSignup>();
+        QPointer<FrmSignup> page = &m_wizard.flow.showAfresh<FrmSignup>();
         signUp(*page, QString::fromLatin1(c.address), QString::fromLatin1(c.password));
         ASSERT_TRUE(page);
         EXPECT_TRUE(page->isVisible());
@@ -158,22 +155,23 @@ TEST_F(SignupPageTest, RefusedEntriesKeepThePageAndTheAccount)
         EXPECT_EQ(m_boxes.messages()[0].id, QStringLiteral("Frmsignup.") + key);
         EXPECT_EQ(m_boxes.messages()[0].title, c.title);
         EXPECT_EQ(m_boxes.messages()[0].text,
-                  setup::getWord(key.startsWith(QLatin1String("msg")) ? key : QStringLiteral("msgEmailError")));
+                  m_wizard.language.getWord(key.startsWith(QLatin1String("msg")) ? key
+                                                                                 : QStringLiteral("msgEmailError")));
         EXPECT_TRUE(control(*page, "btonNext")->isEnabled());
-        EXPECT_EQ(PageFlow::instance().find<setup::FrmSetup>(), nullptr);
+        EXPECT_EQ(m_wizard.flow.find<setup::FrmSetup>(), nullptr);
     }
-    EXPECT_EQ(state.userName, QStringLiteral("before"));
+    EXPECT_EQ(account.userName, QStringLiteral("before"));
 }
 
 TEST_F(SignupPageTest, WithoutAConnectionNothingIsAsked)
 {
     chooseLanguage("English");
     m_machine.machine().profile().setValue(QString::fromLatin1(MachineProfile::Connection), QStringLiteral("off"));
-    auto& page = PageFlow::instance().showAfresh<FrmSignup>();
+    auto& page = m_wizard.flow.showAfresh<FrmSignup>();
     signUp(page, QStringLiteral("anna@zorva.co.uk"), QStringLiteral("anna-free-2004"));
     ASSERT_EQ(m_boxes.messages().size(), 1);
     EXPECT_EQ(m_boxes.messages()[0].id, QStringLiteral("Frmsignup.noConnection"));
-    EXPECT_EQ(m_boxes.messages()[0].text, setup::getWord(QStringLiteral("connectionFailed")));
+    EXPECT_EQ(m_boxes.messages()[0].text, m_wizard.language.getWord(QStringLiteral("connectionFailed")));
     EXPECT_EQ(m_boxes.messages()[0].style & MsgBox::Critical, MsgBox::Critical);
     EXPECT_TRUE(page.isVisible());
 }
@@ -195,10 +193,10 @@ TEST_F(SignupPageTest, ACheckedAccountIsRecordedAndTheInstallPagesFollowIt)
     for (const auto& account : accounts) {
         SCOPED_TRACE(account.typed);
         chooseLanguage(account.language);
-        WizardState& state = WizardState::instance();
+        const setup::Account& checked = m_wizard.account;
         const QString domainWord =
-            setup::getWord(setup::AccountAddress(QString::fromLatin1(account.typed)).domainKey());
-        auto& flow = PageFlow::instance();
+            m_wizard.language.getWord(setup::AccountAddress(QString::fromLatin1(account.typed)).domainKey());
+        auto& flow = m_wizard.flow;
         QPointer<FrmSignup> page = &flow.showAfresh<FrmSignup>();
         m_boxes.clear();
         signUp(*page, QString::fromLatin1(account.typed), QString::fromLatin1(account.password));
@@ -209,21 +207,22 @@ TEST_F(SignupPageTest, ACheckedAccountIsRecordedAndTheInstallPagesFollowIt)
         EXPECT_NE(flow.find<setup::FrmSuccess>(), nullptr);
 
         const setup::AccountAddress address{QString::fromLatin1(account.typed)};
-        EXPECT_EQ(state.userName, address.localPart);
-        EXPECT_EQ(state.emailUser, address.address);
-        EXPECT_EQ(state.emailDomain, address.domainPart);
-        EXPECT_FALSE(state.userName.contains(u' '));
-        EXPECT_EQ(state.passUser, QLatin1String(account.password));
-        EXPECT_EQ(state.accountType, QLatin1String(account.type));
-        EXPECT_EQ(state.typeVersion, QLatin1String(account.type));
-        EXPECT_EQ(state.payingOption, account.payingOption);
-        if (state.accountType == QLatin1String("PREMIUM"))
-            EXPECT_EQ(state.serveurWEBDAV, u'@' + setup::getPremiumHost());
+        EXPECT_EQ(checked.userName, address.localPart);
+        EXPECT_EQ(checked.emailUser, address.address);
+        EXPECT_EQ(checked.emailDomain, address.domainPart);
+        EXPECT_FALSE(checked.userName.contains(u' '));
+        EXPECT_EQ(checked.passUser, QLatin1String(account.password));
+        EXPECT_EQ(checked.accountType, QLatin1String(account.type));
+        EXPECT_EQ(m_wizard.target.typeVersion, QLatin1String(account.type));
+        EXPECT_EQ(checked.payingOption, account.payingOption);
+        if (checked.accountType == QLatin1String("PREMIUM"))
+            EXPECT_EQ(checked.serveurWEBDAV, u'@' + setup::getPremiumHost(checked));
         else
-            EXPECT_EQ(state.serveurWEBDAV, u'@' + domainWord);
+            EXPECT_EQ(checked.serveurWEBDAV, u'@' + domainWord);
         // The dictionary of the account's type is the one loaded now.
-        EXPECT_TRUE(state.languageFile.contains(QLatin1String(account.type))) << state.languageFile.toStdString();
-        EXPECT_FALSE(setup::getWord(QStringLiteral("appname")).isEmpty());
+        const QString& languageFile = m_wizard.language.languageFile;
+        EXPECT_TRUE(languageFile.contains(QLatin1String(account.type))) << languageFile.toStdString();
+        EXPECT_FALSE(m_wizard.language.getWord(QStringLiteral("appname")).isEmpty());
         flow.close(*flow.find<setup::FrmSetup>());
         flow.close(*flow.find<setup::FrmSuccess>());
     }
@@ -232,7 +231,7 @@ TEST_F(SignupPageTest, ACheckedAccountIsRecordedAndTheInstallPagesFollowIt)
 TEST_F(SignupPageTest, EnterInThePasswordActsAsNext)
 {
     chooseLanguage("English");
-    auto& page = PageFlow::instance().showAfresh<FrmSignup>();
+    auto& page = m_wizard.flow.showAfresh<FrmSignup>();
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     QTest::keyClick(control<QLineEdit>(page, "Text2"), Qt::Key_Return);
@@ -271,7 +270,7 @@ protected:
 TEST_F(SlowAccountCheckTest, TheWindowPaintsAndTakesNoInputWhileTheCheckWaits)
 {
     chooseLanguage("English");
-    QPointer<FrmSignup> page = &PageFlow::instance().showAfresh<FrmSignup>();
+    QPointer<FrmSignup> page = &m_wizard.flow.showAfresh<FrmSignup>();
     auto* next = control(*page, "btonNext");
     const auto waiting = [&next] { return next && !next->isEnabled(); };
     PaintCounter counter(*page, waiting);
@@ -292,8 +291,8 @@ TEST_F(SlowAccountCheckTest, TheWindowPaintsAndTakesNoInputWhileTheCheckWaits)
     timer.stop();
     EXPECT_GT(ticksWhileWaiting, 3);
     EXPECT_GT(counter.paints, 3);
-    EXPECT_FALSE(PageFlow::instance().ended());
-    EXPECT_NE(PageFlow::instance().find<setup::FrmSetup>(), nullptr);
+    EXPECT_FALSE(m_wizard.flow.ended());
+    EXPECT_NE(m_wizard.flow.find<setup::FrmSetup>(), nullptr);
     EXPECT_TRUE(m_boxes.messages().isEmpty());
 }
 
@@ -310,19 +309,19 @@ protected:
 TEST_F(SignupWithoutPremiumDictionaryTest, AFailedReloadKeepsTheDictionaryAndThePage)
 {
     chooseLanguage("English");
-    WizardState& state = WizardState::instance();
-    const IDispatch* before = state.languageEngine.get();
-    const QString fileBefore = state.languageFile;
-    QPointer<FrmSignup> page = &PageFlow::instance().showAfresh<FrmSignup>();
+    const setup::WizardLanguage& words = m_wizard.language;
+    const IDispatch* before = words.languageEngine.get();
+    const QString fileBefore = words.languageFile;
+    QPointer<FrmSignup> page = &m_wizard.flow.showAfresh<FrmSignup>();
     signUp(*page, QStringLiteral("ben@zorvamax.co.uk"), QStringLiteral("ben-max-2004"));
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->isVisible());
     EXPECT_TRUE(messageIds().contains(QStringLiteral("Frmsignup.dictionaryFailed"))) << messageIds().join(u' ').toStdString();
-    EXPECT_EQ(state.languageEngine.get(), before);
-    EXPECT_EQ(state.languageFile, fileBefore);
-    EXPECT_FALSE(setup::getWord(QStringLiteral("appname")).isEmpty());
+    EXPECT_EQ(words.languageEngine.get(), before);
+    EXPECT_EQ(words.languageFile, fileBefore);
+    EXPECT_FALSE(words.getWord(QStringLiteral("appname")).isEmpty());
     EXPECT_TRUE(control(*page, "btonNext")->isEnabled());
-    EXPECT_EQ(PageFlow::instance().find<setup::FrmSetup>(), nullptr);
+    EXPECT_EQ(m_wizard.flow.find<setup::FrmSetup>(), nullptr);
 }
 
 } // namespace

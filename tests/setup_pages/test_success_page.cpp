@@ -64,22 +64,22 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(chooseLanguage("English"));
-        setup::WizardState& state = setup::WizardState::instance();
-        state.installPath = InstallPath;
-        state.payingOption = 1;
-        state.serveurWEBDAV = QStringLiteral("@zorva.co.uk");
-        state.userName = QStringLiteral("anna.berg");
+        m_wizard.target.installPath = InstallPath;
+        setup::Account& account = m_wizard.account;
+        account.payingOption = 1;
+        account.serveurWEBDAV = QStringLiteral("@zorva.co.uk");
+        account.userName = QStringLiteral("anna.berg");
         ASSERT_NO_FATAL_FAILURE(placeStandIn(InstallPath + QStringLiteral("Zrv_SysTray.exe")));
     }
 
-    FrmSuccess& showPage() { return PageFlow::instance().showAfresh<FrmSuccess>(); }
+    FrmSuccess& showPage() { return m_wizard.flow.showAfresh<FrmSuccess>(); }
 
     // Clicks the button and expects the program to have ended normally.
     void finishWith(FrmSuccess& page, const char* button)
     {
         clickOn(page, control(page, button));
-        EXPECT_TRUE(PageFlow::instance().ended());
-        EXPECT_EQ(PageFlow::instance().status(), PageFlow::Finished);
+        EXPECT_TRUE(m_wizard.flow.ended());
+        EXPECT_EQ(m_wizard.flow.status(), PageFlow::Finished);
     }
 
     fs::path onDesktop(const char* name) const
@@ -126,9 +126,9 @@ TEST_F(SuccessPageTest, ShowsTheDictionarysTextsWithBothShortcutsChosenAndOutloo
     for (const char* name : {"SucessFullCongratulations", "SucessFullInfo", "SetupLabelShorcutEdrive",
                              "SetupLabelShorcutZiLive", "btonLater", "btonRestartNow", "lblWelcome", "lblSignUp",
                              "lblSetup", "lblSuccess"})
-        expectWord(page, name, name);
-    expectWord(page, "lbHelp", "lblHelp");
-    EXPECT_EQ(page.windowTitle(), setup::getWord(QStringLiteral("lblSuccess")));
+        expectWord(m_wizard.language, page, name, name);
+    expectWord(m_wizard.language, page, "lbHelp", "lblHelp");
+    EXPECT_EQ(page.windowTitle(), m_wizard.language.getWord(QStringLiteral("lblSuccess")));
     EXPECT_EQ(control<QLabel>(page, "SucessFullCongratulations")->font().pointSizeF(), 14.25);
     EXPECT_TRUE(control<QLabel>(page, "lbHelp")->font().underline());
     EXPECT_EQ(control<QLabel>(page, "lblSuccess")->palette().color(QPalette::WindowText).rgb() !=
@@ -190,11 +190,11 @@ TEST_F(SuccessPageTest, TheDriveLinkNeedsPaidOptions)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        PageFlow::instance().reset();
+        m_wizard.flow.reset();
         std::error_code ec;
         fs::remove(driveLink(), ec);
-        setup::WizardState::instance().payingOption = c.payingOption;
-        auto& page = PageFlow::instance().load<FrmSuccess>();
+        m_wizard.account.payingOption = c.payingOption;
+        auto& page = m_wizard.flow.load<FrmSuccess>();
         if (c.adapted)
             page.offerPaidOptions(c.payingOption != 0);
         auto* option = control<VinkoOption>(page, "checkEdrive");
@@ -235,10 +235,10 @@ TEST_F(SuccessPageTest, RestartNowOpensTheChosenMailClientMaximised)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        PageFlow::instance().reset();
+        m_wizard.flow.reset();
         forgetStartedPrograms();
-        setup::WizardState::instance().payingOption = c.payingOption;
-        auto& page = PageFlow::instance().load<FrmSuccess>();
+        m_wizard.account.payingOption = c.payingOption;
+        auto& page = m_wizard.flow.load<FrmSuccess>();
         c.prepare(page);
         finishWith(page, "btonRestartNow");
         EXPECT_EQ(sorted(startedPrograms()), sorted(c.started));
@@ -258,7 +258,7 @@ TEST_F(SuccessPageTest, TheInstallRunsChoiceLocksTheList)
 TEST_F(SuccessPageTest, WithBothOptionsClearedOnlyTheTrayApplicationStarts)
 {
     ASSERT_NO_FATAL_FAILURE(placeMailClients());
-    setup::WizardState::instance().payingOption = 0;
+    m_wizard.account.payingOption = 0;
     auto& page = showPage();
     page.hideMailClients();
     for (const char* name : {"checkZorvaLive", "checkEdrive"}) {
@@ -287,11 +287,11 @@ TEST_F(SuccessPageTest, TheHelpLinkGoesToTheDesktopsUrlOpener)
 {
     auto& page = showPage();
     clickOn(page, control(page, "lbHelp"));
-    const QUrl help(setup::getWord(QStringLiteral("lblHelpLink")));
+    const QUrl help(m_wizard.language.getWord(QStringLiteral("lblHelpLink")));
     ASSERT_TRUE(help.isValid());
     EXPECT_EQ(help.port(), m_service.port());
     EXPECT_EQ(m_opened.urls(), QList<QUrl>{help});
-    EXPECT_FALSE(PageFlow::instance().ended());
+    EXPECT_FALSE(m_wizard.flow.ended());
     EXPECT_TRUE(startedPrograms().isEmpty());
 }
 

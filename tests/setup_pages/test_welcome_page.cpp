@@ -42,12 +42,12 @@ TEST_F(WelcomePageTest, ShowsTheDictionarysTextsInEnglishAndInFrench)
     for (const auto& language : languages) {
         SCOPED_TRACE(language.language);
         chooseLanguage(language.language);
-        auto& page = PageFlow::instance().showAfresh<FrmWelcome>();
+        auto& page = m_wizard.flow.showAfresh<FrmWelcome>();
         for (const char* name : {"LblWelcomeDear", "LblWelcomeInfo", "lblWelcome", "lblSignUp", "lblSetup",
                                  "lblSuccess", "btonCancel", "btonBack", "btonNext"})
-            expectWord(page, name, name);
+            expectWord(m_wizard.language, page, name, name);
         EXPECT_EQ(control<SkinnedButton>(page, "btonNext")->text(), QLatin1String(language.next));
-        EXPECT_EQ(page.windowTitle(), setup::getWord(QStringLiteral("lblWelcome")));
+        EXPECT_EQ(page.windowTitle(), m_wizard.language.getWord(QStringLiteral("lblWelcome")));
         QPixmap logo;
         logo.loadFromData(setup::programResource(QLatin1String(language.brand), QStringLiteral("LOGO_JPG")));
         EXPECT_EQ(control<QLabel>(page, "Logo_Zorva")->pixmap().toImage(), logo.toImage());
@@ -61,7 +61,7 @@ TEST_F(WelcomePageTest, ShowsTheDictionarysTextsInEnglishAndInFrench)
 TEST_F(WelcomePageTest, TheWelcomeStepStandsOutAndTheButtonsSitAtTheRight)
 {
     chooseLanguage("Swedish");
-    auto& page = PageFlow::instance().showAfresh<FrmWelcome>();
+    auto& page = m_wizard.flow.showAfresh<FrmWelcome>();
     const QColor later(135, 158, 178);
     for (const char* name : {"lblSignUp", "lblSetup", "lblSuccess"})
         EXPECT_EQ(control<QLabel>(page, name)->palette().color(QPalette::WindowText), later) << name;
@@ -79,7 +79,7 @@ TEST_F(WelcomePageTest, TheWelcomeStepStandsOutAndTheButtonsSitAtTheRight)
 TEST_F(WelcomePageTest, NextShowsTheEmailPageAndBackTheAccountTypePage)
 {
     chooseLanguage("English");
-    auto& flow = PageFlow::instance();
+    auto& flow = m_wizard.flow;
     const struct
     {
         const char* button;
@@ -104,7 +104,7 @@ TEST_F(WelcomePageTest, NextShowsTheEmailPageAndBackTheAccountTypePage)
 TEST_F(WelcomePageTest, CancelAndTheCloseBoxEndTheProgram)
 {
     chooseLanguage("English");
-    auto& flow = PageFlow::instance();
+    auto& flow = m_wizard.flow;
     auto& page = flow.showAfresh<FrmWelcome>();
     clickOn(page, control(page, "btonCancel"));
     EXPECT_TRUE(flow.ended());
@@ -121,7 +121,7 @@ TEST_F(WelcomePageTest, ClosesOfficeOutlookBeforeItShows)
     chooseLanguage("English");
     auto outlook = startProgram("OUTLOOK.EXE");
     auto express = startProgram("msimn.exe");
-    auto& page = PageFlow::instance().load<FrmWelcome>();
+    auto& page = m_wizard.flow.load<FrmWelcome>();
     EXPECT_FALSE(page.isVisible());
     EXPECT_EQ(outlook->waitForEnd(), SIGKILL);
     EXPECT_TRUE(express->leftAlone());

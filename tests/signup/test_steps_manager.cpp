@@ -1,5 +1,4 @@
 #include "browser/WebBrowser.h"
-#include "config/WizardState.h"
 #include "signup/StepsManager.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestApplication.h"
@@ -14,7 +13,6 @@ namespace zrv::test {
 namespace {
 
 using setup::StepsManager;
-using setup::WizardState;
 
 constexpr int AnswerTimeoutMs = 30000;
 
@@ -45,10 +43,10 @@ protected:
         s_browser = nullptr;
     }
 
-    StepsManagerTest()
+    StepsManagerTest() : m_steps(m_language, m_target)
     {
         m_steps.initialize(s_browser);
-        WizardState& state = WizardState::instance();
+        setup::WizardLanguage& state = m_language;
         state.language = QStringLiteral("english");
         state.targetCode = QStringLiteral("zi_dwnldcom_english");
         state.domainSuffix = QStringLiteral(".localhost:%1").arg(m_server.port());
@@ -65,12 +63,6 @@ protected:
         m_server.route(QStringLiteral("/none.html"), HttpReply::text("<html><body>plain</body></html>", "text/html"));
         m_server.route(QStringLiteral("/posted"), HttpReply::text("<html><body>thanks</body></html>", "text/html"));
         m_server.route(QStringLiteral("/services/signup/*"), HttpReply::text(signupPage({}), "text/html"));
-    }
-    ~StepsManagerTest() override
-    {
-        WizardState& state = WizardState::instance();
-        state.language.clear();
-        state.domainSuffix.clear();
     }
 
     bool load(const QString& path)
@@ -103,6 +95,8 @@ protected:
 
     static WebBrowser* s_browser;
     LocalHttpServer m_server;
+    setup::WizardLanguage m_language;
+    setup::InstallTarget m_target;
     StepsManager m_steps;
 };
 
@@ -146,7 +140,7 @@ TEST_F(StepsManagerTest, NextStepRunsThePagesSubmitScript)
     ASSERT_TRUE(load(QStringLiteral("/some.html")));
     analyze();
     EXPECT_FALSE(await<bool>([&](auto done) { m_steps.NextStep(done); }));
-    StepsManager fresh;
+    StepsManager fresh(m_language, m_target);
     fresh.initialize(s_browser);
     EXPECT_FALSE(await<bool>([&](auto done) { fresh.NextStep(done); }));
 }
@@ -232,8 +226,8 @@ TEST_F(StepsManagerTest, EachTypeStartsItsSignupWithTheNoCacheHeaders)
         EXPECT_EQ(request.header("Cache-control"), "no-cache, must revalidate");
     }
     // French free sign-ups have a host of their own.
-    WizardState::instance().language = QStringLiteral("french");
-    EXPECT_TRUE(StepsManager::registrationUrl(1).startsWith(
+    m_language.language = QStringLiteral("french");
+    EXPECT_TRUE(m_steps.registrationUrl(1).startsWith(
         QStringLiteral("http://secure.localhost:%1/services/signup/freestep1.jsp").arg(m_server.port())));
 }
 
@@ -251,7 +245,7 @@ TEST_F(StepsManagerTest, AnUnknownTypeStartsNothing)
     EXPECT_EQ(navigations, 1);
     for (const HttpExchange& request : m_server.requests().mid(before))
         EXPECT_FALSE(request.path.startsWith(QLatin1String("/services/"))) << qPrintable(request.path);
-    EXPECT_EQ(StepsManager::registrationUrl(5), QString());
+    EXPECT_EQ(m_steps.registrationUrl(5), QString());
 }
 
 } // namespace

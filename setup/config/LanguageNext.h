@@ -1,6 +1,9 @@
 #pragma once
 
 #include "com/ComPtr.h"
+#include "config/InstallTarget.h"
+#include "config/Message.h"
+#include "config/WizardLanguage.h"
 #include "com/ComInterfaces.h"
 
 #include <QString>
@@ -25,10 +28,11 @@ struct LanguageNextResult
     int status = 0;
 };
 
-// The start-up checks, the dictionary service and the language fields of the wizard
-// state, in the order the page runs them; the page then hands over. Every message box
-// is answered before it returns.
-LanguageNextResult languageNext(const LanguageNextTexts& texts, const QString& selectedItem);
+// The start-up checks, the dictionary service and the fields of the language and the
+// install target, in the order the page runs them; the page then hands over. Its
+// messages and its question go to show, in order, before it returns.
+LanguageNextResult languageNext(const LanguageNextTexts& texts, const QString& selectedItem, WizardLanguage& words,
+                                InstallTarget& target, const MessageSink& show);
 
 // The address of an earlier installation on this machine, or the empty text.
 QString isZorvaInsideInstalled();
@@ -37,8 +41,5 @@ QString isZorvaInsideInstalled();
 // when either fails.
 ComPtr<IDispatch> loadLanguageEngine(const QString& languageFile);
 
-// Creates the dictionary service when the wizard state has none and loads the
-// dictionary at languageFile into it. True when the state's service has a dictionary.
-bool initLanguageEngine(QString& languageFile);
 
 } // namespace zrv::setup

@@ -1,4 +1,4 @@
-#include "pages/StartTexts.h"
+#include "config/StartTexts.h"
 
 #include <array>
 

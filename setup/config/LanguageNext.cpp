@@ -1,4 +1,4 @@
-#include "pages/LanguageNext.h"
+#include "config/LanguageNext.h"
 
 #include "com/Automation.h"
 #include "com/ComError.h"
@@ -7,14 +7,13 @@
 #include "config/CredentialText.h"
 #include "config/SetupDescriptor.h"
 #include "config/ServiceProfileSetting.h"
-#include "config/WizardState.h"
 #include "install/AdminTest.h"
 #include "install/ComponentRegistration.h"
 #include "install/Installation.h"
 #include "install/MailClientShutdown.h"
 #include "install/PayloadCatalogue.h"
 #include "LanguageEngineInterface.h"
-#include "pages/PageFlow.h"
+#include "machine/Debug.h"
 #include "registry/RegistryStore.h"
 #include "Registry.h"
 #include "SystemInformation.h"
@@ -29,15 +28,18 @@ const QString Form = QStringLiteral("FrmSelectLanguage.");
 // gets ample room before the service is created anyway.
 constexpr int RegistrationTimeoutMs = 30000;
 
+// The program's exit statuses that Next ends with.
+constexpr int Failed = 1;
+constexpr int Cancelled = 2;
+
 LanguageNextResult endProgram(int status)
 {
     return {false, status};
 }
 
-bool fail(const QString& text, const QString& title, const QString& purpose)
+Message failure(const QString& text, const QString& title, const QString& purpose)
 {
-    msgBox(text, MsgBox::Critical, title, Form + purpose);
-    return false;
+    return {Form + purpose, text, MsgBox::Critical, title};
 }
 
 } // namespace
@@ -64,63 +66,58 @@ ComPtr<IDispatch> loadLanguageEngine(const QString& languageFile)
     }
 }
 
-bool initLanguageEngine(QString& languageFile)
+LanguageNextResult languageNext(const LanguageNextTexts& texts, const QString& selectedItem, WizardLanguage& words,
+                                InstallTarget& target, const MessageSink& show)
 {
-    WizardState& state = WizardState::instance();
-    if (!state.languageEngine)
-        state.languageEngine = loadLanguageEngine(languageFile);
-    return static_cast<bool>(state.languageEngine);
-}
-
-LanguageNextResult languageNext(const LanguageNextTexts& texts, const QString& selectedItem)
-{
-    WizardState& state = WizardState::instance();
     const QString account = isZorvaInsideInstalled();
     std::uint16_t flags = 0;
     if (!isInternetConnected(flags)) {
-        fail(texts.noConnection, texts.windowTitle, QStringLiteral("noConnection"));
-        return endProgram(PageFlow::Failed);
+        show(failure(texts.noConnection, texts.windowTitle, QStringLiteral("noConnection")));
+        return endProgram(Failed);
     }
     if (!account.isEmpty()) {
         QString question = texts.alreadyInstalled;
         question.replace(QLatin1String(":"), QStringLiteral(": ") + account);
-        if (msgBox(question, MsgBox::YesNo, texts.windowTitle, Form + QStringLiteral("alreadyInstalled"))
-            == MsgBox::No)
-            return endProgram(PageFlow::Cancelled);
+        if (show({Form + QStringLiteral("alreadyInstalled"), question, MsgBox::YesNo, texts.windowTitle}) == MsgBox::No)
+            return endProgram(Cancelled);
     }
     if (!AdminTest()) {
-        fail(QStringLiteral("Sorry, you don't have the rights to install this application."),
-             texts.windowTitle, QStringLiteral("noRights"));
-        return endProgram(PageFlow::Failed);
+        show(failure(QStringLiteral("Sorry, you don't have the rights to install this application."),
+             texts.windowTitle, QStringLiteral("noRights")));
+        return endProgram(Failed);
     }
     if (isMailClientRunning()) {
-        fail(texts.outlookRunning, texts.windowTitle, QStringLiteral("mailClientRunning"));
-        return endProgram(PageFlow::Failed);
+        show(failure(texts.outlookRunning, texts.windowTitle, QStringLiteral("mailClientRunning")));
+        return endProgram(Failed);
     }
-    state.serveurHTTP = serviceProfile().setupBaseUrl(state.platform);
-    state.typeVersion = QStringLiteral("FREE");
-    state.language = selectedItem.toLower();
-    state.domainSuffix = serviceProfile().domainSuffix(state.language);
+    target.serveurHTTP = serviceProfile().setupBaseUrl(target.platform);
+    target.typeVersion = QStringLiteral("FREE");
+    words.language = selectedItem.toLower();
+    words.domainSuffix = serviceProfile().domainSuffix(words.language);
 
     const QList<qint64> registrations = dropLanguageComponents();
     const LanguageFileLocation lookup =
-        getLanguageFileLocation(state.serveurHTTP + QStringLiteral("oi_setup.xml"), state.language,
-                                state.typeVersion, QStringLiteral("FrmSelectLanguage"));
+        getLanguageFileLocation(target.serveurHTTP + QStringLiteral("oi_setup.xml"), words, target.typeVersion,
+                                QStringLiteral("FrmSelectLanguage"));
+    for (const Message& message : lookup.messages)
+        show(message);
     if (lookup.end == StepEnd::EndProgram)
-        return endProgram(PageFlow::Failed);
-    state.languageFile = lookup.location;
+        return endProgram(Failed);
+    words.languageFile = lookup.location;
     // The service must be registered before it can be created.
     if (!waitForRegistration(registrations, RegistrationTimeoutMs))
         trace(QStringLiteral("the registration of the dictionary service did not end in time"));
-    if (!initLanguageEngine(state.languageFile)) {
-        fail(QStringLiteral("The texts of the setup could not be loaded from \"%1\". Please make sure that "
+    if (!words.languageEngine)
+        words.languageEngine = loadLanguageEngine(words.languageFile);
+    if (!words.languageEngine) {
+        show(failure(QStringLiteral("The texts of the setup could not be loaded from \"%1\". Please make sure that "
                             "you are connected to the Internet and start the setup again.")
-                 .arg(state.languageFile),
-             texts.windowTitle, QStringLiteral("dictionaryFailed"));
-        return endProgram(PageFlow::Failed);
+                 .arg(words.languageFile),
+             texts.windowTitle, QStringLiteral("dictionaryFailed")));
+        return endProgram(Failed);
     }
-    state.brand = brandProfileOf(state.language).brand;
-    return {true, PageFlow::Finished};
+    words.brand = brandProfileOf(words.language).brand;
+    return {true, 0};
 }
 
 } // namespace zrv::setup

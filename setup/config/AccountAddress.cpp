@@ -1,4 +1,4 @@
-#include "pages/AccountAddress.h"
+#include "config/AccountAddress.h"
 
 #include <QRegularExpression>
 
