@@ -7,7 +7,7 @@
 
 #include "machine/Machine.h"
 #include "pages/FrmSelectLanguage.h"
-#include "pages/PageFlow.h"
+#include "pages/Wizard.h"
 #include "widgets/QtWindowSystem.h"
 
 #include <QApplication>
@@ -56,7 +56,8 @@ int runWizard(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     zrv::installQtWindowSystem();
     FirstPaint watcher;
-    auto& page = zrv::setup::PageFlow::instance().show<zrv::setup::FrmSelectLanguage>();
+    zrv::setup::Wizard wizard;
+    auto& page = wizard.flow.show<zrv::setup::FrmSelectLanguage>();
     page.installEventFilter(&watcher);
     return QApplication::exec();
 }

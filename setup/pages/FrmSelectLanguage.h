@@ -44,9 +44,6 @@ public:
 
 private:
     void createControls();
-    // Undoes what a killed setup left and records this run's changes; false when the
-    // program ends.
-    bool openInstallation();
     void onNext();
     void onLanguageSelected();
     void showInfo();

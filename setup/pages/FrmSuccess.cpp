@@ -6,13 +6,14 @@
 #include "pages/GreyedOption.h"
 #include "install/GuardedStep.h"
 #include "install/InstallNotices.h"
+#include "install/TrayApplication.h"
 #include "pages/GuardedLoad.h"
 #include "pages/ShowMessage.h"
 #include "pages/HotSpot.h"
 #include "pages/PageControls.h"
 #include "pages/PageFlow.h"
-#include "process/Processes.h"
 #include "ui/MessageBox.h"
+#include "process/Processes.h"
 #include "widgets/ShellOpen.h"
 #include "Twips.h"
 #include "VinkoButton.h"
@@ -148,7 +149,8 @@ void FrmSuccess::hideMailClients()
 
 void FrmSuccess::finish(bool openMailClient)
 {
-    startTrayApplication();
+    if (const auto notStarted = startTrayApplication(m_wizard.target.installPath, m_words))
+        showMessage(*notStarted);
     runGuarded(QStringLiteral("desktop shortcuts"),
                [this] {
                    createDesktopShortcuts(m_trayShortcut->value(), m_driveShortcut->value(), m_wizard.account,
@@ -159,19 +161,6 @@ void FrmSuccess::finish(bool openMailClient)
         runGuarded(QStringLiteral("mail client"), [this] { openChosenMailClient(); }, StepKind::Cosmetic);
     tellExtrasNotDone();
     m_flow.endProgram(PageFlow::Finished);
-}
-
-void FrmSuccess::startTrayApplication()
-{
-    const QString program = m_wizard.target.installPath + QStringLiteral("Zrv_SysTray.exe");
-    try {
-        startProgram(u'"' + program + u'"', WindowStyle::Hide);
-    } catch (const std::exception& e) {
-        trace(QStringLiteral("tray application: ") + QString::fromUtf8(e.what()));
-        msgBox(QStringLiteral("The tray application was not started: %1 was not found.").arg(program),
-               MsgBox::Exclamation, m_words.dictionaryText(QStringLiteral("SysTrayAppTitle")),
-               FormName + QStringLiteral(".noTrayProgram"));
-    }
 }
 
 void FrmSuccess::openChosenMailClient()

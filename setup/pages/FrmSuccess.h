@@ -45,7 +45,6 @@ private:
     void loadTexts();
     void layOut();
     void finish(bool openMailClient);
-    void startTrayApplication();
     void openChosenMailClient();
     void openHelp();
 
