@@ -10,6 +10,7 @@
 #include "pages/FrmSuccess.h"
 #include "pages/GuardedLoad.h"
 #include "pages/LanguageNext.h"
+#include "pages/NextButton.h"
 #include "pages/PageControls.h"
 #include "pages/PageFlow.h"
 #include "pages/SignupLimits.h"
@@ -153,8 +154,7 @@ void FrmSignup::layOut()
     // The texts grow downwards to hold all their lines.
     for (QLabel* label : {m_info, m_secure, m_tips})
         label->resize(label->width(), label->heightForWidth(label->width()));
-    const int nextLeft = twipsWidth() - m_btonNext->twipsWidth() - NextMargin;
-    m_btonNext->move(twipsToPixels(nextLeft), m_btonNext->y());
+    alignNextButton(*this, *m_btonNext, NextMargin);
 }
 
 void FrmSignup::setButtonsEnabled(bool enabled)

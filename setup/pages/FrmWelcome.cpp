@@ -5,9 +5,9 @@
 #include "pages/FrmSignup.h"
 #include "pages/FrmType.h"
 #include "pages/GuardedLoad.h"
+#include "pages/NextButton.h"
 #include "pages/PageControls.h"
 #include "pages/PageFlow.h"
-#include "Twips.h"
 #include "VinkoButton.h"
 
 #include <QLabel>
@@ -74,9 +74,8 @@ void FrmWelcome::layOut()
 {
     // The information text grows downwards to hold all its lines.
     m_info->resize(m_info->width(), m_info->heightForWidth(m_info->width()));
-    const int nextLeft = twipsWidth() - m_btonNext->twipsWidth() - NextMargin;
-    m_btonNext->move(twipsToPixels(nextLeft), m_btonNext->y());
-    m_btonBack->move(twipsToPixels(nextLeft - BackBeforeNext - m_btonBack->twipsWidth()), m_btonBack->y());
+    const int nextLeft = alignNextButton(*this, *m_btonNext, NextMargin);
+    alignBeforeNext(*m_btonBack, nextLeft, BackBeforeNext);
 }
 
 void FrmWelcome::onNext()
