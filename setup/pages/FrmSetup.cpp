@@ -185,9 +185,7 @@ void FrmSetup::createOptions()
         QFont font = link->font();
         font.setUnderline(true);
         link->setFont(font);
-        QPalette colours = link->palette();
-        colours.setColor(QPalette::WindowText, LinkColour);
-        link->setPalette(colours);
+        setTextColour(link, LinkColour);
         link->setCursor(Qt::PointingHandCursor);
         connect(link, &HotSpot::Click, this, [this, i] { showInfo(i); });
         m_moreInfo[i] = link;

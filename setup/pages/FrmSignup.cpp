@@ -38,14 +38,6 @@ constexpr int TextWidth = 7185 - 2 * Margin;
 
 const QColor TipsBlue(88, 159, 237);
 
-QLabel* redLabel(QLabel* label)
-{
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, Qt::red);
-    label->setPalette(colours);
-    return label;
-}
-
 QLineEdit* textBox(QWidget* page, const char* name, const QRect& twips, int maxLength)
 {
     auto* box = new QLineEdit(page);
@@ -102,16 +94,16 @@ void FrmSignup::createControls()
         designLabel(this, "lbl_password", QRect(Margin, 2540, FieldLeft - Margin, 285), QStringLiteral("Password"));
     m_text2 = textBox(this, "Text2", QRect(FieldLeft, 2480, FieldWidth, 330), PasswordMaxLength);
     m_text2->setEchoMode(QLineEdit::Password);
-    m_secure = redLabel(designLabel(this, "SignupSecure", QRect(Margin, 3000, TextWidth, 500), QString()));
+    m_secure = designLabel(this, "SignupSecure", QRect(Margin, 3000, TextWidth, 500), QString());
+    setTextColour(m_secure, Qt::red);
     m_secure->setWordWrap(true);
     m_tips = designLabel(this, "signup_tips", QRect(Margin + 200, 3600, TextWidth - 200, 500), QString());
     m_tips->setWordWrap(true);
-    QPalette blue = m_tips->palette();
-    blue.setColor(QPalette::WindowText, TipsBlue);
-    m_tips->setPalette(blue);
+    setTextColour(m_tips, TipsBlue);
     const QRect markPlaces[] = {QRect(FieldLeft + FieldWidth + 60, 2040, 200, 285), QRect(Margin, 3600, 200, 285)};
     for (int i = 0; i < 2; ++i) {
-        m_marks[i] = redLabel(designLabel(this, "Label1", markPlaces[i], QStringLiteral("*")));
+        m_marks[i] = designLabel(this, "Label1", markPlaces[i], QStringLiteral("*"));
+        setTextColour(m_marks[i], Qt::red);
         m_marks[i]->setProperty("Index", i);
     }
 
