@@ -6,6 +6,7 @@
 #include "pages/GreyedOption.h"
 #include "install/GuardedStep.h"
 #include "install/InstallNotices.h"
+#include "install/TracedCall.h"
 #include "pages/GuardedLoad.h"
 #include "pages/HotSpot.h"
 #include "pages/NextButton.h"
@@ -21,7 +22,6 @@
 #include <QComboBox>
 #include <QLabel>
 
-#include <exception>
 #include <functional>
 
 namespace zrv::setup {
@@ -159,14 +159,12 @@ void FrmSuccess::finish(bool openMailClient)
 void FrmSuccess::startTrayApplication()
 {
     const QString program = WizardState::instance().installPath + QStringLiteral("Zrv_SysTray.exe");
-    try {
-        startProgram(u'"' + program + u'"', WindowStyle::Hide);
-    } catch (const std::exception& e) {
-        trace(QStringLiteral("tray application: ") + QString::fromUtf8(e.what()));
+    const bool started = tracedCall(QStringLiteral("tray application"),
+                                    [&] { startProgram(u'"' + program + u'"', WindowStyle::Hide); });
+    if (!started)
         msgBox(QStringLiteral("The tray application was not started: %1 was not found.").arg(program),
                MsgBox::Exclamation, dictionaryText(QStringLiteral("SysTrayAppTitle")),
                FormName + QStringLiteral(".noTrayProgram"));
-    }
 }
 
 void FrmSuccess::openChosenMailClient()

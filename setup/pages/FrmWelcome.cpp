@@ -2,6 +2,7 @@
 
 #include "config/WizardState.h"
 #include "install/MailClientShutdown.h"
+#include "install/TracedCall.h"
 #include "pages/FrmSignup.h"
 #include "pages/FrmType.h"
 #include "pages/GuardedLoad.h"
@@ -11,8 +12,6 @@
 #include "VinkoButton.h"
 
 #include <QLabel>
-
-#include <exception>
 
 namespace zrv::setup {
 namespace {
@@ -28,11 +27,7 @@ FrmWelcome::FrmWelcome()
 {
     createControls();
     // A mail client left running would collide with the account set up later.
-    try {
-        killAllOutlook();
-    } catch (const std::exception& e) {
-        trace(QStringLiteral("Outlook not closed: ") + QString::fromUtf8(e.what()));
-    }
+    tracedCall(QStringLiteral("Outlook not closed"), [] { killAllOutlook(); });
     m_steps.load();
     loadTexts();
     layOut();

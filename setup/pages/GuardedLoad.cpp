@@ -2,23 +2,18 @@
 
 #include "config/DictionaryWord.h"
 #include "config/WizardState.h"
+#include "install/TracedCall.h"
 #include "pages/Logo.h"
 #include "SkinnedButton.h"
 
 #include <QLabel>
-
-#include <exception>
 
 namespace zrv::setup {
 namespace {
 
 template<class Apply> void withWord(const QString& key, Apply apply)
 {
-    try {
-        apply(getWord(key));
-    } catch (const std::exception& e) {
-        trace(QStringLiteral("no text for ") + key + QStringLiteral(": ") + QString::fromUtf8(e.what()));
-    }
+    tracedCall(QStringLiteral("no text for ") + key, [&] { apply(getWord(key)); });
 }
 
 } // namespace
@@ -48,13 +43,14 @@ void titleFromWord(QWidget* page, const QString& key)
     withWord(key, [page](const QString& word) { page->setWindowTitle(word); });
 }
 
+void showLogo(QLabel* logo, const QString& brand)
+{
+    tracedCall(QStringLiteral("no logo"), [&] { loadLogo(brand, QStringLiteral("LOGO_JPG"), logo); });
+}
+
 void showBrandLogo(QLabel* logo)
 {
-    try {
-        loadLogo(WizardState::instance().brand, QStringLiteral("LOGO_JPG"), logo);
-    } catch (const std::exception& e) {
-        trace(QStringLiteral("no logo: ") + QString::fromUtf8(e.what()));
-    }
+    showLogo(logo, WizardState::instance().brand);
 }
 
 } // namespace zrv::setup

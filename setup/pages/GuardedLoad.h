@@ -23,7 +23,8 @@ void showOwnWord(QLabel* label);
 void showOwnWord(SkinnedButton* button);
 void titleFromWord(QWidget* page, const QString& key);
 
-// The logo of the wizard's brand; a page without it shows no logo.
+// The logo of a brand, of the wizard's brand; a page without it shows no logo.
+void showLogo(QLabel* logo, const QString& brand);
 void showBrandLogo(QLabel* logo);
 
 } // namespace zrv::setup
