@@ -2,6 +2,7 @@
 
 #include "Registry.h"
 #include "config/WizardState.h"
+#include "install/MachineFile.h"
 #include "install/PayloadCatalogue.h"
 #include "machine/Machine.h"
 #include "registry/RegistryStore.h"
@@ -9,22 +10,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 
 namespace zrv::setup {
 namespace {
 
 const QString AppletName = QStringLiteral("mlcfg32.cpl");
-
-bool isFolder(const QString& windowsPath)
-{
-    try {
-        std::error_code ec;
-        return std::filesystem::is_directory(Machine::current().mapPath(windowsPath), ec);
-    } catch (const std::exception&) { // a path the machine cannot hold names no folder
-        return false;
-    }
-}
 
 const Payload& cdoPayload()
 {
@@ -44,7 +34,7 @@ qint64 installOfficeOutlookCdo()
         return 0;
     }
     QString folder = QString(applet).remove(AppletName, Qt::CaseInsensitive);
-    if (folder.trimmed().isEmpty() || !isFolder(folder)) {
+    if (folder.trimmed().isEmpty() || !machineHoldsFolder(folder)) {
         msgBox(QStringLiteral("Office Outlook Error"), MsgBox::OkOnly, QString(),
                QStringLiteral("frmSetup.outlookProfile"));
         return 0;
