@@ -1,6 +1,6 @@
 #include "LangArguments.h"
 
-#include "ToolCommandLine.h"
+#include "process/ProgramCommandLine.h"
 
 namespace zrv {
 namespace {
@@ -54,7 +54,7 @@ LangArguments LangArguments::parse(const QStringList& arguments, QString& error)
     error.clear();
     const QCommandLineOption http(QStringLiteral("http"), QString(), QStringLiteral("LOCATION"));
     const QCommandLineOption folder(QStringLiteral("folder"), QString(), QStringLiteral("PATH"));
-    ToolCommandLine line({http, folder});
+    ProgramCommandLine line({http, folder});
     if (!line.parse(arguments, error))
         return parsed;
     parsed.help = line.helpAsked();

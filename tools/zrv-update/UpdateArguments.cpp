@@ -1,6 +1,6 @@
 #include "UpdateArguments.h"
 
-#include "ToolCommandLine.h"
+#include "process/ProgramCommandLine.h"
 
 namespace zrv {
 namespace {
@@ -39,7 +39,7 @@ UpdateArguments UpdateArguments::parse(const QStringList& arguments, QString& er
 {
     UpdateArguments parsed;
     error.clear();
-    ToolCommandLine line;
+    ProgramCommandLine line;
     if (!line.parse(arguments, error))
         return parsed;
     parsed.help = line.helpAsked();
