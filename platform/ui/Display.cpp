@@ -1,5 +1,6 @@
 #include "ui/Display.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 namespace zrv {
@@ -17,7 +18,7 @@ bool windowPlatformNamed()
 void useOffscreenWithoutDisplay()
 {
     if (!windowPlatformNamed())
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
 }
 
 } // namespace zrv

@@ -24,7 +24,7 @@ public:
             if (qEnvironmentVariableIsSet(Variables[i]))
                 m_saved[i] = qgetenv(Variables[i]);
             if (values[i])
-                qputenv(Variables[i], values[i]);
+                qputenv(Variables[i], QByteArray(values[i]));
             else
                 qunsetenv(Variables[i]);
         }
