@@ -7,6 +7,7 @@
 #include "config/WizardState.h"
 #include "service/ServiceProcess.h"
 #include "support/LocalHttpServer.h"
+#include "support/MessageBoxIds.h"
 #include "support/RefusingPort.h"
 #include "support/TestMachine.h"
 #include "ui/MessageBox.h"
@@ -21,14 +22,6 @@ using setup::WizardState;
 namespace {
 
 const QString AccountNotFound = QStringLiteral("Frmsignup.msgBoxAccountNotFound");
-
-QStringList idsOf(const MessageBoxRecorder& recorder)
-{
-    QStringList ids;
-    for (const RecordedMessage& message : recorder.messages())
-        ids << message.id;
-    return ids;
-}
 
 // Marks the state so that a check that must not touch it shows when it did.
 void markState()
@@ -115,7 +108,7 @@ TEST_F(ReferenceAccountCheck, AWrongPasswordOrUnknownAddressIsOneMessageAndChang
         markState();
         MessageBoxRecorder recorder;
         EXPECT_FALSE(setup::checkAccount(QLatin1String(address), QLatin1String(password), webDav()));
-        EXPECT_EQ(idsOf(recorder), QStringList{AccountNotFound});
+        EXPECT_EQ(test::messageIds(recorder), QStringList{AccountNotFound});
         EXPECT_EQ(recorder.messages().first().text, QStringLiteral("[msgBoxAccountNotFound]"));
         EXPECT_EQ(recorder.messages().first().title, QStringLiteral("Zorva Inside"));
         EXPECT_EQ(recorder.messages().first().style, MsgBox::OkOnly);
@@ -252,7 +245,7 @@ TEST_F(LocalAccountCheck, EachAnswerEndsAsItShould)
         markState();
         MessageBoxRecorder recorder;
         EXPECT_FALSE(setup::checkAccount(QStringLiteral("jo@zorva.de"), QStringLiteral("pw"), m_server.baseUrl()));
-        EXPECT_EQ(idsOf(recorder), c.ids);
+        EXPECT_EQ(test::messageIds(recorder), c.ids);
         EXPECT_EQ(WizardState::instance().country, QStringLiteral("unset"));
     }
 }
@@ -264,7 +257,7 @@ TEST_F(LocalAccountCheck, NoAnswerIsTheConnectionMessage)
     MessageBoxRecorder recorder;
     EXPECT_FALSE(setup::checkAccount(QStringLiteral("jo@zorva.de"), QStringLiteral("pw"),
                                      refusing.url(QStringLiteral("127.0.0.1")) + u'/'));
-    EXPECT_EQ(idsOf(recorder), QStringList{QStringLiteral("Frmsignup.connectionFailed")});
+    EXPECT_EQ(test::messageIds(recorder), QStringList{QStringLiteral("Frmsignup.connectionFailed")});
     EXPECT_EQ(recorder.messages().first().text, QStringLiteral("[connectionFailed]"));
     EXPECT_EQ(WizardState::instance().country, QStringLiteral("unset"));
 }
