@@ -10,6 +10,22 @@
 
 namespace zrv {
 
+// Parses a client tool's line and reads into parsed the options that every tool has
+// (help, machineRoot); false when the tool reads no further: the line is wrong (error
+// says why) or asks for help.
+template<class Arguments>
+bool readCommonOptions(ProgramCommandLine& line, const QStringList& arguments, QString& error,
+                       Arguments& parsed)
+{
+    if (!line.parse(arguments, error))
+        return false;
+    parsed.help = line.helpAsked();
+    if (parsed.help)
+        return false;
+    parsed.machineRoot = line.machineRoot();
+    return true;
+}
+
 // Reads a client tool's command line into parsed (Arguments: parse, usage and help).
 // A line that asks for help (0) or is wrong (2) ends the tool with the status returned,
 // the usage printed; nothing when the tool goes on.

@@ -1,6 +1,6 @@
 #include "LangArguments.h"
 
-#include "process/ProgramCommandLine.h"
+#include "ToolMain.h"
 
 namespace zrv {
 namespace {
@@ -55,12 +55,8 @@ LangArguments LangArguments::parse(const QStringList& arguments, QString& error)
     const QCommandLineOption http(QStringLiteral("http"), QString(), QStringLiteral("LOCATION"));
     const QCommandLineOption folder(QStringLiteral("folder"), QString(), QStringLiteral("PATH"));
     ProgramCommandLine line({http, folder});
-    if (!line.parse(arguments, error))
+    if (!readCommonOptions(line, arguments, error, parsed))
         return parsed;
-    parsed.help = line.helpAsked();
-    if (parsed.help)
-        return parsed;
-    parsed.machineRoot = line.machineRoot();
     const QCommandLineParser& options = line.parser();
     if (options.isSet(http) && options.isSet(folder)) {
         error = QStringLiteral("only one of --http and --folder");

@@ -1,6 +1,6 @@
 #include "UpdateArguments.h"
 
-#include "process/ProgramCommandLine.h"
+#include "ToolMain.h"
 
 namespace zrv {
 namespace {
@@ -40,12 +40,8 @@ UpdateArguments UpdateArguments::parse(const QStringList& arguments, QString& er
     UpdateArguments parsed;
     error.clear();
     ProgramCommandLine line;
-    if (!line.parse(arguments, error))
+    if (!readCommonOptions(line, arguments, error, parsed))
         return parsed;
-    parsed.help = line.helpAsked();
-    if (parsed.help)
-        return parsed;
-    parsed.machineRoot = line.machineRoot();
     QStringList rest = line.words();
     if (rest.isEmpty()) {
         error = QStringLiteral("no command");
