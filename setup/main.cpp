@@ -8,7 +8,8 @@
 #include "pages/NetworkWait.h"
 #include "pages/ShowMessage.h"
 #include "pages/Wizard.h"
-#include "ToolCommandLine.h"
+#include "process/ProgramCommandLine.h"
+#include "ui/Display.h"
 #include "unattended/AnswerFile.h"
 #include "unattended/UnattendedRun.h"
 #include "widgets/QtWindowSystem.h"
@@ -37,12 +38,6 @@ const char* const Usage =
     "recorded first, and undone when it ends anywhere else; the install log goes to FILE\n"
     "(else C:\\WINDOWS\\Installer\\zorva-setup.log on the machine).\n";
 
-bool displayAvailable()
-{
-    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
-           || qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
-}
-
 // The end of the program: the installation is committed or rolled back, and the
 // process leaves at once, so that nothing after a stop runs.
 [[noreturn]] void endSetup(int status, const zrv::setup::UnattendedRun* run)
@@ -64,12 +59,10 @@ int main(int argc, char* argv[])
 {
     using namespace zrv;
     using namespace zrv::setup;
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    const QStringList arguments = ProgramCommandLine::arguments(argc, argv);
     const QCommandLineOption answersOption(QStringLiteral("answers"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption logOption(QStringLiteral("log"), QString(), QStringLiteral("FILE"));
-    ToolCommandLine commandLine({answersOption, logOption});
+    ProgramCommandLine commandLine({answersOption, logOption});
     QString error;
     if (!commandLine.parse(arguments, error) || !commandLine.words().isEmpty()) {
         std::fprintf(stderr, "SetupZI: %s\n%s", qUtf8Printable(error), Usage);
@@ -86,14 +79,14 @@ int main(int argc, char* argv[])
     try {
         if (!answersPath.isEmpty())
             answers = AnswerFile::read(answersPath);
-        if (answers && !displayAvailable())
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (answers)
+            useOffscreenWithoutDisplay();
         if (commandLine.machineGiven())
             Machine::setCurrentRoot(commandLine.machineRoot().toStdString());
         Machine& machine = Machine::current();
         // A damaged registry is named here, before any page would meet it halfway.
         machine.registry().checkIntegrity();
-        if (!displayAvailable()) {
+        if (!windowPlatformNamed()) {
             std::fprintf(stderr, "SetupZI: the wizard needs a display (none is set); the machine is %s\n",
                          machine.root().c_str());
             return PageFlow::Failed;

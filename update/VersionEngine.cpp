@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 
 #include <array>
+#include <functional>
 #include <utility>
 
 namespace zrv {
@@ -81,6 +82,18 @@ QString trimmedOfSpaces(const QString& text)
 void showFailure(const QString& description, const QString& title)
 {
     msgBox(description, MsgBox::OkOnly, title, QStringLiteral("VersionEngine.failure"));
+}
+
+// Runs a check; what it throws is told in the failure box of that title.
+void tellingFailure(const QString& title, const std::function<void()>& check)
+{
+    try {
+        check();
+    } catch (const ComError& error) {
+        showFailure(error.description(), title);
+    } catch (const std::exception& error) {
+        showFailure(QString::fromUtf8(error.what()), title);
+    }
 }
 
 } // namespace
@@ -314,12 +327,12 @@ QString VersionEngine::msgCheckVersion(const QString& location, const QString& v
 {
     clearUrlCache(DescriptorName);
     QString result;
-    try {
+    tellingFailure(QStringLiteral("Zorva Update"), [&] {
         d->prepareChecks(location);
         const QString remote = d->descriptors.getRemoteReleaseNumber(version, language);
         const QString local = d->descriptors.getLocalReleaseNumber(version, language);
         if (remote != local)
-            return result;
+            return;
         result = d->descriptors.getReleaseAttribute(version, QStringLiteral("description"), language);
         QVariant major;
         if (FAILED(coerceVariant(d->descriptors.getReleaseAttribute(version, QStringLiteral("major"), language),
@@ -327,11 +340,7 @@ QString VersionEngine::msgCheckVersion(const QString& location, const QString& v
             throw UpdateError::typeMismatch();
         if (major.toInt() == 1)
             result += QStringLiteral("[Release Major]");
-    } catch (const ComError& error) {
-        showFailure(error.description(), QStringLiteral("Zorva Update"));
-    } catch (const std::exception& error) {
-        showFailure(QString::fromUtf8(error.what()), QStringLiteral("Zorva Update"));
-    }
+    });
     return result;
 }
 
@@ -340,20 +349,16 @@ QString VersionEngine::checkVersion(const QString& location, const QString& vers
 {
     clearUrlCache(DescriptorName);
     QString result;
-    try {
+    tellingFailure(QStringLiteral("Zorva Inside"), [&] {
         d->prepareChecks(location);
         const QString remote = d->descriptors.getRemoteReleaseNumber(version, language);
         const QString local = d->descriptors.getLocalReleaseNumber(version, language);
         if (remote.isEmpty() || local.isEmpty() || remote == local)
-            return result;
+            return;
         result = d->descriptors.getReleaseAttribute(version, QStringLiteral("description"), language);
         if (d->descriptors.getReleaseAttribute(version, QStringLiteral("major"), language) == u"1")
             result += QStringLiteral(" [Major Release]");
-    } catch (const ComError& error) {
-        showFailure(error.description(), QStringLiteral("Zorva Inside"));
-    } catch (const std::exception& error) {
-        showFailure(QString::fromUtf8(error.what()), QStringLiteral("Zorva Inside"));
-    }
+    });
     return result;
 }
 

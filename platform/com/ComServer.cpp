@@ -2,6 +2,7 @@
 
 #include "com/DispatchImpl.h"
 #include "com/ErrorInfo.h"
+#include "com/ReferenceCounted.h"
 #include "machine/Machine.h"
 #include "registry/RegistryStore.h"
 
@@ -11,7 +12,6 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <new>
 
@@ -27,30 +27,14 @@ const QString TypeLibKey = QStringLiteral("TypeLib");
 // The platform's proxy for dual interfaces.
 const QString DualInterfaceProxy = QStringLiteral("{00020424-0000-0000-C000-000000000046}");
 
-class ClassFactory final : public IClassFactory
+class ClassFactory final : public ReferenceCounted<ClassFactory, IClassFactory>
 {
 public:
     explicit ClassFactory(ComPtr<IUnknown> (*create)()) : m_create(create) {}
 
     HRESULT QueryInterface(const Guid& iid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
-        if (iid == IUnknown::IID || iid == IClassFactory::IID) {
-            *object = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    std::uint32_t AddRef() override { return ++m_references; }
-    std::uint32_t Release() override
-    {
-        const std::uint32_t left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
+        return answerQuery(object, [&] { return iid == IUnknown::IID || iid == IClassFactory::IID; });
     }
 
     HRESULT CreateInstance(IUnknown* outer, const Guid& iid, void** object) override
@@ -69,10 +53,10 @@ public:
     HRESULT LockServer(bool) override { return S_OK; } // libraries are never unloaded
 
 private:
+    friend class ReferenceCounted<ClassFactory, IClassFactory>;
     ~ClassFactory() = default;
 
     ComPtr<IUnknown> (*m_create)();
-    std::atomic<std::uint32_t> m_references{1};
 };
 
 // The library file as the registry names it: the machine's Windows path when the file

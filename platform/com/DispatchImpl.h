@@ -2,13 +2,13 @@
 
 #include "com/ComError.h"
 #include "com/ComPtr.h"
+#include "com/ReferenceCounted.h"
 #include "com/Variant.h"
 
 #include <QList>
 #include <QString>
 #include <QVariant>
 
-#include <atomic>
 #include <functional>
 #include <initializer_list>
 
@@ -141,7 +141,7 @@ HRESULT guardedCall(const std::function<void()>& body) noexcept;
 // and implements Interface's own slots, typically each as guardedCall(...).
 // Objects are created with new and deleted by their last Release().
 template<class Derived, class Interface = IDispatch>
-class DispatchImpl : public Interface
+class DispatchImpl : public ReferenceCounted<DispatchImpl<Derived, Interface>, Interface>
 {
 public:
     DispatchImpl() = default;
@@ -152,23 +152,9 @@ public:
 
     HRESULT QueryInterface(const Guid& iid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
-        if (iid == IUnknown::IID || iid == IDispatch::IID || iid == Interface::IID) {
-            *object = static_cast<Interface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    std::uint32_t AddRef() override { return ++m_references; }
-    std::uint32_t Release() override
-    {
-        const std::uint32_t left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
+        return this->answerQuery(object, [&] {
+            return iid == IUnknown::IID || iid == IDispatch::IID || iid == Interface::IID;
+        });
     }
 
     HRESULT GetTypeInfoCount(std::uint32_t* count) override
@@ -203,9 +189,6 @@ public:
     {
         return ComPtr<Derived>::adopt(new Derived(std::forward<Args>(args)...));
     }
-
-private:
-    std::atomic<std::uint32_t> m_references{1};
 };
 
 } // namespace zrv

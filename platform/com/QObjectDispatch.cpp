@@ -123,28 +123,9 @@ HRESULT QObjectDispatch::QueryInterface(const Guid& iid, void** object)
 
 HRESULT QObjectDispatch::queryInterfaceHere(const Guid& iid, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    if (iid == IUnknown::IID || iid == IDispatch::IID || iid == WrapperIid || declaresInterface(iid)) {
-        *object = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-std::uint32_t QObjectDispatch::AddRef()
-{
-    return ++m_references;
-}
-
-std::uint32_t QObjectDispatch::Release()
-{
-    const std::uint32_t left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
+    return answerQuery(object, [&] {
+        return iid == IUnknown::IID || iid == IDispatch::IID || iid == WrapperIid || declaresInterface(iid);
+    });
 }
 
 HRESULT QObjectDispatch::GetTypeInfoCount(std::uint32_t* count)

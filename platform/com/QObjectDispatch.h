@@ -1,13 +1,13 @@
 #pragma once
 
 #include "com/ComPtr.h"
+#include "com/ReferenceCounted.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
 
-#include <atomic>
 #include <functional>
 
 namespace zrv {
@@ -27,7 +27,7 @@ namespace zrv {
 // once the object is destroyed, every call fails with RPC_E_DISCONNECTED. A call from
 // another thread into an object of the application's thread is made on that thread
 // (callOnApplicationThread); one that it refuses fails with RPC_E_CALL_REJECTED.
-class QObjectDispatch final : public IDispatch
+class QObjectDispatch final : public ReferenceCounted<QObjectDispatch, IDispatch>
 {
 public:
     static constexpr const char* InterfaceClassInfo = "ComInterface";
@@ -39,8 +39,6 @@ public:
     static QObject* objectOf(IDispatch* dispatch);
 
     HRESULT QueryInterface(const Guid& iid, void** object) override;
-    std::uint32_t AddRef() override;
-    std::uint32_t Release() override;
     HRESULT GetTypeInfoCount(std::uint32_t* count) override;
     HRESULT GetTypeInfo(std::uint32_t index, std::uint32_t lcid, ITypeInfo** info) override;
     HRESULT GetIDsOfNames(const Guid& iid, const QString* names, std::uint32_t count,
@@ -50,6 +48,7 @@ public:
                    std::uint32_t* argErr) override;
 
 private:
+    friend class ReferenceCounted<QObjectDispatch, IDispatch>;
     explicit QObjectDispatch(QObject* object);
     ~QObjectDispatch() = default;
 
@@ -69,7 +68,6 @@ private:
 
     QPointer<QObject> m_object;
     const bool m_ofApplicationThread;
-    std::atomic<std::uint32_t> m_references{1};
 };
 
 } // namespace zrv

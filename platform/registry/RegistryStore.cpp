@@ -499,6 +499,23 @@ struct RegistryStore::Impl : Connection
             location.top == registry::MachineHive || location.top == registry::MachineClasses;
         return machineHive && refusesMachineWrites() ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
     }
+    // Where a write goes: the key, in a hive that takes writes.
+    long locateForWrite(std::uint32_t root, const QString& path, Location& location)
+    {
+        if (const long status = locate(root, path, location))
+            return status;
+        return checkWritable(location);
+    }
+    // Runs work() in a write transaction, committed when it succeeds.
+    template<class Work> long write(Work work)
+    {
+        std::lock_guard lock(mutex);
+        Transaction transaction(*this);
+        const long status = work();
+        if (status == ERROR_SUCCESS)
+            transaction.commit();
+        return status;
+    }
 };
 
 RegistryStore::RegistryStore(const std::filesystem::path& databaseFile, Open mode)
@@ -563,19 +580,16 @@ bool RegistryStore::observeTreeDeletion(std::uint32_t root, const QString& path)
 long RegistryStore::createKey(std::uint32_t root, const QString& path)
 {
     Location location;
-    if (const long status = locate(root, path, location))
-        return status;
-    if (const long status = d->checkWritable(location))
+    if (const long status = d->locateForWrite(root, path, location))
         return status;
     if (const long status = checkNewKey(location))
         return status;
     if (!observeKeyCreation(root, path))
         return ERROR_WRITE_FAULT;
-    std::lock_guard lock(d->mutex);
-    Transaction transaction(*d);
-    createKeyRows(*d, location);
-    transaction.commit();
-    return ERROR_SUCCESS;
+    return d->write([&]() -> long {
+        createKeyRows(*d, location);
+        return ERROR_SUCCESS;
+    });
 }
 
 long RegistryStore::openKey(std::uint32_t root, const QString& path) const
@@ -591,31 +605,26 @@ long RegistryStore::openKey(std::uint32_t root, const QString& path) const
 long RegistryStore::setValue(std::uint32_t root, const QString& path, const RegValue& value)
 {
     Location location;
-    if (const long status = locate(root, path, location))
-        return status;
-    if (const long status = d->checkWritable(location))
+    if (const long status = d->locateForWrite(root, path, location))
         return status;
     if (const long status = checkValueName(value))
         return status;
     if (openKey(root, path) == ERROR_SUCCESS && !observeValueChange(root, path, value.name, &value))
         return ERROR_WRITE_FAULT;
-    std::lock_guard lock(d->mutex);
-    Transaction transaction(*d);
-    const qint64 key = findKey(*d, location);
-    if (!key)
-        return ERROR_FILE_NOT_FOUND;
-    writeValue(*d, key, value);
-    transaction.commit();
-    return ERROR_SUCCESS;
+    return d->write([&]() -> long {
+        const qint64 key = findKey(*d, location);
+        if (!key)
+            return ERROR_FILE_NOT_FOUND;
+        writeValue(*d, key, value);
+        return ERROR_SUCCESS;
+    });
 }
 
 long RegistryStore::createKeyAndSetValue(std::uint32_t root, const QString& path,
                                          const RegValue& value)
 {
     Location location;
-    if (const long status = locate(root, path, location))
-        return status;
-    if (const long status = d->checkWritable(location))
+    if (const long status = d->locateForWrite(root, path, location))
         return status;
     if (const long status = checkNewKey(location))
         return status;
@@ -623,11 +632,10 @@ long RegistryStore::createKeyAndSetValue(std::uint32_t root, const QString& path
         return status;
     if (!observeKeyCreation(root, path) || !observeValueChange(root, path, value.name, &value))
         return ERROR_WRITE_FAULT;
-    std::lock_guard lock(d->mutex);
-    Transaction transaction(*d);
-    writeValue(*d, createKeyRows(*d, location), value);
-    transaction.commit();
-    return ERROR_SUCCESS;
+    return d->write([&]() -> long {
+        writeValue(*d, createKeyRows(*d, location), value);
+        return ERROR_SUCCESS;
+    });
 }
 
 long RegistryStore::queryValue(std::uint32_t root, const QString& path, const QString& name,
@@ -648,27 +656,22 @@ long RegistryStore::queryValue(std::uint32_t root, const QString& path, const QS
 long RegistryStore::deleteValue(std::uint32_t root, const QString& path, const QString& name)
 {
     Location location;
-    if (const long status = locate(root, path, location))
-        return status;
-    if (const long status = d->checkWritable(location))
+    if (const long status = d->locateForWrite(root, path, location))
         return status;
     if (!observeValueChange(root, path, name, nullptr))
         return ERROR_WRITE_FAULT;
-    std::lock_guard lock(d->mutex);
-    Transaction transaction(*d);
-    const qint64 key = findKey(*d, location);
-    if (!key || Query(*d, Sql::DeleteValue).bind(1, key).bind(2, upperName(name)).run() == 0)
-        return ERROR_FILE_NOT_FOUND;
-    transaction.commit();
-    return ERROR_SUCCESS;
+    return d->write([&]() -> long {
+        const qint64 key = findKey(*d, location);
+        if (!key || Query(*d, Sql::DeleteValue).bind(1, key).bind(2, upperName(name)).run() == 0)
+            return ERROR_FILE_NOT_FOUND;
+        return ERROR_SUCCESS;
+    });
 }
 
 long RegistryStore::deleteTree(std::uint32_t root, const QString& path)
 {
     Location location;
-    if (const long status = locate(root, path, location))
-        return status;
-    if (const long status = d->checkWritable(location))
+    if (const long status = d->locateForWrite(root, path, location))
         return status;
     // A root itself stays; only what it holds goes.
     const bool isRoot = location.names.isEmpty();
@@ -676,15 +679,14 @@ long RegistryStore::deleteTree(std::uint32_t root, const QString& path)
         return ERROR_ACCESS_DENIED;
     if (!observeTreeDeletion(root, path))
         return ERROR_WRITE_FAULT;
-    std::lock_guard lock(d->mutex);
-    Transaction transaction(*d);
-    const qint64 key = findKey(*d, location);
-    if (!key)
-        return ERROR_FILE_NOT_FOUND;
-    Query(*d, Sql::DeleteTreeValues).bind(1, key).run();
-    Query(*d, Sql::DeleteTreeKeys).bind(1, key).bind(2, isRoot ? key : qint64(0)).run();
-    transaction.commit();
-    return ERROR_SUCCESS;
+    return d->write([&]() -> long {
+        const qint64 key = findKey(*d, location);
+        if (!key)
+            return ERROR_FILE_NOT_FOUND;
+        Query(*d, Sql::DeleteTreeValues).bind(1, key).run();
+        Query(*d, Sql::DeleteTreeKeys).bind(1, key).bind(2, isRoot ? key : qint64(0)).run();
+        return ERROR_SUCCESS;
+    });
 }
 
 long RegistryStore::enumKeys(std::uint32_t root, const QString& path, QStringList& out) const
@@ -764,10 +766,10 @@ bool RegistryStore::isMachineHiveReadOnly() const
 
 void RegistryStore::transaction(const std::function<void()>& work)
 {
-    std::lock_guard lock(d->mutex);
-    Transaction transaction(*d);
-    work();
-    transaction.commit();
+    d->write([&]() -> long {
+        work();
+        return ERROR_SUCCESS;
+    });
 }
 
 void RegistryStore::checkIntegrity()

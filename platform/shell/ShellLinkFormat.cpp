@@ -73,16 +73,6 @@ QByteArray zeroTerminated(QByteArray bytes, int zeroBytes)
     return bytes;
 }
 
-void requireRoom(const QString& text, qsizetype room, const char* field)
-{
-    if (text.size() > room)
-        throw ShellLinkFieldError(QStringLiteral("the %1 has %2 characters, its field holds %3")
-                                      .arg(QLatin1String(field))
-                                      .arg(text.size())
-                                      .arg(room)
-                                      .toStdString());
-}
-
 std::uint32_t flagsOf(const ShellLinkData& link)
 {
     std::uint32_t flags = IsUnicode;
@@ -119,7 +109,7 @@ void writeHeader(Bytes& out, const ShellLinkData& link)
 // The whole path is the local base path; the common suffix stays empty.
 void writeLinkInfo(Bytes& out, const QString& targetPath)
 {
-    requireRoom(targetPath, MaxPath - 1, "target path");
+    requireShellLinkRoom(targetPath, MaxPath - 1, "target path");
     const QByteArray volumeLabel = zeroTerminated({}, 1);
     const std::uint32_t volumeIdSize = VolumeIdHeaderSize + volumeLabel.size();
     const QByteArray ansiPath = zeroTerminated(ansi::fromUnicode(targetPath), 1);
@@ -160,14 +150,14 @@ void writeString(Bytes& out, const QString& text, const char* field)
 {
     if (text.isEmpty())
         return;
-    requireRoom(text, std::numeric_limits<std::uint16_t>::max(), field);
+    requireShellLinkRoom(text, std::numeric_limits<std::uint16_t>::max(), field);
     out.number<std::uint16_t>(static_cast<std::uint16_t>(text.size()));
     out.raw(utf16(text));
 }
 
 void writeEnvironmentBlock(Bytes& out, std::uint32_t signature, const QString& text, const char* field)
 {
-    requireRoom(text, EnvironmentRoom - 1, field);
+    requireShellLinkRoom(text, EnvironmentRoom - 1, field);
     out.number<std::uint32_t>(EnvironmentBlockSize);
     out.number<std::uint32_t>(signature);
     const QByteArray ansiText = ansi::fromUnicode(text);
@@ -206,6 +196,16 @@ bool isShellLink(const QByteArray& bytes)
     header.number<std::uint32_t>(HeaderSize);
     header.raw(QByteArray(reinterpret_cast<const char*>(LinkClassId), sizeof LinkClassId));
     return bytes.size() >= qsizetype(HeaderSize) && bytes.startsWith(header.data());
+}
+
+void requireShellLinkRoom(const QString& text, qsizetype room, const char* field)
+{
+    if (text.size() > room)
+        throw ShellLinkFieldError(QStringLiteral("the %1 has %2 characters, its field holds %3")
+                                      .arg(QLatin1String(field))
+                                      .arg(text.size())
+                                      .arg(room)
+                                      .toStdString());
 }
 
 } // namespace zrv

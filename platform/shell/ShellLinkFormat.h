@@ -46,6 +46,10 @@ struct ShellLinkData
 // block. Throws ShellLinkFieldError when a text does not fit its field.
 QByteArray encodeShellLink(const ShellLinkData& link);
 
+// Throws ShellLinkFieldError when the text has more characters than its field holds;
+// field names it in the error.
+void requireShellLinkRoom(const QString& text, qsizetype room, const char* field);
+
 // Whether bytes begin as a shell link does: its header's size and class identifier.
 constexpr qsizetype ShellLinkHeaderBytes = 0x4C;
 bool isShellLink(const QByteArray& bytes);

@@ -1,6 +1,7 @@
 #include "config/OfficeOutlookCdo.h"
 
 #include "Registry.h"
+#include "install/MachineFile.h"
 #include "install/PayloadCatalogue.h"
 #include "machine/Debug.h"
 #include "machine/Machine.h"
@@ -9,22 +10,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 
 namespace zrv::setup {
 namespace {
 
 const QString AppletName = QStringLiteral("mlcfg32.cpl");
-
-bool isFolder(const QString& windowsPath)
-{
-    try {
-        std::error_code ec;
-        return std::filesystem::is_directory(Machine::current().mapPath(windowsPath), ec);
-    } catch (const std::exception&) { // a path the machine cannot hold names no folder
-        return false;
-    }
-}
 
 const Payload& cdoPayload()
 {
@@ -44,7 +34,7 @@ qint64 installOfficeOutlookCdo(const MessageSink& tell)
         return 0;
     }
     QString folder = QString(applet).remove(AppletName, Qt::CaseInsensitive);
-    if (folder.trimmed().isEmpty() || !isFolder(folder)) {
+    if (folder.trimmed().isEmpty() || !machineHoldsFolder(folder)) {
         tell({QStringLiteral("frmSetup.outlookProfile"), QStringLiteral("Office Outlook Error"), MsgBox::OkOnly,
               QString()});
         return 0;

@@ -1,8 +1,6 @@
 #include "HoverTracker.h"
 
-#include <QCursor>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QWidget>
 
 namespace zrv {
@@ -21,12 +19,8 @@ bool withinEdges(const QWidget& control, const QPoint& pointer)
 } // namespace
 
 HoverTracker::HoverTracker(QWidget* control, const QList<QWidget*>& parts)
-    : QObject(control), m_control(control), m_timer(new QTimer(control))
+    : QObject(control), m_control(control)
 {
-    m_timer->setObjectName(QStringLiteral("timUpdate"));
-    m_timer->setInterval(1);
-    m_timer->setTimerType(Qt::PreciseTimer);
-    connect(m_timer, &QTimer::timeout, this, [this] { tick(QCursor::pos()); });
     QList<QWidget*> watched = parts;
     watched.append(control);
     for (QWidget* widget : watched) {
@@ -35,24 +29,38 @@ HoverTracker::HoverTracker(QWidget* control, const QList<QWidget*>& parts)
     }
 }
 
-void HoverTracker::tick(const QPoint& pointer)
+void HoverTracker::pointerAt(const QPoint& pointer)
 {
     const bool inside = withinEdges(*m_control, pointer);
     if (inside && !m_hovering) {
         m_hovering = true;
         emit entered();
     } else if (!inside && m_hovering) {
-        m_timer->stop();
+        leave();
+    }
+}
+
+void HoverTracker::leave()
+{
+    m_tracking = false;
+    if (m_hovering) {
         m_hovering = false;
         emit left();
     }
 }
 
-bool HoverTracker::eventFilter(QObject*, QEvent* event)
+bool HoverTracker::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseMove &&
-        static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton && m_control->isEnabled())
-        m_timer->start();
+    if (event->type() == QEvent::MouseMove) {
+        const auto* move = static_cast<QMouseEvent*>(event);
+        if (!m_tracking && move->buttons() == Qt::NoButton && m_control->isEnabled())
+            m_tracking = true;
+        if (m_tracking)
+            pointerAt(move->globalPosition().toPoint());
+    } else if (event->type() == QEvent::Leave && watched == m_control) {
+        // The window system leaves the control when the pointer is off every part of it.
+        leave();
+    }
     return false;
 }
 

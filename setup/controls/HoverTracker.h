@@ -3,16 +3,16 @@
 #include <QList>
 #include <QObject>
 
-class QTimer;
+class QPoint;
 class QWidget;
 
 namespace zrv {
 
-// The hover effect of a skinned control, by polling. A pointer movement over the
-// control's surface or one of the given parts, with no mouse button held and the
-// control enabled, starts the timer "timUpdate" (1 ms). Each tick compares the
-// pointer with the control's rectangle on the screen, edges included: entering is
-// reported once; leaving is reported once and stops the timer.
+// The hover effect of a skinned control, by the window system's pointer events. A
+// pointer movement over the control's surface or one of the given parts, with no mouse
+// button held and the control enabled, starts following the pointer: its entering the
+// control's rectangle on the screen, edges included, is reported once; its leaving the
+// control is reported once and ends the following.
 class HoverTracker : public QObject
 {
     Q_OBJECT
@@ -21,8 +21,10 @@ public:
     HoverTracker(QWidget* control, const QList<QWidget*>& parts);
 
     bool isHovering() const { return m_hovering; }
-    // One tick of the timer, for a pointer at a position on the screen.
-    void tick(const QPoint& pointer);
+    // Between the movement that started the hover and the pointer's leaving.
+    bool isTracking() const { return m_tracking; }
+    // The pointer at a position on the screen.
+    void pointerAt(const QPoint& pointer);
 
 signals:
     void entered();
@@ -32,8 +34,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void leave();
+
     QWidget* m_control;
-    QTimer* m_timer;
+    bool m_tracking = false;
     bool m_hovering = false;
 };
 

@@ -1,6 +1,7 @@
 #include "install/Installation.h"
 
 #include "install/ComponentRegistration.h"
+#include "install/TracedCall.h"
 #include "machine/Debug.h"
 
 #include <stdexcept>
@@ -73,29 +74,28 @@ void Installation::noteCause(const QString& cause)
 bool Installation::runStep(const QString& step, StepKind kind, const std::function<void()>& action)
 {
     const int mark = kind == StepKind::Extra && m_journal ? m_journal->mark() : 0;
-    try {
+    const QString failed = QStringLiteral("install step \"%1\" failed").arg(step);
+    const std::optional<QString> why = failureOf(failed, [&] {
         action();
         if (kind != StepKind::Cosmetic)
             log(QStringLiteral("step \"%1\": done").arg(step));
+    });
+    if (!why)
         return true;
-    } catch (const std::exception& error) {
-        const QString why = QString::fromUtf8(error.what());
-        trace(QStringLiteral("install step \"%1\" failed: %2").arg(step, why));
-        log(QStringLiteral("step \"%1\": failed: %2").arg(step, why));
-        if (kind == StepKind::Required)
-            m_failures.append(QStringLiteral("%1: %2").arg(step, why));
-        if (kind == StepKind::Extra) {
-            try {
-                if (m_journal)
-                    for (const QString& left : m_journal->rollBackTo(mark))
-                        log(QStringLiteral("not undone: ") + left);
-            } catch (const std::exception& e) {
-                log(QStringLiteral("step \"%1\" not undone: %2").arg(step, QString::fromUtf8(e.what())));
-            }
-            m_extrasNotDone.append(step);
+    log(QStringLiteral("step \"%1\": failed: %2").arg(step, *why));
+    if (kind == StepKind::Required)
+        m_failures.append(QStringLiteral("%1: %2").arg(step, *why));
+    if (kind == StepKind::Extra) {
+        try {
+            if (m_journal)
+                for (const QString& left : m_journal->rollBackTo(mark))
+                    log(QStringLiteral("not undone: ") + left);
+        } catch (const std::exception& e) {
+            log(QStringLiteral("step \"%1\" not undone: %2").arg(step, QString::fromUtf8(e.what())));
         }
-        return false;
+        m_extrasNotDone.append(step);
     }
+    return false;
 }
 
 Installation::Ending Installation::finish(int status)

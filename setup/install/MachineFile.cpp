@@ -5,8 +5,6 @@
 
 #include <QSaveFile>
 
-#include <filesystem>
-
 namespace zrv::setup {
 
 bool writeMachineFile(const QString& targetPath, const QByteArray& content)
@@ -24,13 +22,13 @@ bool writeMachineFile(const QString& targetPath, const QByteArray& content)
     }
 }
 
-bool machineFileExists(const QString& path)
+std::filesystem::file_status machinePathStatus(const QString& path)
 {
     try {
         std::error_code ec;
-        return std::filesystem::exists(Machine::current().mapPath(path), ec);
+        return std::filesystem::status(Machine::current().mapPath(path), ec);
     } catch (const std::exception&) {
-        return false;
+        return std::filesystem::file_status(std::filesystem::file_type::not_found);
     }
 }
 

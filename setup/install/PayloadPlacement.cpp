@@ -1,6 +1,7 @@
 #include "install/PayloadPlacement.h"
 
 #include "install/ComponentRegistration.h"
+#include "install/MachineFile.h"
 #include "install/ResourceFile.h"
 #include "machine/InstallJournal.h"
 #include "machine/Machine.h"
@@ -13,17 +14,6 @@ namespace zrv::setup {
 namespace {
 
 const QString ResourceType = QStringLiteral("Custom");
-
-// Whether a file (not a folder) answers to the path; an unmappable path holds none.
-bool fileExists(const QString& path)
-{
-    try {
-        std::error_code ec;
-        return fs::is_regular_file(Machine::current().mapPath(path), ec);
-    } catch (const std::exception&) {
-        return false;
-    }
-}
 
 bool removeFile(const QString& path)
 {
@@ -43,11 +33,11 @@ bool placePayload(const Payload& payload, const QString& targetPath)
 {
     switch (payload.placement) {
     case Placement::KeepIfPresent:
-        if (fileExists(targetPath))
+        if (machineHoldsFile(targetPath))
             return false;
         break;
     case Placement::Replace:
-        if (fileExists(targetPath) && !removeFile(targetPath))
+        if (machineHoldsFile(targetPath) && !removeFile(targetPath))
             return false;
         break;
     case Placement::Overwrite:

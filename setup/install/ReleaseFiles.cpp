@@ -1,26 +1,13 @@
 #include "install/ReleaseFiles.h"
 
+#include "install/MachineFile.h"
 #include "machine/Machine.h"
 #include "ReleaseDestination.h"
 #include "xml/XmlDocument.h"
 
 #include <exception>
-#include <filesystem>
 
 namespace zrv::setup {
-namespace {
-
-bool isFile(const QString& windowsPath)
-{
-    try {
-        std::error_code ec;
-        return std::filesystem::is_regular_file(Machine::current().mapPath(windowsPath), ec);
-    } catch (const std::exception&) { // a path the machine cannot hold holds no file
-        return false;
-    }
-}
-
-} // namespace
 
 QStringList releaseFileTargets(const QString& localCopy, const QString& language, const InstallTarget& target)
 {
@@ -45,7 +32,7 @@ QStringList missingFiles(const QStringList& targets)
 {
     QStringList missing;
     for (const QString& target : targets) {
-        if (!isFile(target))
+        if (!machineHoldsFile(target))
             missing.append(target);
     }
     return missing;

@@ -4,6 +4,7 @@
 #include "install/MachineFile.h"
 #include "install/ProgramResources.h"
 #include "machine/AnsiCodePage.h"
+#include "shell/ShellLinkFormat.h"
 
 #include <stdexcept>
 
@@ -30,16 +31,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-void requireRoom(const QString& text, qsizetype room, const char* field)
-{
-    if (text.size() > room)
-        throw FieldError(QStringLiteral("the %1 has %2 characters, its field holds %3")
-                             .arg(QLatin1String(field))
-                             .arg(text.size())
-                             .arg(room)
-                             .toStdString());
-}
-
 void putUtf16(QByteArray& bytes, qsizetype offset, const QString& text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -61,9 +52,9 @@ QByteArray ansiText(const QString& text, const char* field)
 
 QByteArray patchedTemplate(const QString& url, const QString& displayName, const QString& iconPath)
 {
-    requireRoom(displayName, DisplayNameRoom, "display name");
-    requireRoom(url, UrlRoom, "URL");
-    requireRoom(iconPath, IconRoom, "icon path");
+    requireShellLinkRoom(displayName, DisplayNameRoom, "display name");
+    requireShellLinkRoom(url, UrlRoom, "URL");
+    requireShellLinkRoom(iconPath, IconRoom, "icon path");
     const QByteArray icon = ansiText(iconPath, "icon path");
 
     QByteArray bytes = programResource(QStringLiteral("BINARY"), QStringLiteral("WEBFOLDER"));

@@ -10,6 +10,7 @@
 #include "pages/GuardedLoad.h"
 #include "pages/Logo.h"
 #include "pages/NextButton.h"
+#include "pages/PageControls.h"
 #include "Twips.h"
 #include "VinkoButton.h"
 
@@ -27,22 +28,16 @@ constexpr int MarkSize = 195;
 // The progress picture is 160 x 14 pixels; the document's margin goes around it.
 const QRect ProgressFrame(3690, 5040, 2700, 450);
 
+// A label that shows its own name until its text is loaded.
 QLabel* label(QWidget* page, const QString& name, const QRect& twips)
 {
-    auto* control = new QLabel(name, page);
-    control->setObjectName(name);
-    placeTwips(control, twips);
-    return control;
+    return pageLabel(page, name, twips, name);
 }
 
 QLabel* mark(QWidget* page, const QString& name, const char* artworkName, int line)
 {
-    auto* picture = new QLabel(page);
-    picture->setObjectName(name);
-    picture->setPixmap(artwork(artworkName));
-    picture->setScaledContents(true);
-    placeTwips(picture, QRect(600, FirstLineTop + line * LineSpacing + 45, MarkSize, MarkSize));
-    return picture;
+    return pictureLabel(page, name, artwork(artworkName),
+                        QRect(600, FirstLineTop + line * LineSpacing + 45, MarkSize, MarkSize));
 }
 
 } // namespace
@@ -86,10 +81,7 @@ QString FrmCheking::progressDocument(const QString& pictureUrl)
 
 void FrmCheking::createControls()
 {
-    setAutoFillBackground(true);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, Qt::white);
-    setPalette(colours);
+    setPageColour(this, Qt::white);
 
     // A child of the page: whatever closes the page stops its ticks.
     m_timer = new QTimer(this);
@@ -103,9 +95,7 @@ void FrmCheking::createControls()
     QFont titleFont = m_title->font();
     titleFont.setPointSizeF(20.25);
     m_title->setFont(titleFont);
-    QPalette blue = m_title->palette();
-    blue.setColor(QPalette::WindowText, QColor(0x0a, 0x58, 0xa8));
-    m_title->setPalette(blue);
+    setTextColour(m_title, QColor(0x0a, 0x58, 0xa8));
     for (int i = 0; i < MarkCount; ++i) {
         const QString index = QStringLiteral("(%1)").arg(i);
         m_unchecked[i] = mark(this, QStringLiteral("unchecked") + index, "check_empty", i);

@@ -8,6 +8,7 @@
 #include "pages/GuardedLoad.h"
 #include "pages/Logo.h"
 #include "pages/NextButton.h"
+#include "pages/PageControls.h"
 #include "pages/PageFlow.h"
 #include "signup/StepsManager.h"
 #include "Twips.h"
@@ -53,14 +54,9 @@ QString FrmChoice::offersUrl() const
 
 void FrmChoice::createControls()
 {
-    setAutoFillBackground(true);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, Qt::white);
-    setPalette(colours);
+    setPageColour(this, Qt::white);
 
-    m_logo = new QLabel(this);
-    m_logo->setObjectName(QStringLiteral("Logo_Zorva"));
-    placeTwips(m_logo, QRect(360, 120, 2400, 900));
+    m_logo = pageLabel(this, QStringLiteral("Logo_Zorva"), QRect(360, 120, 2400, 900));
 
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("Frame1"));

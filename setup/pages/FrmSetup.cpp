@@ -11,6 +11,7 @@
 #include "pages/GuardedLoad.h"
 #include "pages/HotSpot.h"
 #include "pages/InstallThread.h"
+#include "pages/NextButton.h"
 #include "pages/PageControls.h"
 #include "pages/ShowMessage.h"
 #include "Picture.h"
@@ -192,9 +193,7 @@ void FrmSetup::createOptions()
         QFont font = link->font();
         font.setUnderline(true);
         link->setFont(font);
-        QPalette colours = link->palette();
-        colours.setColor(QPalette::WindowText, LinkColour);
-        link->setPalette(colours);
+        setTextColour(link, LinkColour);
         link->setCursor(Qt::PointingHandCursor);
         connect(link, &HotSpot::Click, this, [this, i] { showInfo(i); });
         m_moreInfo[i] = link;
@@ -285,10 +284,8 @@ void FrmSetup::layOut()
     m_folder->move(ownFolder->x() + ownFolder->width() + twipsToPixels(BesideFolderLabel), m_folder->y());
     m_btonBrowse->move(m_folder->x() + m_folder->width() + twipsToPixels(BesideFolderLabel), m_btonBrowse->y());
 
-    const int installNowLeft = twipsWidth() - m_btonInstallNow->twipsWidth() - InstallNowMargin;
-    m_btonInstallNow->move(twipsToPixels(installNowLeft), m_btonInstallNow->y());
-    m_btonBack->move(twipsToPixels(installNowLeft - BackBeforeInstallNow - m_btonBack->twipsWidth()),
-                     m_btonBack->y());
+    const int installNowLeft = alignNextButton(*this, *m_btonInstallNow, InstallNowMargin);
+    alignBeforeNext(*m_btonBack, installNowLeft, BackBeforeInstallNow);
 }
 
 void FrmSetup::offerPaidOptions(bool offered)

@@ -5,6 +5,7 @@
 #include "pages/FrmSetup.h"
 #include "pages/FrmSuccess.h"
 #include "pages/GuardedLoad.h"
+#include "pages/NextButton.h"
 #include "pages/PageControls.h"
 #include "pages/ShowMessage.h"
 #include "pages/PageFlow.h"
@@ -27,14 +28,6 @@ constexpr int FieldWidth = 3900;
 constexpr int TextWidth = 7185 - 2 * Margin;
 
 const QColor TipsBlue(88, 159, 237);
-
-QLabel* redLabel(QLabel* label)
-{
-    QPalette colours = label->palette();
-    colours.setColor(QPalette::WindowText, Qt::red);
-    label->setPalette(colours);
-    return label;
-}
 
 QLineEdit* textBox(QWidget* page, const char* name, const QRect& twips, int maxLength)
 {
@@ -73,16 +66,16 @@ void FrmSignup::createControls()
         designLabel(this, "lbl_password", QRect(Margin, 2540, FieldLeft - Margin, 285), QStringLiteral("Password"));
     m_text2 = textBox(this, "Text2", QRect(FieldLeft, 2480, FieldWidth, 330), PasswordMaxLength);
     m_text2->setEchoMode(QLineEdit::Password);
-    m_secure = redLabel(designLabel(this, "SignupSecure", QRect(Margin, 3000, TextWidth, 500), QString()));
+    m_secure = designLabel(this, "SignupSecure", QRect(Margin, 3000, TextWidth, 500), QString());
+    setTextColour(m_secure, Qt::red);
     m_secure->setWordWrap(true);
     m_tips = designLabel(this, "signup_tips", QRect(Margin + 200, 3600, TextWidth - 200, 500), QString());
     m_tips->setWordWrap(true);
-    QPalette blue = m_tips->palette();
-    blue.setColor(QPalette::WindowText, TipsBlue);
-    m_tips->setPalette(blue);
+    setTextColour(m_tips, TipsBlue);
     const QRect markPlaces[] = {QRect(FieldLeft + FieldWidth + 60, 2040, 200, 285), QRect(Margin, 3600, 200, 285)};
     for (int i = 0; i < 2; ++i) {
-        m_marks[i] = redLabel(designLabel(this, "Label1", markPlaces[i], QStringLiteral("*")));
+        m_marks[i] = designLabel(this, "Label1", markPlaces[i], QStringLiteral("*"));
+        setTextColour(m_marks[i], Qt::red);
         m_marks[i]->setProperty("Index", i);
     }
 
@@ -125,8 +118,7 @@ void FrmSignup::layOut()
     // The texts grow downwards to hold all their lines.
     for (QLabel* label : {m_info, m_secure, m_tips})
         label->resize(label->width(), label->heightForWidth(label->width()));
-    const int nextLeft = twipsWidth() - m_btonNext->twipsWidth() - NextMargin;
-    m_btonNext->move(twipsToPixels(nextLeft), m_btonNext->y());
+    alignNextButton(*this, *m_btonNext, NextMargin);
 }
 
 void FrmSignup::setButtonsEnabled(bool enabled)

@@ -10,6 +10,7 @@
 #include "pages/GuardedLoad.h"
 #include "pages/ShowMessage.h"
 #include "pages/HotSpot.h"
+#include "pages/NextButton.h"
 #include "pages/PageControls.h"
 #include "pages/PageFlow.h"
 #include "ui/MessageBox.h"
@@ -22,7 +23,6 @@
 #include <QComboBox>
 #include <QLabel>
 
-#include <exception>
 #include <functional>
 
 namespace zrv::setup {
@@ -123,8 +123,7 @@ void FrmSuccess::layOut()
 {
     // The information text grows downwards to hold all its lines.
     m_info->resize(m_info->width(), m_info->heightForWidth(m_info->width()));
-    const int left = twipsWidth() - m_btonRestartNow->twipsWidth() - NextMargin;
-    m_btonRestartNow->move(twipsToPixels(left), m_btonRestartNow->y());
+    alignNextButton(*this, *m_btonRestartNow, NextMargin);
 }
 
 void FrmSuccess::offerPaidOptions(bool offered)

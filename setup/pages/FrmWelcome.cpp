@@ -3,17 +3,16 @@
 
 #include "pages/Wizard.h"
 #include "install/MailClientShutdown.h"
+#include "install/TracedCall.h"
 #include "pages/FrmSignup.h"
 #include "pages/FrmType.h"
 #include "pages/GuardedLoad.h"
+#include "pages/NextButton.h"
 #include "pages/PageControls.h"
 #include "pages/PageFlow.h"
-#include "Twips.h"
 #include "VinkoButton.h"
 
 #include <QLabel>
-
-#include <exception>
 
 namespace zrv::setup {
 namespace {
@@ -33,11 +32,7 @@ FrmWelcome::FrmWelcome(Wizard& wizard)
 void FrmWelcome::load()
 {
     // A mail client left running would collide with the account set up later.
-    try {
-        killAllOutlook();
-    } catch (const std::exception& e) {
-        trace(QStringLiteral("Outlook not closed: ") + QString::fromUtf8(e.what()));
-    }
+    tracedCall(QStringLiteral("Outlook not closed"), [] { killAllOutlook(); });
     m_steps.load();
     loadTexts();
     layOut();
@@ -79,9 +74,8 @@ void FrmWelcome::layOut()
 {
     // The information text grows downwards to hold all its lines.
     m_info->resize(m_info->width(), m_info->heightForWidth(m_info->width()));
-    const int nextLeft = twipsWidth() - m_btonNext->twipsWidth() - NextMargin;
-    m_btonNext->move(twipsToPixels(nextLeft), m_btonNext->y());
-    m_btonBack->move(twipsToPixels(nextLeft - BackBeforeNext - m_btonBack->twipsWidth()), m_btonBack->y());
+    const int nextLeft = alignNextButton(*this, *m_btonNext, NextMargin);
+    alignBeforeNext(*m_btonBack, nextLeft, BackBeforeNext);
 }
 
 void FrmWelcome::onNext()

@@ -1,7 +1,7 @@
 #include "pages/GreyedOption.h"
 
 #include "Artwork.h"
-#include "Twips.h"
+#include "pages/PageControls.h"
 
 #include <QImage>
 #include <QLabel>
@@ -30,11 +30,8 @@ QPixmap greyed(const QPixmap& picture)
 
 QLabel* greyedOption(QWidget* page, const char* name, const QPoint& twips)
 {
-    auto* picture = new QLabel(page);
-    picture->setObjectName(QLatin1String(name));
-    picture->setPixmap(greyed(artwork("check_empty")));
-    picture->setScaledContents(true);
-    placeTwips(picture, QRect(twips, QSize(PictureTwips, PictureTwips)));
+    QLabel* picture = pictureLabel(page, QLatin1String(name), greyed(artwork("check_empty")),
+                                   QRect(twips, QSize(PictureTwips, PictureTwips)));
     picture->hide();
     return picture;
 }

@@ -1,23 +1,17 @@
 #include "pages/GuardedLoad.h"
 
-#include "machine/Debug.h"
+#include "install/TracedCall.h"
 #include "pages/Logo.h"
 #include "SkinnedButton.h"
 
 #include <QLabel>
-
-#include <exception>
 
 namespace zrv::setup {
 namespace {
 
 template<class Apply> void withWord(const WizardLanguage& words, const QString& key, Apply apply)
 {
-    try {
-        apply(words.getWord(key));
-    } catch (const std::exception& e) {
-        trace(QStringLiteral("no text for ") + key + QStringLiteral(": ") + QString::fromUtf8(e.what()));
-    }
+    tracedCall(QStringLiteral("no text for ") + key, [&] { apply(words.getWord(key)); });
 }
 
 } // namespace
@@ -47,13 +41,14 @@ void titleFromWord(const WizardLanguage& words, QWidget* page, const QString& ke
     withWord(words, key, [page](const QString& word) { page->setWindowTitle(word); });
 }
 
+void showLogo(QLabel* logo, const QString& brand)
+{
+    tracedCall(QStringLiteral("no logo"), [&] { loadLogo(brand, QStringLiteral("LOGO_JPG"), logo); });
+}
+
 void showBrandLogo(const WizardLanguage& words, QLabel* logo)
 {
-    try {
-        loadLogo(words.brand, QStringLiteral("LOGO_JPG"), logo);
-    } catch (const std::exception& e) {
-        trace(QStringLiteral("no logo: ") + QString::fromUtf8(e.what()));
-    }
+    showLogo(logo, words.brand);
 }
 
 } // namespace zrv::setup

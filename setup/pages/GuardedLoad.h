@@ -25,7 +25,8 @@ void showOwnWord(const WizardLanguage& words, QLabel* label);
 void showOwnWord(const WizardLanguage& words, SkinnedButton* button);
 void titleFromWord(const WizardLanguage& words, QWidget* page, const QString& key);
 
-// The logo of the language's brand; a page without it shows no logo.
+// The logo of a brand, of the language's brand; a page without it shows no logo.
+void showLogo(QLabel* logo, const QString& brand);
 void showBrandLogo(const WizardLanguage& words, QLabel* logo);
 
 } // namespace zrv::setup

@@ -6,9 +6,16 @@
 
 namespace zrv::setup {
 
-void alignNextButton(const Page& page, SkinnedButton& button, int marginTwips)
+int alignNextButton(const Page& page, SkinnedButton& button, int marginTwips)
 {
-    button.move(twipsToPixels(page.twipsWidth() - button.twipsWidth() - marginTwips), button.y());
+    const int left = page.twipsWidth() - button.twipsWidth() - marginTwips;
+    button.move(twipsToPixels(left), button.y());
+    return left;
+}
+
+void alignBeforeNext(SkinnedButton& button, int nextLeftTwips, int gapTwips)
+{
+    button.move(twipsToPixels(nextLeftTwips - gapTwips - button.twipsWidth()), button.y());
 }
 
 } // namespace zrv::setup

@@ -14,14 +14,35 @@ void setPageColour(QWidget* page, const QColor& colour)
     page->setAutoFillBackground(true);
 }
 
-QLabel* designLabel(QWidget* page, const char* name, const QRect& twips, const QString& text)
+QLabel* pageLabel(QWidget* page, const QString& name, const QRect& twips, const QString& text)
 {
     auto* label = new QLabel(text, page);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setObjectName(name);
     placeTwips(label, twips);
     return label;
+}
+
+QLabel* designLabel(QWidget* page, const char* name, const QRect& twips, const QString& text)
+{
+    QLabel* label = pageLabel(page, QLatin1String(name), twips, text);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+QLabel* pictureLabel(QWidget* page, const QString& name, const QPixmap& picture, const QRect& twips)
+{
+    QLabel* label = pageLabel(page, name, twips);
+    label->setPixmap(picture);
+    label->setScaledContents(true);
+    return label;
+}
+
+void setTextColour(QWidget* control, const QColor& colour)
+{
+    QPalette colours = control->palette();
+    colours.setColor(QPalette::WindowText, colour);
+    control->setPalette(colours);
 }
 
 void setBoldFont(QLabel* label, qreal pointSize)

@@ -4,6 +4,7 @@
 #include "net/UrlCache.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestMachine.h"
+#include "support/WaitFor.h"
 
 #include <QDir>
 #include <QFile>
@@ -499,8 +500,7 @@ TEST_F(HttpRequestTest, TheWaitHookRunsWhileTheServerKeepsTheRequestWaiting)
         return true;
     });
     server.route(QStringLiteral("/late"), [&](const HttpExchange&) {
-        for (int i = 0; i < 3000 && calls.load() < 3; ++i)
-            std::this_thread::sleep_for(10ms);
+        waitFor([&] { return calls.load() >= 3; });
         return HttpReply::text("late");
     });
     const auto request = get(QStringLiteral("late"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/ProgramRun.h"
+#include "support/WaitFor.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -78,14 +78,9 @@ public:
     // Waits until the log (standard error) holds `text`; false when it never came.
     bool waitForLog(const QByteArray& text, int timeoutMs = 30000) const
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (!errorOutput().contains(text)) {
-            if (clock.elapsed() > timeoutMs || m_process.state() != QProcess::Running)
-                return false;
-            QThread::msleep(10);
-        }
-        return true;
+        waitFor([&] { return errorOutput().contains(text) || m_process.state() != QProcess::Running; },
+                timeoutMs);
+        return errorOutput().contains(text);
     }
 
 private:

@@ -7,6 +7,7 @@
 #include "config/Account.h"
 #include "service/ServiceProcess.h"
 #include "support/LocalHttpServer.h"
+#include "support/MessageBoxIds.h"
 #include "support/RefusingPort.h"
 #include "support/TestMachine.h"
 #include "ui/MessageBox.h"
@@ -20,14 +21,6 @@ using namespace zrv;
 namespace {
 
 const QString AccountNotFound = QStringLiteral("Frmsignup.msgBoxAccountNotFound");
-
-QStringList idsOf(const MessageBoxRecorder& recorder)
-{
-    QStringList ids;
-    for (const RecordedMessage& message : recorder.messages())
-        ids << message.id;
-    return ids;
-}
 
 // The account as the e-mail page keeps it: a proven check fills it in, and the page
 // shows the check's messages.
@@ -130,7 +123,7 @@ TEST_F(ReferenceAccountCheck, AWrongPasswordOrUnknownAddressIsOneMessageAndChang
         markState();
         MessageBoxRecorder recorder;
         EXPECT_FALSE(check(QLatin1String(address), QLatin1String(password), webDav(), m_dictionary.words));
-        EXPECT_EQ(idsOf(recorder), QStringList{AccountNotFound});
+        EXPECT_EQ(test::messageIds(recorder), QStringList{AccountNotFound});
         EXPECT_EQ(recorder.messages().first().text, QStringLiteral("[msgBoxAccountNotFound]"));
         EXPECT_EQ(recorder.messages().first().title, QStringLiteral("Zorva Inside"));
         EXPECT_EQ(recorder.messages().first().style, MsgBox::OkOnly);
@@ -267,7 +260,7 @@ TEST_F(LocalAccountCheck, EachAnswerEndsAsItShould)
         markState();
         MessageBoxRecorder recorder;
         EXPECT_FALSE(check(QStringLiteral("jo@zorva.de"), QStringLiteral("pw"), m_server.baseUrl(), m_dictionary.words));
-        EXPECT_EQ(idsOf(recorder), c.ids);
+        EXPECT_EQ(test::messageIds(recorder), c.ids);
         EXPECT_EQ(checked.country, QStringLiteral("unset"));
     }
 }
@@ -279,7 +272,7 @@ TEST_F(LocalAccountCheck, NoAnswerIsTheConnectionMessage)
     MessageBoxRecorder recorder;
     EXPECT_FALSE(check(QStringLiteral("jo@zorva.de"), QStringLiteral("pw"),
                                      refusing.url(QStringLiteral("127.0.0.1")) + u'/', m_dictionary.words));
-    EXPECT_EQ(idsOf(recorder), QStringList{QStringLiteral("Frmsignup.connectionFailed")});
+    EXPECT_EQ(test::messageIds(recorder), QStringList{QStringLiteral("Frmsignup.connectionFailed")});
     EXPECT_EQ(recorder.messages().first().text, QStringLiteral("[connectionFailed]"));
     EXPECT_EQ(checked.country, QStringLiteral("unset"));
 }

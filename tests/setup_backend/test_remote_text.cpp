@@ -9,6 +9,7 @@
 #include "net/HttpRequest.h"
 #include "service/ServiceProcess.h"
 #include "support/RefusingPort.h"
+#include "support/MessageBoxIds.h"
 #include "support/TestMachine.h"
 #include "ui/MessageBox.h"
 
@@ -33,14 +34,6 @@ QStringList faultArguments()
     arguments << QStringLiteral("--fault") << QStringLiteral("/held/oi_setup.xml:delay=%1").arg(HeldMs);
     arguments << QStringLiteral("--fault") << Descriptor + QStringLiteral(":cut");
     return arguments;
-}
-
-QStringList idsOf(const MessageBoxRecorder& recorder)
-{
-    QStringList ids;
-    for (const RecordedMessage& message : recorder.messages())
-        ids << message.id;
-    return ids;
 }
 
 enum class Server { Healthy, Faulty, Refusing };
@@ -142,7 +135,7 @@ TEST_F(RemoteTextTest, EachAnswerGivesItsTextOrMessageOrEnd)
                 EXPECT_EQ(message.title, QStringLiteral("[SysTrayAppTitle]"));
                 EXPECT_EQ(message.style, MsgBox::OkOnly);
             } else {
-                EXPECT_EQ(idsOf(recorder), QStringList());
+                EXPECT_EQ(test::messageIds(recorder), QStringList());
             }
         }
         {
@@ -153,7 +146,7 @@ TEST_F(RemoteTextTest, EachAnswerGivesItsTextOrMessageOrEnd)
             const QStringList expected = row.locationMessage
                                              ? QStringList{Page + u'.' + QLatin1String(row.locationMessage)}
                                              : QStringList();
-            EXPECT_EQ(idsOf(recorder), expected);
+            EXPECT_EQ(test::messageIds(recorder), expected);
         }
     }
 }
@@ -190,6 +183,6 @@ TEST_F(RemoteTextTest, EveryLanguageAndTypeHasItsDictionaryAndOthersEndTheProgra
         const setup::LanguageFileLocation found = test::shown(setup::getLanguageFileLocation(url, test::languageNamed(QLatin1String(language)), QLatin1String(type), Page));
         EXPECT_EQ(found.end, StepEnd::EndProgram) << language << type;
         EXPECT_EQ(found.location, QString());
-        EXPECT_EQ(idsOf(recorder), QStringList{Page + QStringLiteral(".languageFailure")});
+        EXPECT_EQ(test::messageIds(recorder), QStringList{Page + QStringLiteral(".languageFailure")});
     }
 }

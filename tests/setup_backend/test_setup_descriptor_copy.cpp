@@ -6,6 +6,7 @@
 #include "ShownMessages.h"
 #include "machine/MachineProfile.h"
 #include "support/LocalHttpServer.h"
+#include "support/MessageBoxIds.h"
 #include "support/RefusingPort.h"
 #include "support/TestMachine.h"
 #include "ui/MessageBox.h"
@@ -74,14 +75,6 @@ protected:
     test::TestMachine m_machine;
     test::LocalHttpServer m_server;
 };
-
-QStringList idsOf(const MessageBoxRecorder& recorder)
-{
-    QStringList ids;
-    for (const RecordedMessage& message : recorder.messages())
-        ids << message.id;
-    return ids;
-}
 
 } // namespace
 
@@ -153,7 +146,7 @@ TEST_F(DescriptorCopyTest, FailuresEndAsTabled)
         SCOPED_TRACE(c.name);
         MessageBoxRecorder recorder;
         EXPECT_EQ(c.run(), c.end);
-        EXPECT_EQ(idsOf(recorder), c.ids);
+        EXPECT_EQ(test::messageIds(recorder), c.ids);
         EXPECT_FALSE(fs::exists(localFile()));
         if (c.end == StepEnd::EndProgram) {
             EXPECT_EQ(recorder.messages().last().text, QStringLiteral("Release File  failure"));
@@ -173,7 +166,7 @@ TEST_F(DescriptorCopyTest, ASaveThatFailsEndsTheProgramAndKeepsTheOldCopy)
     m_machine.machine().profile().setValue(MachineProfile::Rights, QStringLiteral("standard"));
     MessageBoxRecorder recorder;
     EXPECT_EQ(save(QStringLiteral("english"), QStringLiteral("FREE")), StepEnd::EndProgram);
-    EXPECT_EQ(idsOf(recorder), QStringList{Page + QStringLiteral(".releaseFileFailure")});
+    EXPECT_EQ(test::messageIds(recorder), QStringList{Page + QStringLiteral(".releaseFileFailure")});
     std::ifstream kept(localFile(), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "<setup><english/></setup>");
 }

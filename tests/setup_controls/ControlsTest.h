@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HoverTracker.h"
 #include "widgets/QtWindowSystem.h"
 
 #include <QApplication>
@@ -101,9 +102,9 @@ protected:
         return QTest::qWaitFor(condition, 10000);
     }
 
-    static QTimer* hoverTimer(QWidget* control)
+    static HoverTracker* hoverTracker(QWidget* control)
     {
-        return control->findChild<QTimer*>(QStringLiteral("timUpdate"));
+        return control->findChild<HoverTracker*>();
     }
 
     QWidget m_panel;

@@ -1,5 +1,4 @@
 #include "ControlsTest.h"
-#include "HoverTracker.h"
 #include "Twips.h"
 #include "vinkButtonYellow.h"
 #include "VinkoButton.h"
@@ -66,9 +65,10 @@ TYPED_TEST(SkinnedButtonTest, StartsWithTheDesignLayout)
     EXPECT_EQ(this->part("right")->x(), twipsToPixels(180));
     for (const char* name : {"Image1", "center", "right", "Label1"})
         EXPECT_NE(this->part(name), nullptr) << name;
-    ASSERT_NE(this->hoverTimer(this->m_button), nullptr);
-    EXPECT_EQ(this->hoverTimer(this->m_button)->interval(), 1);
-    EXPECT_FALSE(this->hoverTimer(this->m_button)->isActive());
+    ASSERT_NE(this->hoverTracker(this->m_button), nullptr);
+    // The pointer is followed by the window system's events, never polled by a timer.
+    EXPECT_EQ(this->m_button->template findChild<QTimer*>(), nullptr);
+    EXPECT_FALSE(this->hoverTracker(this->m_button)->isTracking());
 }
 
 TYPED_TEST(SkinnedButtonTest, TextGainsOneBlankAndTheButtonFitsTheCaption)
@@ -180,13 +180,13 @@ TYPED_TEST(SkinnedButtonTest, ThePointerOverTheButtonMakesTheCaptionBoldUntilItL
 {
     this->m_button->setText(QStringLiteral("Next"));
     this->show();
-    QTimer* timer = this->hoverTimer(this->m_button);
+    HoverTracker* hover = this->hoverTracker(this->m_button);
     this->pointAt(this->m_caption, {2, 2});
     EXPECT_TRUE(this->waitFor([&] { return this->bold(); }));
-    EXPECT_TRUE(timer->isActive());
+    EXPECT_TRUE(hover->isTracking());
     this->pointAt(this->m_button, {-40, 0});
     EXPECT_TRUE(this->waitFor([&] { return !this->bold(); }));
-    EXPECT_FALSE(timer->isActive());
+    EXPECT_FALSE(hover->isTracking());
 }
 
 TYPED_TEST(SkinnedButtonTest, LeavingAFocusedButtonMakesItsCaptionNormal)
@@ -222,14 +222,14 @@ TYPED_TEST(SkinnedButtonTest, OnlyAMovementWithNoButtonHeldOverAnEnabledButtonSt
         QWidget* target =
             c.part ? button.template findChild<QWidget*>(QString::fromLatin1(c.part)) : &button;
         this->moveOver(target, c.held);
-        EXPECT_EQ(this->hoverTimer(&button)->isActive(), c.starts);
+        EXPECT_EQ(this->hoverTracker(&button)->isTracking(), c.starts);
     }
 }
 
 TYPED_TEST(SkinnedButtonTest, ThePointerIsInsideOnTheEdgesOfTheButtonsRectangle)
 {
     this->show();
-    auto* hover = this->m_button->template findChild<HoverTracker*>();
+    auto* hover = this->hoverTracker(this->m_button);
     ASSERT_NE(hover, nullptr);
     // The rectangle grows while the caption is bold: each point is taken afresh.
     const struct
@@ -237,15 +237,15 @@ TYPED_TEST(SkinnedButtonTest, ThePointerIsInsideOnTheEdgesOfTheButtonsRectangle)
         bool fromFarCorner; // else from the top left corner
         QPoint offset;
         bool hovering;
-    } ticks[] = {
+    } points[] = {
         {false, {0, 0}, true}, {false, {-1, 0}, false}, {true, {0, 0}, true},
         {true, {0, 1}, false}, {true, {-1, -1}, true},  {true, {1, 0}, false},
     };
-    for (const auto& t : ticks) {
+    for (const auto& t : points) {
         const QPoint corner =
             t.fromFarCorner ? QPoint(this->m_button->width(), this->m_button->height()) : QPoint();
         const QPoint pointer = this->m_button->mapToGlobal(corner) + t.offset;
-        hover->tick(pointer);
+        hover->pointerAt(pointer);
         EXPECT_EQ(hover->isHovering(), t.hovering) << pointer.x() << "," << pointer.y();
         EXPECT_EQ(this->bold(), t.hovering);
     }

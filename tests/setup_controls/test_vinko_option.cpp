@@ -1,5 +1,4 @@
 #include "ControlsTest.h"
-#include "HoverTracker.h"
 #include "Twips.h"
 #include "VinkoOption.h"
 
@@ -43,7 +42,7 @@ TEST_F(VinkoOptionTest, HasItsDesignAndShowsTheEmptyBox)
     }
     EXPECT_FALSE(m_option->value());
     EXPECT_FALSE(m_option->optionMode());
-    EXPECT_FALSE(hoverTimer(m_option)->isActive());
+    EXPECT_FALSE(hoverTracker(m_option)->isTracking());
 }
 
 TEST_F(VinkoOptionTest, WritingShowsThePictureOfTheModeAndValueAndRaisesNothing)
@@ -147,7 +146,7 @@ TEST_F(VinkoOptionTest, LeavingAClickedBoxShowsThePlainPictureOfItsValue)
     EXPECT_EQ(shown(), QStringLiteral("box_focusChecked"));
     pointAt(m_option, {0, 40});
     EXPECT_TRUE(waitFor([&] { return shown() == QStringLiteral("imgChecked"); }));
-    EXPECT_FALSE(hoverTimer(m_option)->isActive());
+    EXPECT_FALSE(hoverTracker(m_option)->isTracking());
     EXPECT_FALSE(picture(QStringLiteral("box_focusChecked"))->isVisibleTo(m_option));
 }
 
@@ -157,9 +156,9 @@ TEST_F(VinkoOptionTest, TheOptionButtonHasNoHoverHighlight)
     m_option->setValue(true);
     show();
     pointAt(m_option, {2, 2});
-    EXPECT_TRUE(waitFor([&] { return m_option->findChild<HoverTracker*>()->isHovering(); }));
+    EXPECT_TRUE(waitFor([&] { return hoverTracker(m_option)->isHovering(); }));
     pointAt(m_option, {0, 40});
-    EXPECT_TRUE(waitFor([&] { return !hoverTimer(m_option)->isActive(); }));
+    EXPECT_TRUE(waitFor([&] { return !hoverTracker(m_option)->isTracking(); }));
     EXPECT_EQ(shown(), QStringLiteral("Img_optionChecked"));
     EXPECT_FALSE(picture(QStringLiteral("imgChecked"))->isVisibleTo(m_option));
     EXPECT_FALSE(picture(QStringLiteral("ImgNotchecked"))->isVisibleTo(m_option));
@@ -196,12 +195,12 @@ TEST_F(VinkoOptionTest, PointerMovementsOverMostPicturesStartTheHover)
         VinkoOption option;
         moveOver(c.part ? option.findChild<QWidget*>(QString::fromLatin1(c.part)) : &option,
                  Qt::NoButton);
-        EXPECT_EQ(hoverTimer(&option)->isActive(), c.starts);
+        EXPECT_EQ(hoverTracker(&option)->isTracking(), c.starts);
     }
     VinkoOption disabled;
     disabled.setEnabled(false);
     moveOver(&disabled, Qt::NoButton);
-    EXPECT_FALSE(hoverTimer(&disabled)->isActive());
+    EXPECT_FALSE(hoverTracker(&disabled)->isTracking());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "machine/MachineProfile.h"
 #include "pages/FrmSelectLanguage.h"
 #include "pages/Wizard.h"
+#include "support/ControlByName.h"
 #include "support/TestApplication.h"
 #include "support/TestMachine.h"
 #include "ui/MessageBox.h"
@@ -33,13 +34,6 @@ protected:
         auto& flow = m_wizard.flow;
         flow.reset();
         return flow.reload<setup::FrmSelectLanguage>();
-    }
-
-    template<class Control = QWidget> Control* control(QWidget& page, const char* name)
-    {
-        auto* found = page.findChild<Control*>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
     }
 
     TestMachine m_machine;

@@ -2,6 +2,7 @@
 
 #include "config/WizardLanguage.h"
 #include "SkinnedButton.h"
+#include "support/ControlByName.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +22,6 @@ inline void clickOn(QWidget& page, QWidget* control)
     QTest::mouseClick(page.windowHandle(), Qt::LeftButton, {}, control->mapTo(&page, control->rect().center()));
 }
 
-inline QWidget* named(QWidget& page, const char* name)
-{
-    auto* found = page.findChild<QWidget*>(QLatin1String(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
-
 // The label or skinned button shows the text of the key in the dictionary loaded in
 // words, which has it (a skinned button with its one blank behind it).
 inline void expectWord(const setup::WizardLanguage& words, QWidget& page, const char* name, const char* key)
@@ -35,10 +29,10 @@ inline void expectWord(const setup::WizardLanguage& words, QWidget& page, const 
     SCOPED_TRACE(name);
     const QString word = words.getWord(QString::fromLatin1(key));
     EXPECT_FALSE(word.isEmpty()) << key;
-    QWidget* control = named(page, name);
-    if (auto* button = qobject_cast<SkinnedButton*>(control))
+    QWidget* shown = control(page, name);
+    if (auto* button = qobject_cast<SkinnedButton*>(shown))
         EXPECT_EQ(button->text(), word + QLatin1Char(' '));
-    else if (auto* label = qobject_cast<QLabel*>(control))
+    else if (auto* label = qobject_cast<QLabel*>(shown))
         EXPECT_EQ(label->text(), word);
     else
         ADD_FAILURE() << "neither label nor button";

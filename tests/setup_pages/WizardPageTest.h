@@ -7,6 +7,7 @@
 #include "pages/ShowMessage.h"
 #include "pages/Wizard.h"
 #include "service/ServiceProcess.h"
+#include "support/ControlByName.h"
 #include "support/TestApplication.h"
 #include "support/TestMachine.h"
 #include "ui/MessageBox.h"
@@ -57,13 +58,6 @@ protected:
         const auto result = setup::languageNext(texts, QString::fromLatin1(item), m_wizard.language,
                                                 m_wizard.target, setup::showMessage);
         ASSERT_TRUE(result.proceed) << item;
-    }
-
-    template<class Control = QWidget> static Control* control(QWidget& page, const char* name)
-    {
-        auto* found = page.findChild<Control*>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
     }
 
     TestMachine m_machine;

@@ -6,7 +6,9 @@
 #include "pages/FrmSuccess.h"
 #include "pages/FrmWelcome.h"
 #include "setup_backend/RegistryValues.h"
+#include "support/ControlByName.h"
 #include "support/LinkInfo.h"
+#include "support/MessageBoxIds.h"
 #include "Twips.h"
 #include "VinkoBull.h"
 #include "VinkoOption.h"
@@ -40,13 +42,6 @@ template<class Control = QWidget> Control* indexed(QWidget& page, const char* na
     return nullptr;
 }
 
-template<class Control = QWidget> Control* single(QWidget& page, const char* name)
-{
-    auto* found = page.findChild<Control*>(QLatin1String(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
-
 int rightOf(const QWidget* control, int twips)
 {
     return control->x() + control->width() + twipsToPixels(twips);
@@ -58,15 +53,6 @@ protected:
     explicit InstallOptionsPage(const QStringList& serviceArguments = {}) : InstallPageTest(serviceArguments) {}
 
     QString word(const QString& key) const { return m_wizard.language.getWord(key); }
-
-    // The message boxes shown so far, by id.
-    QStringList boxIds() const
-    {
-        QStringList ids;
-        for (const RecordedMessage& message : m_boxes.messages())
-            ids.append(message.id);
-        return ids;
-    }
 };
 
 TEST_F(InstallOptionsPage, LoadsWithBothOptionsTheDefaultFolderAndTheDictionarysTexts)
@@ -75,27 +61,27 @@ TEST_F(InstallOptionsPage, LoadsWithBothOptionsTheDefaultFolderAndTheDictionarys
     FrmSetup& page = showPage(true);
 
     for (const char* name : {"VinkoOption1", "VinkoOption2"}) {
-        auto* option = single<VinkoOption>(page, name);
+        auto* option = control<VinkoOption>(page, name);
         EXPECT_TRUE(option->value()) << name;
         EXPECT_TRUE(option->isVisible()) << name;
     }
     for (int i = 0; i < 2; ++i)
         EXPECT_FALSE(indexed(page, "imgOptsetup2disable", i)->isVisible());
-    EXPECT_TRUE(single(page, "Image4")->isVisible());
+    EXPECT_TRUE(control(page, "Image4")->isVisible());
     auto* defaultFolder = indexed<VinkoOption>(page, "option1", 0);
     auto* ownFolder = indexed<VinkoOption>(page, "option1", 1);
     EXPECT_TRUE(defaultFolder->optionMode() && ownFolder->optionMode());
     EXPECT_TRUE(defaultFolder->value());
     EXPECT_FALSE(ownFolder->value());
-    EXPECT_FALSE(single(page, "btonBrowse")->isVisible());
-    auto* folder = single<QLineEdit>(page, "Combo1");
+    EXPECT_FALSE(control(page, "btonBrowse")->isVisible());
+    auto* folder = control<QLineEdit>(page, "Combo1");
     EXPECT_EQ(folder->text(), QStringLiteral("C:\\program files"));
     EXPECT_TRUE(folder->isReadOnly());
-    auto* bar = single<VinkoBar>(page, "VinkoBar1");
+    auto* bar = control<VinkoBar>(page, "VinkoBar1");
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(bar->maxValue(), 12);
     EXPECT_EQ(bar->stepValue(), 251);
-    EXPECT_FALSE(single(page, "infoBul")->isVisible());
+    EXPECT_FALSE(control(page, "infoBul")->isVisible());
 
     expectWord(m_wizard.language, page, "SetupLabelInfo", "SetupLabelInfo");
     for (const char* name : {"btonCancel", "btonBack", "btonInstallNow", "lblWelcome", "lblSignUp", "lblSetup",
@@ -116,15 +102,15 @@ TEST_F(InstallOptionsPage, LoadsWithBothOptionsTheDefaultFolderAndTheDictionarys
     EXPECT_EQ(ownFolderLabel->text(), word(QStringLiteral("SetupChoosePath2")));
 
     // Layout: the design's distances, whatever the texts' lengths.
-    auto* installNow = single<SkinnedButton>(page, "btonInstallNow");
-    auto* back = single<SkinnedButton>(page, "btonBack");
+    auto* installNow = control<SkinnedButton>(page, "btonInstallNow");
+    auto* back = control<SkinnedButton>(page, "btonBack");
     EXPECT_EQ(installNow->x(), twipsToPixels(7185 - installNow->twipsWidth() - 400));
     EXPECT_EQ(back->x(), twipsToPixels(7185 - installNow->twipsWidth() - 400 - 50 - back->twipsWidth()));
     EXPECT_EQ(question2->x(), rightOf(question, 15));
     EXPECT_EQ(question2->y(), question->y());
     EXPECT_EQ(folder->x(), rightOf(ownFolderLabel, 50));
-    EXPECT_EQ(single(page, "btonBrowse")->x(), rightOf(folder, 50));
-    EXPECT_GE(page.width(), rightOf(single(page, "btonBrowse"), 0));
+    EXPECT_EQ(control(page, "btonBrowse")->x(), rightOf(folder, 50));
+    EXPECT_GE(page.width(), rightOf(control(page, "btonBrowse"), 0));
 }
 
 TEST_F(InstallOptionsPage, WithoutAPayingOptionTheGreyedPicturesStandInForTheOptions)
@@ -135,7 +121,7 @@ TEST_F(InstallOptionsPage, WithoutAPayingOptionTheGreyedPicturesStandInForTheOpt
         SCOPED_TRACE(offered);
         page.offerPaidOptions(offered);
         for (const char* name : {"VinkoOption1", "VinkoOption2"}) {
-            auto* option = single<VinkoOption>(page, name);
+            auto* option = control<VinkoOption>(page, name);
             EXPECT_EQ(option->value(), offered) << name;
             EXPECT_EQ(option->isVisible(), offered) << name;
         }
@@ -150,7 +136,7 @@ TEST_F(InstallOptionsPage, TheFolderPairActsAsRadioButtonsAndBrowseShowsWithTheO
     FrmSetup& page = showPage(false);
     auto* defaultFolder = indexed<VinkoOption>(page, "option1", 0);
     auto* ownFolder = indexed<VinkoOption>(page, "option1", 1);
-    QWidget* browse = single(page, "btonBrowse");
+    QWidget* browse = control(page, "btonBrowse");
     const struct
     {
         VinkoOption* clicked;
@@ -178,11 +164,11 @@ TEST_F(InstallOptionsPage, TheFolderChooserGivesTheOwnFolderAndACancelTheProgram
     chooser.queueAnswer(QStringLiteral("cancel"));
     FrmSetup& page = showPage(false);
     clickOn(page, indexed(page, "option1", 1));
-    auto* folder = single<QLineEdit>(page, "Combo1");
+    auto* folder = control<QLineEdit>(page, "Combo1");
 
-    clickOn(page, single(page, "btonBrowse"));
+    clickOn(page, control(page, "btonBrowse"));
     EXPECT_EQ(folder->text(), QStringLiteral("C:\\apps"));
-    clickOn(page, single(page, "btonBrowse"));
+    clickOn(page, control(page, "btonBrowse"));
     EXPECT_EQ(folder->text(), setup::programFilesFolder());
 
     ASSERT_EQ(chooser.requests().size(), 2);
@@ -194,7 +180,7 @@ TEST_F(InstallOptionsPage, TheInfoBubbleShowsUnderTheClickedLinkAndGoesOverTheBa
 {
     checkedAccount(Anna);
     FrmSetup& page = showPage(true);
-    auto* bubble = single<VinkoBull>(page, "infoBul");
+    auto* bubble = control<VinkoBull>(page, "infoBul");
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         QWidget* link = indexed(page, "setupLabelMoreInfo", i);
@@ -219,14 +205,14 @@ TEST_F(InstallOptionsPage, BackShowsTheWelcomePageAndCancelEndsTheProgram)
     checkedAccount(Anna);
     PageFlow& flow = m_wizard.flow;
     FrmSetup& page = showPage(false);
-    clickOn(page, single(page, "btonBack"));
+    clickOn(page, control(page, "btonBack"));
     ASSERT_NE(flow.find<setup::FrmWelcome>(), nullptr);
     EXPECT_TRUE(flow.find<setup::FrmWelcome>()->isVisible());
     EXPECT_EQ(flow.find<FrmSetup>(), nullptr);
     EXPECT_FALSE(flow.ended());
 
     FrmSetup& again = showPage(false);
-    clickOn(again, single(again, "btonCancel"));
+    clickOn(again, control(again, "btonCancel"));
     EXPECT_TRUE(flow.ended());
     EXPECT_EQ(flow.status(), PageFlow::Cancelled);
 }
@@ -278,8 +264,8 @@ TEST_F(InstallOptionsPage, AnExistingFreeAccountInstallsInItsOwnFolderWhenTheClo
     chooser.queueAnswer(QStringLiteral("C:\\")); // a drive root
     FrmSetup& page = showPage(false);
     clickOn(page, indexed(page, "option1", 1));
-    clickOn(page, single(page, "btonBrowse"));
-    ASSERT_EQ(single<QLineEdit>(page, "Combo1")->text(), QStringLiteral("C:\\"));
+    clickOn(page, control(page, "btonBrowse"));
+    ASSERT_EQ(control<QLineEdit>(page, "Combo1")->text(), QStringLiteral("C:\\"));
 
     // The user's close box during the run asks first; No lets the run go on.
     m_boxes.queueAnswer(QStringLiteral("frmSetup.cancelInstall"), MsgBox::No);
@@ -297,7 +283,7 @@ TEST_F(InstallOptionsPage, AnExistingFreeAccountInstallsInItsOwnFolderWhenTheClo
     PageFlow& flow = m_wizard.flow;
     EXPECT_TRUE(closeTried && triedDuringRun && closeRefused);
     EXPECT_FALSE(flow.ended());
-    EXPECT_EQ(boxIds(), QStringList{QStringLiteral("frmSetup.cancelInstall")});
+    EXPECT_EQ(messageIds(m_boxes), QStringList{QStringLiteral("frmSetup.cancelInstall")});
     ASSERT_NE(flow.find<setup::FrmSuccess>(), nullptr);
     EXPECT_TRUE(flow.find<setup::FrmSuccess>()->isVisible());
     EXPECT_EQ(flow.find<FrmSetup>(), nullptr);
@@ -494,14 +480,14 @@ TEST_F(InstallWithASlowTrayProgram, ThePageKeepsPaintingDuringTheDownloadAndCanc
 
     // Cancel stays open during the run; Yes stops the download long before the service
     // would answer, or the transfer's 30 s stall limit would end it.
-    auto* cancel = single<SkinnedButton>(page, "btonCancel");
+    auto* cancel = control<SkinnedButton>(page, "btonCancel");
     ASSERT_TRUE(cancel->isVisible() && cancel->isEnabled());
     m_boxes.queueAnswer(QStringLiteral("frmSetup.cancelInstall"), MsgBox::Yes);
     clickOn(page, cancel);
     PageFlow& flow = m_wizard.flow;
     ASSERT_TRUE(QTest::qWaitFor([&] { return flow.ended(); }, 20000));
     EXPECT_EQ(flow.status(), PageFlow::Cancelled);
-    ASSERT_EQ(boxIds(), QStringList{QStringLiteral("frmSetup.cancelInstall")});
+    ASSERT_EQ(messageIds(m_boxes), QStringList{QStringLiteral("frmSetup.cancelInstall")});
     const RecordedMessage& question = m_boxes.messages().constFirst();
     EXPECT_EQ(question.text, QStringLiteral("Do you want to stop the installation? Everything it has changed on this "
                                             "computer will be undone."));

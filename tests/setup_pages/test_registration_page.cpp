@@ -45,7 +45,7 @@ protected:
     }
 
     static WebBrowser* browser(FrmRegistration& page) { return page.findChild<WebBrowser*>(QStringLiteral("WebBrowser1")); }
-    static VinkoButton* button(FrmRegistration& page, const char* name) { return page.findChild<VinkoButton*>(QLatin1String(name)); }
+    static VinkoButton* button(FrmRegistration& page, const char* name) { return control<VinkoButton>(page, name); }
     static QString counter(FrmRegistration& page)
     {
         return page.findChild<QLabel*>(QStringLiteral("CdRelease_3_steps"))->text();

@@ -9,6 +9,7 @@
 #include "pages/NetworkWait.h"
 #include "net/TransferWait.h"
 #include "signup/StepsManager.h"
+#include "support/MessageBoxIds.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -38,14 +39,6 @@ protected:
             QTest::keyClicks(box, text);
         }
         clickOn(page, control(page, "btonNext"));
-    }
-
-    QStringList messageIds() const
-    {
-        QStringList ids;
-        for (const auto& message : m_boxes.messages())
-            ids << message.id;
-        return ids;
     }
 };
 
@@ -150,7 +143,7 @@ TEST_F(SignupPageTest, RefusedEntriesKeepThePageAndTheAccount)
         signUp(*page, QString::fromLatin1(c.address), QString::fromLatin1(c.password));
         ASSERT_TRUE(page);
         EXPECT_TRUE(page->isVisible());
-        ASSERT_EQ(m_boxes.messages().size(), 1) << messageIds().join(u' ').toStdString();
+        ASSERT_EQ(m_boxes.messages().size(), 1) << messageIds(m_boxes).join(u' ').toStdString();
         const QString key = QLatin1String(c.key);
         EXPECT_EQ(m_boxes.messages()[0].id, QStringLiteral("Frmsignup.") + key);
         EXPECT_EQ(m_boxes.messages()[0].title, c.title);
@@ -200,7 +193,7 @@ TEST_F(SignupPageTest, ACheckedAccountIsRecordedAndTheInstallPagesFollowIt)
         QPointer<FrmSignup> page = &flow.showAfresh<FrmSignup>();
         m_boxes.clear();
         signUp(*page, QString::fromLatin1(account.typed), QString::fromLatin1(account.password));
-        EXPECT_TRUE(m_boxes.messages().isEmpty()) << messageIds().join(u' ').toStdString();
+        EXPECT_TRUE(m_boxes.messages().isEmpty()) << messageIds(m_boxes).join(u' ').toStdString();
         EXPECT_TRUE(!page || !page->isVisible());
         ASSERT_NE(flow.find<setup::FrmSetup>(), nullptr);
         EXPECT_TRUE(flow.find<setup::FrmSetup>()->isVisible());
@@ -316,7 +309,7 @@ TEST_F(SignupWithoutPremiumDictionaryTest, AFailedReloadKeepsTheDictionaryAndThe
     signUp(*page, QStringLiteral("ben@zorvamax.co.uk"), QStringLiteral("ben-max-2004"));
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->isVisible());
-    EXPECT_TRUE(messageIds().contains(QStringLiteral("Frmsignup.dictionaryFailed"))) << messageIds().join(u' ').toStdString();
+    EXPECT_TRUE(messageIds(m_boxes).contains(QStringLiteral("Frmsignup.dictionaryFailed"))) << messageIds(m_boxes).join(u' ').toStdString();
     EXPECT_EQ(words.languageEngine.get(), before);
     EXPECT_EQ(words.languageFile, fileBefore);
     EXPECT_FALSE(words.getWord(QStringLiteral("appname")).isEmpty());

@@ -6,6 +6,7 @@
 #include "registry/RegistryStore.h"
 #include "support/ChildProgram.h"
 #include "support/MachineSnapshot.h"
+#include "support/MessageBoxIds.h"
 #include "support/TestMachine.h"
 #include "ui/MessageBox.h"
 #include "xml/XmlDocument.h"
@@ -85,14 +86,6 @@ public:
     std::optional<test::ChildProgram> tray;
 };
 
-QStringList ids(const MessageBoxRecorder& boxes)
-{
-    QStringList result;
-    for (const RecordedMessage& message : boxes.messages())
-        result.append(message.id);
-    return result;
-}
-
 } // namespace
 
 // The question, in the installed language, defaults to No: a No, given or by default
@@ -150,7 +143,7 @@ TEST(Uninstaller, AYesOrSilenceTakesTheProductOff)
         EXPECT_EQ(Uninstaller(silent).run(), Uninstaller::Uninstalled);
         const QStringList asked{QStringLiteral("Uninstall.confirm"),
                                 QStringLiteral("Uninstall.done")};
-        EXPECT_EQ(ids(boxes), silent ? QStringList() : asked);
+        EXPECT_EQ(test::messageIds(boxes), silent ? QStringList() : asked);
         if (!silent) {
             EXPECT_EQ(boxes.messages().last().text,
                       QStringLiteral("Zorva Inside was removed from this computer."));
@@ -203,7 +196,7 @@ TEST(Uninstaller, WhatCannotBeUndoneIsListedAndTheStatusIsOne)
         boxes.queueAnswer(QStringLiteral("Uninstall.confirm"), MsgBox::Yes);
 
         EXPECT_EQ(Uninstaller(false).run(), Uninstaller::Failed);
-        ASSERT_EQ(ids(boxes), (QStringList{QStringLiteral("Uninstall.confirm"),
+        ASSERT_EQ(test::messageIds(boxes), (QStringList{QStringLiteral("Uninstall.confirm"),
                                            QStringLiteral("Uninstall.failed")}));
         const RecordedMessage& failed = boxes.messages().last();
         EXPECT_EQ(failed.style, MsgBox::OkOnly | MsgBox::Critical);
@@ -237,7 +230,7 @@ TEST(Uninstaller, ADamagedJournalChangesNothing)
     MessageBoxRecorder boxes;
 
     EXPECT_EQ(Uninstaller(false).run(), Uninstaller::Failed);
-    ASSERT_EQ(ids(boxes), QStringList{QStringLiteral("Uninstall.failed")});
+    ASSERT_EQ(test::messageIds(boxes), QStringList{QStringLiteral("Uninstall.failed")});
     const QString text = boxes.messages().first().text;
     EXPECT_TRUE(text.startsWith(QStringLiteral("Zorva Inside kann nicht entfernt werden")));
     EXPECT_TRUE(text.contains(QStringLiteral(" is damaged at line "))) << text.toStdString();

@@ -11,6 +11,7 @@
 #include "ReleaseView.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestMachine.h"
+#include "support/WaitFor.h"
 #include "ui/MessageBox.h"
 #include "VersionEngine.h"
 
@@ -26,7 +27,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 namespace zrv::test {
 
@@ -187,13 +187,8 @@ protected:
     // Waits (bounded) until the log holds a line.
     bool waitForLog(const QString& line, std::chrono::seconds limit = std::chrono::seconds(60)) const
     {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            if (regsvr32Log().contains(line))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return waitFor([&] { return regsvr32Log().contains(line); },
+                       int(std::chrono::milliseconds(limit).count()));
     }
 
     VersionEngine::ViewProvider viewProvider()

@@ -4,11 +4,10 @@
 
 #include "widgets/QtWindowSystem.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <exception>
-#include <memory>
 
 namespace {
 
@@ -37,16 +36,7 @@ int main(int argc, char* argv[])
         }
         silent = true;
     }
-    // Boxes need a display; without one they go to stderr.
-    const bool display = !silent && (qEnvironmentVariableIsSet("DISPLAY") ||
-                                     qEnvironmentVariableIsSet("WAYLAND_DISPLAY"));
-    std::unique_ptr<QCoreApplication> application;
-    if (display) {
-        application = std::make_unique<QApplication>(argc, argv);
-        zrv::installQtWindowSystem();
-    } else {
-        application = std::make_unique<QCoreApplication>(argc, argv);
-    }
+    const auto application = zrv::boxReportingApplication(argc, argv, !silent);
     try {
         return zrv::tools::Uninstaller(silent).run();
     } catch (const std::exception& error) {

@@ -1,6 +1,6 @@
 #include "LangArguments.h"
 
-#include "ToolCommandLine.h"
+#include "ToolMain.h"
 
 namespace zrv {
 namespace {
@@ -54,13 +54,9 @@ LangArguments LangArguments::parse(const QStringList& arguments, QString& error)
     error.clear();
     const QCommandLineOption http(QStringLiteral("http"), QString(), QStringLiteral("LOCATION"));
     const QCommandLineOption folder(QStringLiteral("folder"), QString(), QStringLiteral("PATH"));
-    ToolCommandLine line({http, folder});
-    if (!line.parse(arguments, error))
+    ProgramCommandLine line({http, folder});
+    if (!readCommonOptions(line, arguments, error, parsed))
         return parsed;
-    parsed.help = line.helpAsked();
-    if (parsed.help)
-        return parsed;
-    parsed.machineRoot = line.machineRoot();
     const QCommandLineParser& options = line.parser();
     if (options.isSet(http) && options.isSet(folder)) {
         error = QStringLiteral("only one of --http and --folder");

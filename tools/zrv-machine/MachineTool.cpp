@@ -6,7 +6,7 @@
 
 #include "machine/Machine.h"
 #include "process/Processes.h"
-#include "ToolCommandLine.h"
+#include "process/ProgramCommandLine.h"
 
 #include <QFile>
 
@@ -47,7 +47,7 @@ int MachineTool::run(QStringList arguments)
 
 int MachineTool::dispatch(QStringList arguments)
 {
-    ToolCommandLine line;
+    ProgramCommandLine line;
     QString error;
     if (!line.parse(arguments, error))
         throw ToolError(QStringLiteral("Invalid syntax. ") + error);

@@ -1,6 +1,6 @@
 #include "UpdateArguments.h"
 
-#include "ToolCommandLine.h"
+#include "ToolMain.h"
 
 namespace zrv {
 namespace {
@@ -39,13 +39,9 @@ UpdateArguments UpdateArguments::parse(const QStringList& arguments, QString& er
 {
     UpdateArguments parsed;
     error.clear();
-    ToolCommandLine line;
-    if (!line.parse(arguments, error))
+    ProgramCommandLine line;
+    if (!readCommonOptions(line, arguments, error, parsed))
         return parsed;
-    parsed.help = line.helpAsked();
-    if (parsed.help)
-        return parsed;
-    parsed.machineRoot = line.machineRoot();
     QStringList rest = line.words();
     if (rest.isEmpty()) {
         error = QStringLiteral("no command");

@@ -1,9 +1,10 @@
 // zrv-update: the update engine from the command line, as the product's scripts use it.
 
 #include "TextProgressBar.h"
+#include "ToolMain.h"
 #include "UpdateTool.h"
 
-#include "machine/Machine.h"
+#include "ui/Display.h"
 #include "widgets/QtWindowSystem.h"
 
 #include <QApplication>
@@ -13,33 +14,20 @@
 
 int main(int argc, char* argv[])
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
     QTextStream out(stdout);
     QTextStream err(stderr);
-    QString error;
-    const zrv::UpdateArguments parsed = zrv::UpdateArguments::parse(arguments, error);
-    if (!error.isEmpty()) {
-        err << "zrv-update: " << error << "\n" << zrv::UpdateArguments::usage();
-        return 2;
-    }
-    if (parsed.help) {
-        out << zrv::UpdateArguments::usage();
-        return 0;
-    }
+    zrv::UpdateArguments parsed;
+    if (const auto status = zrv::readToolArguments("zrv-update", argc, argv, out, err, parsed))
+        return *status;
 
     // The engine's window needs a widget application; without a screen it lives offscreen
     // and the view commands print it instead.
-    if (!qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
-        && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    zrv::useOffscreenWithoutDisplay();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zrv-update"));
     zrv::installQtWindowSystem();
 
-    if (!parsed.machineRoot.isEmpty())
-        zrv::Machine::setCurrentRoot(parsed.machineRoot.toStdString());
+    zrv::useGivenMachine(parsed.machineRoot);
     zrv::TextProgressBar progress(err, isatty(fileno(stderr)) != 0);
     return zrv::UpdateTool(out, err, progress).run(parsed);
 }

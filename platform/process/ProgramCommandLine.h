@@ -5,12 +5,22 @@
 
 namespace zrv {
 
-// The command line of a client tool: options first (--machine DIR, --help, and the
-// tool's own), then the command and its operands, which are never read as options.
-class ToolCommandLine
+// The command line of a program of the machine (the wizard, a client tool): options
+// first (--machine DIR, --help, and the program's own), then the command and its
+// operands, which are never read as options.
+class ProgramCommandLine
 {
 public:
-    explicit ToolCommandLine(const QList<QCommandLineOption>& ownOptions = {})
+    // The words that main() was given after the program's name.
+    static QStringList arguments(int argc, char* argv[])
+    {
+        QStringList words;
+        for (int i = 1; i < argc; ++i)
+            words.append(QString::fromLocal8Bit(argv[i]));
+        return words;
+    }
+
+    explicit ProgramCommandLine(const QList<QCommandLineOption>& ownOptions = {})
     {
         m_parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
         m_parser.addOptions(QList<QCommandLineOption>{m_machine, m_help} + ownOptions);
