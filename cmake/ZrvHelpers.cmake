@@ -4,8 +4,9 @@ function(zrv_sources var dir)
   set(${var} ${found} PARENT_SCOPE)
 endfunction()
 
-# zrv_add_tests(DIR LIBS...): one test program and one CTest entry per
-# DIR/test_*.cpp, named <folder>.<file>, with a pinned environment.
+# zrv_add_tests(DIR LIBS...): one test program and one CTest entry per DIR/test_*.cpp,
+# named <folder>.<file>, with a pinned environment. Each links LIBS and the plain test
+# helpers (zrv_test_support).
 function(zrv_add_tests dir)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/test_*.cpp)
   get_filename_component(group ${dir} NAME)
@@ -19,5 +20,14 @@ function(zrv_add_tests dir)
     set_tests_properties(${group}.${short} PROPERTIES
       ENVIRONMENT "LANG=C.UTF-8;LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;ZRV_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZRV_BINARY_DIR=${PROJECT_BINARY_DIR};ZRV_DEBUG=;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp"
       TIMEOUT 600)
+  endforeach()
+endfunction()
+
+# zrv_tests_link(DIR LIB TEST...): LIB for the named tests of DIR only (short names, as
+# in <folder>.<name>).
+function(zrv_tests_link dir lib)
+  get_filename_component(group ${dir} NAME)
+  foreach(short ${ARGN})
+    target_link_libraries(test_${group}_${short} PRIVATE ${lib})
   endforeach()
 endfunction()
