@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds and runs with, when missing.
+# Installs the Debian packages the project builds and runs with, when missing; with
+# arguments, those packages instead.
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
@@ -12,6 +13,9 @@ packages=(
   xvfb xauth # the wizard's screenshots on a real X server
   liblnk-utils # lnkinfo, an independent reader of the link files the tests write
 )
+if (($#)); then
+  packages=("$@")
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -53,6 +53,17 @@ const char* const Usage =
     ::_exit(exitStatus);
 }
 
+// The browser engine's reports that tell the wizard's user nothing: its sandbox is off
+// (it cannot start for root), and offscreen it has no graphics backend.
+QStringList engineNoise;
+QtMessageHandler qtMessageHandler = nullptr;
+
+void withoutEngineNoise(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (!engineNoise.contains(message.trimmed()))
+        qtMessageHandler(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -107,9 +118,18 @@ int main(int argc, char* argv[])
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    const bool offscreen = QApplication::platformName() == QLatin1String("offscreen");
+    // Offscreen there is no GPU: the engine is told so rather than failing to find one.
+    if (offscreen)
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --disable-gpu");
     // The browser engine's start-up report is noise on the wizard's output.
-    if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+    if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES")) {
         QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext=false"));
+        engineNoise << QStringLiteral("Sandboxing disabled by user.");
+        if (offscreen)
+            engineNoise << QStringLiteral("No suitable graphics backend found");
+        qtMessageHandler = qInstallMessageHandler(withoutEngineNoise);
+    }
     QApplication::setApplicationName(QStringLiteral("SetupZI"));
     QApplication::setApplicationVersion(QStringLiteral(ZRV_VERSION));
     // Pages closed by the flow are not the end; Cancel and the close box are.
