@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QLocale>
-
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -102,8 +101,10 @@ std::optional<double> parseNumber(QStringView text)
 std::optional<double> numberOf(const QVariant& data)
 {
     switch (data.typeId()) {
-    case QMetaType::UnknownType: return 0.0;
-    case QMetaType::Bool: return data.toBool() ? -1.0 : 0.0;
+    case QMetaType::UnknownType:
+        return 0.0;
+    case QMetaType::Bool:
+        return data.toBool() ? -1.0 : 0.0;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
@@ -115,8 +116,10 @@ std::optional<double> numberOf(const QVariant& data)
     case QMetaType::SChar:
     case QMetaType::UChar:
     case QMetaType::Float:
-    case QMetaType::Double: return data.toDouble();
-    default: return parseNumber(data.toString());
+    case QMetaType::Double:
+        return data.toDouble();
+    default:
+        return parseNumber(data.toString());
     }
 }
 
@@ -143,7 +146,8 @@ QVariant createKey(std::uint32_t root, const QString& path)
     return {};
 }
 
-long writeKeyValue(std::uint32_t root, const QString& path, const QString& name, const QVariant& data)
+long writeKeyValue(std::uint32_t root, const QString& path, const QString& name,
+                   const QVariant& data)
 {
     const QString ansiPath = throughAnsi(path);
     const QString ansiName = throughAnsi(name);
@@ -154,15 +158,14 @@ long writeKeyValue(std::uint32_t root, const QString& path, const QString& name,
             throw ComError(VbError::Overflow, QCoreApplication::applicationName(),
                            QStringLiteral("Overflow"));
         }
-        return registry().createKeyAndSetValue(root, ansiPath,
-                                               RegValue::dword(ansiName, static_cast<std::uint32_t>(*dword)));
+        return registry().createKeyAndSetValue(
+            root, ansiPath, RegValue::dword(ansiName, static_cast<std::uint32_t>(*dword)));
     }
     const QString text = throughAnsi(trimSpaces(data.toString()).toString());
     return registry().createKeyAndSetValue(root, ansiPath, RegValue::string(ansiName, text));
 }
 
-void setKeyValue(std::uint32_t root, const QString& path, const QString& name,
-                 const QVariant& data)
+void setKeyValue(std::uint32_t root, const QString& path, const QString& name, const QVariant& data)
 {
     traceRefusal(writeKeyValue(root, path, name, data), "setKeyValue", root);
 }
@@ -175,9 +178,14 @@ long queryOpenKeyValue(const OpenKey& key, const QString& name, QVariant& value)
     if (const long status = registry().queryValue(key.root, key.path, throughAnsi(name), stored))
         return status;
     switch (stored.type) {
-    case REG_SZ: value = throughAnsi(stored.characters()); return ERROR_SUCCESS;
-    case REG_DWORD: value = static_cast<int>(stored.number()); return ERROR_SUCCESS;
-    default: return -1;
+    case REG_SZ:
+        value = throughAnsi(stored.characters());
+        return ERROR_SUCCESS;
+    case REG_DWORD:
+        value = static_cast<int>(stored.number());
+        return ERROR_SUCCESS;
+    default:
+        return -1;
     }
 }
 
@@ -202,13 +210,15 @@ QVariant getKeyValue(std::uint32_t root, const QString& path, const QString& nam
 {
     const QVariant emptyText = QStringLiteral("");
     RegValue stored;
-    if (registry().queryValue(root, throughAnsi(path), throughAnsi(name), stored) !=
-        ERROR_SUCCESS)
+    if (registry().queryValue(root, throughAnsi(path), throughAnsi(name), stored) != ERROR_SUCCESS)
         return emptyText;
     switch (stored.type) {
-    case REG_SZ: return throughAnsi(stored.text());
-    case REG_DWORD: return static_cast<int>(stored.number());
-    default: return emptyText;
+    case REG_SZ:
+        return throughAnsi(stored.text());
+    case REG_DWORD:
+        return static_cast<int>(stored.number());
+    default:
+        return emptyText;
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QVariant>
-
 #include <cstdint>
 
 namespace zrv {
@@ -21,7 +20,8 @@ QVariant createKey(std::uint32_t root, const QString& path);
 void setKeyValue(std::uint32_t root, const QString& path, const QString& name,
                  const QVariant& data);
 // The same write, with the registry's status returned instead of left unreported.
-long writeKeyValue(std::uint32_t root, const QString& path, const QString& name, const QVariant& data);
+long writeKeyValue(std::uint32_t root, const QString& path, const QString& name,
+                   const QVariant& data);
 
 // Text (embedded zeros kept, one final zero removed) or number; Empty when the key or
 // value is missing or of another type. Never throws.

@@ -6,15 +6,13 @@
 #include "ui/WindowSystem.h"
 
 #include <QDateTime>
-
-#include <sys/statfs.h>
-#include <sys/statvfs.h>
-#include <time.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <time.h>
 #include <vector>
 
 namespace zrv {
@@ -35,7 +33,8 @@ std::int32_t systemTickCount()
 {
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
-    const auto ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+    const auto ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                    static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(ms));
 }
 
@@ -99,12 +98,18 @@ bool allDigits(const QString& text)
 QString fileSystemName(__fsword_t type)
 {
     switch (static_cast<std::uint32_t>(type)) {
-    case 0xEF53: return QStringLiteral("ext4");
-    case 0x9123683E: return QStringLiteral("btrfs");
-    case 0x58465342: return QStringLiteral("xfs");
-    case 0x01021994: return QStringLiteral("tmpfs");
-    case 0x794C7630: return QStringLiteral("overlay");
-    default: return QString::number(static_cast<std::uint32_t>(type), 16);
+    case 0xEF53:
+        return QStringLiteral("ext4");
+    case 0x9123683E:
+        return QStringLiteral("btrfs");
+    case 0x58465342:
+        return QStringLiteral("xfs");
+    case 0x01021994:
+        return QStringLiteral("tmpfs");
+    case 0x794C7630:
+        return QStringLiteral("overlay");
+    default:
+        return QString::number(static_cast<std::uint32_t>(type), 16);
     }
 }
 
@@ -126,7 +131,9 @@ struct Readings
 // volume label is always empty here.
 void readVolume(Readings& r)
 {
-    struct statfs fs{};
+    struct statfs fs
+    {
+    };
     if (statfs(driveCFolder().c_str(), &fs) != 0)
         return;
     const auto serial = static_cast<std::int32_t>(static_cast<std::uint32_t>(fs.f_fsid.__val[0]) ^
@@ -134,7 +141,8 @@ void readVolume(Readings& r)
     const std::int32_t shifted = shiftLeft(serial, 3);
     r.serial = shifted;
     const QString volumeLabel;
-    r.volume = toDigitText(fileSystemName(fs.f_type) + QString::number(shifted) + volumeLabel).toDouble();
+    r.volume =
+        toDigitText(fileSystemName(fs.f_type) + QString::number(shifted) + volumeLabel).toDouble();
 }
 
 Readings gatherReadings()
@@ -162,17 +170,37 @@ double mix(const Readings& readings)
     using std::sqrt;
     using Formula = double (*)(const Readings&);
     static const std::array<Formula, 11> formulas = {
-        [](const Readings& r) { return r.now + sqrt(fabs(r.ticks)) * 0.75 + r.used / (fabs(r.free) + 1); },
-        [](const Readings& r) { return r.ticks * 0.05 + sqrt(fabs(r.used + r.free)) + r.pi * r.now; },
-        [](const Readings& r) { return sqrt(r.now * (fabs(r.serial) + 1)) + r.windows * 0.75 + fabs(r.ticks); },
+        [](const Readings& r) {
+            return r.now + sqrt(fabs(r.ticks)) * 0.75 + r.used / (fabs(r.free) + 1);
+        },
+        [](const Readings& r) {
+            return r.ticks * 0.05 + sqrt(fabs(r.used + r.free)) + r.pi * r.now;
+        },
+        [](const Readings& r) {
+            return sqrt(r.now * (fabs(r.serial) + 1)) + r.windows * 0.75 + fabs(r.ticks);
+        },
         [](const Readings& r) { return r.now / (r.digit + 1) + sqrt(r.handles) + r.volume * 0.05; },
-        [](const Readings& r) { return fabs(r.ticks) + sqrt(fabs(r.free)) * r.pi + r.handles * 0.75; },
-        [](const Readings& r) { return r.now * 0.75 + sqrt(fabs(r.volume)) + fabs(r.used) / (r.windows + 1); },
-        [](const Readings& r) { return sqrt(fabs(r.ticks) + r.now) + fabs(r.serial) * 0.05 + r.free; },
-        [](const Readings& r) { return r.now + r.handles / (r.windows + 1) + sqrt(fabs(r.used)) * 0.05; },
-        [](const Readings& r) { return fabs(r.ticks) / (r.digit + 1) + sqrt(r.now) * r.pi + r.volume * 0.75; },
-        [](const Readings& r) { return r.now * r.pi + sqrt(fabs(r.serial) + fabs(r.free)) + r.windows * 0.05; },
-        [](const Readings& r) { return fabs(r.ticks) * 0.75 + sqrt(r.now + r.handles) + fabs(r.used) * 0.05; },
+        [](const Readings& r) {
+            return fabs(r.ticks) + sqrt(fabs(r.free)) * r.pi + r.handles * 0.75;
+        },
+        [](const Readings& r) {
+            return r.now * 0.75 + sqrt(fabs(r.volume)) + fabs(r.used) / (r.windows + 1);
+        },
+        [](const Readings& r) {
+            return sqrt(fabs(r.ticks) + r.now) + fabs(r.serial) * 0.05 + r.free;
+        },
+        [](const Readings& r) {
+            return r.now + r.handles / (r.windows + 1) + sqrt(fabs(r.used)) * 0.05;
+        },
+        [](const Readings& r) {
+            return fabs(r.ticks) / (r.digit + 1) + sqrt(r.now) * r.pi + r.volume * 0.75;
+        },
+        [](const Readings& r) {
+            return r.now * r.pi + sqrt(fabs(r.serial) + fabs(r.free)) + r.windows * 0.05;
+        },
+        [](const Readings& r) {
+            return fabs(r.ticks) * 0.75 + sqrt(r.now + r.handles) + fabs(r.used) * 0.05;
+        },
     };
     const double digit = readings.digit;
     const std::size_t index = digit >= 0 && digit <= 9 ? static_cast<std::size_t>(digit) : 10;
@@ -197,7 +225,9 @@ bool isInternetConnected(std::uint16_t& flags)
 bool hasExtendedDiskQuery()
 {
     try {
-        struct statvfs st{};
+        struct statvfs st
+        {
+        };
         return statvfs(driveCFolder().c_str(), &st) == 0;
     } catch (const std::exception&) {
         return false;
@@ -207,7 +237,9 @@ bool hasExtendedDiskQuery()
 bool getDiskInformation(const QString& drive, DiskInformation& info)
 {
     try {
-        struct statvfs st{};
+        struct statvfs st
+        {
+        };
         if (!isDriveC(drive) || statvfs(driveCFolder().c_str(), &st) != 0)
             return false;
         DiskInformation read;
@@ -264,7 +296,8 @@ void countWindows(double& count, double& sum)
 QString toDigitText(const QVariant& value)
 {
     QString text = textOf(value);
-    for (QChar c : {QLatin1Char('.'), QLatin1Char(','), QLatin1Char('E'), QLatin1Char('-'), QLatin1Char('+')})
+    for (QChar c :
+         {QLatin1Char('.'), QLatin1Char(','), QLatin1Char('E'), QLatin1Char('-'), QLatin1Char('+')})
         text.remove(c);
     if (allDigits(text))
         return text;

@@ -9,15 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
-#include <vector>
-
-#include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -85,8 +84,10 @@ Bytes mutated(const std::vector<Bytes>& seeds, std::mt19937& random)
             data.insert(data.begin() + std::ptrdiff_t(at), std::uint8_t(random()));
             break;
         case 2:
-            data.erase(data.begin() + std::ptrdiff_t(at),
-                       data.begin() + std::ptrdiff_t(at + below(std::min<std::size_t>(data.size() - at, 16) + 1)));
+            data.erase(
+                data.begin() + std::ptrdiff_t(at),
+                data.begin() +
+                    std::ptrdiff_t(at + below(std::min<std::size_t>(data.size() - at, 16) + 1)));
             break;
         case 3:
             data.resize(at);
@@ -128,7 +129,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::filesystem::path crashFile =
-        std::filesystem::current_path() / ("crash-" + std::filesystem::path(argv[0]).filename().string());
+        std::filesystem::current_path() /
+        ("crash-" + std::filesystem::path(argv[0]).filename().string());
     std::snprintf(g_crashFile, sizeof g_crashFile, "%s", crashFile.c_str());
     for (const int signal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
         std::signal(signal, saveCurrentInput);

@@ -2,8 +2,8 @@
 // The input is decoded as the code page's characters and as UTF-8 text; and whatever
 // text the service encodes must decode to that text again.
 
-#include "clsCryptoAPI.h"
 #include "FuzzCheck.h"
+#include "clsCryptoAPI.h"
 #include "machine/AnsiCodePage.h"
 
 #include <cstdint>

@@ -3,15 +3,14 @@
 // the decoded text of the first entry of its key, letter case ignored, or fail as
 // decoding that text fails.
 
-#include "com/ComError.h"
 #include "DictionaryIndex.h"
 #include "EntityDecoding.h"
 #include "FuzzCheck.h"
+#include "com/ComError.h"
 
 #include <QHash>
 #include <QList>
 #include <QStringList>
-
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -21,8 +20,7 @@ using namespace zrv;
 namespace {
 
 // The decoded text, or nothing when decoding fails.
-template <typename Decode>
-std::optional<QString> decodedOrNothing(Decode decode)
+template <typename Decode> std::optional<QString> decodedOrNothing(Decode decode)
 {
     try {
         return decode();
@@ -41,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QList<std::pair<QString, QString>> entries;
     for (const QString& line : input.split(u'\n')) {
         const qsizetype equals = line.indexOf(u'=');
-        entries.append(equals < 0 ? std::pair(line, QString()) : std::pair(line.left(equals), line.mid(equals + 1)));
+        entries.append(equals < 0 ? std::pair(line, QString())
+                                  : std::pair(line.left(equals), line.mid(equals + 1)));
     }
     DictionaryIndex index;
     QHash<QString, QString> first; // lower-cased key -> text of its first entry
@@ -53,8 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(index.size() == first.size(), "one entry per key");
     for (const auto& entry : entries) {
         const QString& key = entry.first;
-        fuzz::require(decodedOrNothing([&] { return index.word(key); }) ==
-                          decodedOrNothing([&] { return decodeDictionaryText(first.value(key.toLower())); }),
+        fuzz::require(decodedOrNothing([&] { return index.word(key); }) == decodedOrNothing([&] {
+                          return decodeDictionaryText(first.value(key.toLower()));
+                      }),
                       "a lookup answers the decoded text of the key's first entry");
     }
     return 0;

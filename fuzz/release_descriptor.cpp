@@ -21,7 +21,8 @@ const QString Sections[] = {QStringLiteral("zorvaDlls"), QStringLiteral("winDlls
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     ReleaseDescriptors descriptors;
-    descriptors.loadRemoteText(QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size)));
+    descriptors.loadRemoteText(
+        QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size)));
     for (const QString& type : Types) {
         descriptors.getRemoteReleaseNumber(type, Language);
         descriptors.getReleaseAttribute(type, QStringLiteral("description"), Language);

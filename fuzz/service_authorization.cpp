@@ -33,12 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const HttpAuthentication& auth = authentication();
     QByteArray header(reinterpret_cast<const char*>(data), qsizetype(size));
     if (header.contains("{nonce}"))
-        header.replace("{nonce}", HttpAuthentication::digestFields(auth.digestChallenge(false)).value("nonce"));
+        header.replace(
+            "{nonce}",
+            HttpAuthentication::digestFields(auth.digestChallenge(false)).value("nonce"));
 
     if (const std::optional<BasicCredentials> basic = HttpAuthentication::basic(header)) {
         const std::optional<BasicCredentials> again =
             HttpAuthentication::basic("Basic " + (basic->user + ':' + basic->password).toBase64());
-        zrv::fuzz::require(again && again->user == basic->user && again->password == basic->password,
+        zrv::fuzz::require(again && again->user == basic->user &&
+                               again->password == basic->password,
                            "Basic credentials survive encoding afresh");
     }
     HttpAuthentication::digestFields(header);

@@ -10,7 +10,6 @@
 #include "SignupHandler.h"
 
 #include <QTemporaryDir>
-
 #include <cstdint>
 
 using namespace zrv::service;
@@ -31,9 +30,12 @@ AccountStore& accounts()
         const QString country = zrv::ServiceProfile::countryOfLanguage(Language);
         const MailBrand& brand = mailBrand(Language);
         return store.open(dir.filePath(QStringLiteral("accounts.db")), &created, &error) &&
-               store.addAll({{{QStringLiteral("taken@") + brand.freeDomain, country, 0, false}, "secret", 1},
-                             {{QStringLiteral("taken@") + brand.premiumDomain, country, 1, false}, "secret", 1}},
-                            &error);
+               store.addAll(
+                   {{{QStringLiteral("taken@") + brand.freeDomain, country, 0, false}, "secret", 1},
+                    {{QStringLiteral("taken@") + brand.premiumDomain, country, 1, false},
+                     "secret",
+                     1}},
+                   &error);
     }();
     zrv::fuzz::require(ready, "the account store opens");
     return store;
@@ -49,7 +51,8 @@ HttpRequest requestOf(QByteArray input, SignupSessions& sessions)
         session.type = type;
         session.language = Language;
         session.login = QStringLiteral("taken");
-        session.domain = type == 1 ? mailBrand(Language).freeDomain : mailBrand(Language).premiumDomain;
+        session.domain =
+            type == 1 ? mailBrand(Language).freeDomain : mailBrand(Language).premiumDomain;
         session.reached = int(SignupHandler::steps(type).size()) - 2;
         input.replace(placeholder, sessions.create(session));
     }
@@ -61,7 +64,8 @@ HttpRequest requestOf(QByteArray input, SignupSessions& sessions)
     request.method = line.left(space < 0 ? line.size() : space);
     request.target = space < 0 ? QByteArray() : line.mid(space + 1);
     const qsizetype mark = request.target.indexOf('?');
-    request.path = QByteArray::fromPercentEncoding(mark < 0 ? request.target : request.target.left(mark));
+    request.path =
+        QByteArray::fromPercentEncoding(mark < 0 ? request.target : request.target.left(mark));
     request.query = mark < 0 ? QByteArray() : request.target.mid(mark + 1);
     return request;
 }
@@ -76,8 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         requestOf(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), sessions);
     const HttpResponse response = handler.handle(request, Language);
     for (const auto& [name, value] : response.headers)
-        zrv::fuzz::require(!value.contains('\r') && !value.contains('\n'), "no line break in a header");
-    zrv::fuzz::require(!response.contentType.startsWith("text/html") || !response.body.contains(Marker),
+        zrv::fuzz::require(!value.contains('\r') && !value.contains('\n'),
+                           "no line break in a header");
+    zrv::fuzz::require(!response.contentType.startsWith("text/html") ||
+                           !response.body.contains(Marker),
                        "request text in a page is escaped");
     return 0;
 }

@@ -4,7 +4,6 @@
 #include "com/QObjectDispatch.h"
 
 #include <QMetaClassInfo>
-
 #include <cstring>
 
 namespace zrv {

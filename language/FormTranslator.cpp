@@ -1,9 +1,9 @@
 #include "FormTranslator.h"
 
-#include "com/Automation.h"
-#include "com/QObjectDispatch.h"
 #include "ControlKind.h"
 #include "EngineErrors.h"
+#include "com/Automation.h"
+#include "com/QObjectDispatch.h"
 
 namespace zrv {
 namespace {

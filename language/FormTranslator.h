@@ -3,7 +3,6 @@
 #include "com/ComInterfaces.h"
 
 #include <QString>
-
 #include <functional>
 
 namespace zrv {

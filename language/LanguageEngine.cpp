@@ -26,15 +26,19 @@ void showStatusMessage(int status)
     const QString title = QStringLiteral("Zorva Integration");
     switch (status) {
     case 201:
-    case 207: return;
+    case 207:
+        return;
     case 401:
-        msgBox(QStringLiteral("mauvaise indentification"), MsgBox::OkOnly, title, QStringLiteral("LanguageEngine.status401"));
+        msgBox(QStringLiteral("mauvaise indentification"), MsgBox::OkOnly, title,
+               QStringLiteral("LanguageEngine.status401"));
         return;
     case 404:
-        msgBox(QStringLiteral("page introuvable"), MsgBox::OkOnly, title, QStringLiteral("LanguageEngine.status404"));
+        msgBox(QStringLiteral("page introuvable"), MsgBox::OkOnly, title,
+               QStringLiteral("LanguageEngine.status404"));
         return;
     default:
-        msgBox(QStringLiteral("Serveur en maintenance"), MsgBox::OkOnly, title, QStringLiteral("LanguageEngine.status"));
+        msgBox(QStringLiteral("Serveur en maintenance"), MsgBox::OkOnly, title,
+               QStringLiteral("LanguageEngine.status"));
         return;
     }
 }
@@ -81,8 +85,8 @@ void LanguageEngine::initLanguageFromHD(const QString& path)
     if (loaded)
         indexDocument();
     else
-        msgBox(QStringLiteral("Failed to load language file. >-< ") + path, MsgBox::OkOnly, componentName(),
-               QStringLiteral("LanguageEngine.fileFailed"));
+        msgBox(QStringLiteral("Failed to load language file. >-< ") + path, MsgBox::OkOnly,
+               componentName(), QStringLiteral("LanguageEngine.fileFailed"));
 }
 
 void LanguageEngine::translateForm(IDispatch* aForm) const
@@ -118,7 +122,8 @@ QString LanguageEngine::getLanguageFileFromHTTP(const QString& location)
     }
     msgBox(QStringLiteral("Probleme de connexion"), MsgBox::OkOnly, componentName(),
            QStringLiteral("LanguageEngine.connection"));
-    throw EngineError::raise(EngineError::DownloadFailure, QStringLiteral("Probleme de connexion: ") + reason);
+    throw EngineError::raise(EngineError::DownloadFailure,
+                             QStringLiteral("Probleme de connexion: ") + reason);
 }
 
 void LanguageEngine::saveLanguage() const

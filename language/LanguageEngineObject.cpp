@@ -41,9 +41,13 @@ const DispatchTable& LanguageEngineObject::dispatchTable()
                    return QVariant();
                }},
         Member{QStringLiteral("getLocalDefaultLanguage"), Id::getLocalDefaultLanguage, Function, 0,
-               [](LanguageEngineObject& o, Args&) { return QVariant(o.m_engine.getLocalDefaultLanguage()); }},
+               [](LanguageEngineObject& o, Args&) {
+                   return QVariant(o.m_engine.getLocalDefaultLanguage());
+               }},
         Member{QStringLiteral("getCurrentLanguage"), Id::getCurrentLanguage, Function, 0,
-               [](LanguageEngineObject& o, Args&) { return QVariant(o.m_engine.getCurrentLanguage()); }},
+               [](LanguageEngineObject& o, Args&) {
+                   return QVariant(o.m_engine.getCurrentLanguage());
+               }},
         Member{QStringLiteral("getLanguageFileFromHTTP"), Id::getLanguageFileFromHTTP, Function, 1,
                [](LanguageEngineObject& o, Args& a) {
                    return QVariant(o.m_engine.getLanguageFileFromHTTP(a.string(0)));
@@ -56,9 +60,13 @@ const DispatchTable& LanguageEngineObject::dispatchTable()
                    return QVariant(found);
                }},
         Member{QStringLiteral("getWord"), Id::getWord, Function, 1,
-               [](LanguageEngineObject& o, Args& a) { return QVariant(o.m_engine.getWord(a.string(0))); }},
+               [](LanguageEngineObject& o, Args& a) {
+                   return QVariant(o.m_engine.getWord(a.string(0)));
+               }},
         Member{QStringLiteral("getlstLanguages"), Id::getlstLanguages, Function, 0,
-               [](LanguageEngineObject& o, Args&) { return languagesVariant(o.m_engine.getlstLanguages()); }},
+               [](LanguageEngineObject& o, Args&) {
+                   return languagesVariant(o.m_engine.getlstLanguages());
+               }},
         Member{QStringLiteral("getLanguageById"), Id::getLanguageById, Function, 1,
                [](LanguageEngineObject& o, Args& a) {
                    QString langId = a.string(0);

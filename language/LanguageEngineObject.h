@@ -1,8 +1,8 @@
 #pragma once
 
-#include "com/DispatchImpl.h"
 #include "LanguageEngine.h"
 #include "LanguageEngineInterface.h"
+#include "com/DispatchImpl.h"
 
 namespace zrv {
 

@@ -1,7 +1,7 @@
 // The entry points of the zrv_language component library.
 
-#include "com/ComServer.h"
 #include "LanguageEngineObject.h"
+#include "com/ComServer.h"
 
 namespace {
 

@@ -7,10 +7,8 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QRegularExpression>
-
-#include <sqlite3.h>
-
 #include <future>
+#include <sqlite3.h>
 #include <vector>
 
 namespace zrv::service {
@@ -35,7 +33,10 @@ PRAGMA user_version = 1;
 class Statement
 {
 public:
-    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr); }
+    Statement(sqlite3* db, const char* sql)
+    {
+        sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr);
+    }
     ~Statement() { sqlite3_finalize(m_statement); }
     bool ok() const { return m_statement != nullptr; }
     void bind(int index, const QString& text)
@@ -119,7 +120,8 @@ bool AccountStore::open(const QString& file, bool* created, QString* error)
 
 bool AccountStore::isValidLocalPart(const QString& localPart)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[a-z0-9]([a-z0-9._+-]{0,62}[a-z0-9])?$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^[a-z0-9]([a-z0-9._+-]{0,62}[a-z0-9])?$"));
     return pattern.match(localPart).hasMatch() && !localPart.contains(QLatin1String(".."));
 }
 
@@ -194,13 +196,13 @@ bool AccountStore::addAll(const QList<NewAccount>& accounts, QString* error)
     // The slow hashes run outside the lock, side by side.
     std::vector<std::future<PasswordHash>> hashes;
     for (const NewAccount& entry : accounts)
-        hashes.push_back(std::async(std::launch::async, PasswordHash::derive, entry.password,
-                                    entry.iterations));
+        hashes.push_back(
+            std::async(std::launch::async, PasswordHash::derive, entry.password, entry.iterations));
     QMutexLocker lock(&m_mutex);
     bool ok = exec("BEGIN IMMEDIATE", error);
     for (qsizetype i = 0; ok && i < checked.size(); ++i) {
-        const QByteArray ha1 = PasswordHash::digestHa1(checked[i].address.toUtf8(), DigestRealm,
-                                                       accounts[i].password);
+        const QByteArray ha1 =
+            PasswordHash::digestHa1(checked[i].address.toUtf8(), DigestRealm, accounts[i].password);
         ok = insert(checked[i], ha1, hashes[size_t(i)].get(), error);
     }
     QString ignored;
@@ -212,7 +214,8 @@ bool AccountStore::addAll(const QList<NewAccount>& accounts, QString* error)
 std::optional<Account> AccountStore::find(const QString& address) const
 {
     QMutexLocker lock(&m_mutex);
-    Statement select(m_db, (QByteArray(AccountColumns) + " FROM accounts WHERE address = ?").constData());
+    Statement select(m_db,
+                     (QByteArray(AccountColumns) + " FROM accounts WHERE address = ?").constData());
     if (!select.ok())
         return std::nullopt;
     select.bind(1, address.trimmed().toLower());
@@ -225,7 +228,8 @@ QList<Account> AccountStore::list() const
 {
     QMutexLocker lock(&m_mutex);
     QList<Account> accounts;
-    Statement select(m_db, (QByteArray(AccountColumns) + " FROM accounts ORDER BY address").constData());
+    Statement select(m_db,
+                     (QByteArray(AccountColumns) + " FROM accounts ORDER BY address").constData());
     while (select.ok() && select.step() == SQLITE_ROW)
         accounts.append(readAccount(select));
     return accounts;
@@ -236,7 +240,8 @@ bool AccountStore::verifyPassword(const QString& address, const QByteArray& pass
     PasswordHash hash;
     {
         QMutexLocker lock(&m_mutex);
-        Statement select(m_db, "SELECT salt, iterations, password_key FROM accounts WHERE address = ?");
+        Statement select(m_db,
+                         "SELECT salt, iterations, password_key FROM accounts WHERE address = ?");
         if (!select.ok())
             return false;
         select.bind(1, address.trimmed().toLower());

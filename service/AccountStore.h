@@ -6,7 +6,6 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
-
 #include <optional>
 
 struct sqlite3;
@@ -15,9 +14,9 @@ namespace zrv::service {
 
 struct Account
 {
-    QString address;        // lower case
-    QString country;        // a country code of the service profile ("uk", "quilmail", ...)
-    int payingOption = 0;   // 0: no paid options
+    QString address;          // lower case
+    QString country;          // a country code of the service profile ("uk", "quilmail", ...)
+    int payingOption = 0;     // 0: no paid options
     bool base64Token = false; // the WebDAV cookie carries its token in Base64
 
     QString localPart() const { return address.section(QLatin1Char('@'), 0, 0); }

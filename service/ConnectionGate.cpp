@@ -2,14 +2,13 @@
 
 #include "RequestHead.h"
 
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace zrv::service {
@@ -132,7 +131,8 @@ int ConnectionGate::millisecondsToWait() const
 {
     if (m_waiting.empty() && !m_acceptStalled)
         return -1;
-    Clock::time_point next = m_acceptStalled ? Clock::now() + AcceptRetry : Clock::time_point::max();
+    Clock::time_point next =
+        m_acceptStalled ? Clock::now() + AcceptRetry : Clock::time_point::max();
     for (const auto& [socket, waiting] : m_waiting)
         next = std::min(next, waiting.deadline);
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now());
@@ -144,8 +144,8 @@ void ConnectionGate::acceptAll()
     m_acceptStalled = false;
     for (;;) {
         Waiting waiting;
-        const int socket = accept4(m_listen, reinterpret_cast<sockaddr*>(&waiting.address), &waiting.length,
-                                   SOCK_NONBLOCK | SOCK_CLOEXEC);
+        const int socket = accept4(m_listen, reinterpret_cast<sockaddr*>(&waiting.address),
+                                   &waiting.length, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (socket < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
@@ -244,9 +244,10 @@ void ConnectionGate::close(int socket)
 
 void ConnectionGate::dropOldest()
 {
-    const auto oldest = std::min_element(m_waiting.begin(), m_waiting.end(), [](const auto& a, const auto& b) {
-        return a.second.since < b.second.since;
-    });
+    const auto oldest =
+        std::min_element(m_waiting.begin(), m_waiting.end(), [](const auto& a, const auto& b) {
+            return a.second.since < b.second.since;
+        });
     close(oldest->first);
 }
 

@@ -4,11 +4,9 @@
 
 #include <QByteArray>
 #include <QString>
-
-#include <sys/socket.h>
-
 #include <chrono>
 #include <functional>
+#include <sys/socket.h>
 #include <thread>
 #include <unordered_map>
 

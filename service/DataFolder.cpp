@@ -6,7 +6,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryFile>
-
 #include <cstdio>
 
 namespace zrv::service {
@@ -40,7 +39,8 @@ bool DataFolder::writeFile(const QString& path, const QByteArray& bytes, QString
     // Rewritten at every start, so it needs no sync to disk, only to appear whole.
     QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
     if (!file.open() || file.write(bytes) != bytes.size() || !file.flush() ||
-        !file.setPermissions(permissionsOf(path)) || ::rename(qPrintable(file.fileName()), qPrintable(path)) != 0) {
+        !file.setPermissions(permissionsOf(path)) ||
+        ::rename(qPrintable(file.fileName()), qPrintable(path)) != 0) {
         *error = QStringLiteral("%1: cannot write the file").arg(path);
         return false;
     }
@@ -88,7 +88,8 @@ bool DataFolder::prepare(const QString& dir, AccountStore& accounts, QString* er
     }
     if (!existed) // the account store's secrets are for the service's user alone
         QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (!publish(dir, QStringLiteral("setup"), error) || !publish(dir, QStringLiteral("images"), error))
+    if (!publish(dir, QStringLiteral("setup"), error) ||
+        !publish(dir, QStringLiteral("images"), error))
         return false;
     bool created = false;
     if (!accounts.open(accountStoreFile(dir), &created, error))

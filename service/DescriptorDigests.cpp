@@ -1,10 +1,8 @@
 #include "DescriptorDigests.h"
 
 #include <QList>
-
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-
 #include <memory>
 
 namespace zrv::service {
@@ -63,7 +61,8 @@ void digestTree(xmlNode* node, const DescriptorDigests::Digest& digest)
 QByteArray DescriptorDigests::apply(const QByteArray& descriptor, const Digest& digest)
 {
     Document document(xmlReadMemory(descriptor.constData(), int(descriptor.size()), "oi_setup.xml",
-                                    nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+                                    nullptr,
+                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
                       xmlFreeDoc);
     if (!document)
         return descriptor;
@@ -71,7 +70,8 @@ QByteArray DescriptorDigests::apply(const QByteArray& descriptor, const Digest& 
         digestTree(root, digest);
     xmlChar* text = nullptr;
     int size = 0;
-    const char* encoding = document->encoding ? reinterpret_cast<const char*>(document->encoding) : "UTF-8";
+    const char* encoding =
+        document->encoding ? reinterpret_cast<const char*>(document->encoding) : "UTF-8";
     xmlDocDumpMemoryEnc(document.get(), &text, &size, encoding);
     QByteArray result(reinterpret_cast<const char*>(text), size);
     xmlFree(text);

@@ -5,7 +5,6 @@
 #include <QMutex>
 #include <QString>
 #include <QWaitCondition>
-
 #include <optional>
 
 namespace zrv::service {
@@ -17,9 +16,9 @@ struct Fault
     static constexpr qint64 CutHalf = -2;
 
     QByteArray path;
-    int status = 0;     // 0: answer normally
+    int status = 0; // 0: answer normally
     int delayMs = 0;
-    qint64 cutAfter = -1; // bytes of the body to send; CutHalf for half of it
+    qint64 cutAfter = -1;      // bytes of the body to send; CutHalf for half of it
     qint64 bytesPerSecond = 0; // the body's pace, when above 0
 
     // "PATH:status=503", "PATH:delay=1500,cut=100", "PATH:cut" (half the body),

@@ -3,10 +3,8 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QMutexLocker>
-
-#include <sys/stat.h>
-
 #include <ctime>
+#include <sys/stat.h>
 
 namespace zrv::service {
 
@@ -30,7 +28,9 @@ qint64 nowNs()
 
 std::optional<FileDigests::Stamp> FileDigests::stamp(const QString& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return std::nullopt;
     return Stamp{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),

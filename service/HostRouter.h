@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
-
 #include <optional>
 
 namespace zrv::service {
@@ -15,7 +14,7 @@ enum class HostRole { Unknown, Setup, Image, Signup, WebDav };
 struct HostMatch
 {
     HostRole role = HostRole::Unknown;
-    QString language;          // sign-up hosts: the language whose domain they serve
+    QString language;           // sign-up hosts: the language whose domain they serve
     bool premiumSignup = false; // "secure.premiummail." hosts
 };
 

@@ -6,7 +6,6 @@
 #include <QMutexLocker>
 #include <QRandomGenerator>
 #include <QtEndian>
-
 #include <nettle/memops.h>
 
 namespace zrv::service {
@@ -46,8 +45,8 @@ std::optional<BasicCredentials> HttpAuthentication::basic(const QByteArray& auth
     const QByteArray trimmed = authorization.trimmed();
     if (!trimmed.left(6).toLower().startsWith("basic "))
         return std::nullopt;
-    QByteArray::FromBase64Result decoded =
-        QByteArray::fromBase64Encoding(trimmed.mid(6).trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
+        trimmed.mid(6).trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     std::optional<BasicCredentials> result;
     const qsizetype colon = decoded.decoded.indexOf(':');
     if (decoded && colon > 0)
@@ -146,10 +145,9 @@ QHash<QByteArray, QByteArray> HttpAuthentication::digestFields(const QByteArray&
     return fields;
 }
 
-DigestResult HttpAuthentication::checkDigest(const QByteArray& authorization, const QByteArray& method,
-                                             const QByteArray& target,
-                                             const std::function<QByteArray(const QByteArray&)>& ha1,
-                                             QByteArray* user) const
+DigestResult HttpAuthentication::checkDigest(
+    const QByteArray& authorization, const QByteArray& method, const QByteArray& target,
+    const std::function<QByteArray(const QByteArray&)>& ha1, QByteArray* user) const
 {
     const QHash<QByteArray, QByteArray> f = digestFields(authorization);
     *user = f.value("username");
@@ -166,8 +164,9 @@ DigestResult HttpAuthentication::checkDigest(const QByteArray& authorization, co
     const QByteArray secret = ha1(*user);
     if (secret.isEmpty())
         return DigestResult::Rejected;
-    const QByteArray expected = sha256Hex(secret.toHex() + ':' + nonce + ':' + f.value("nc") + ':' +
-                                          f.value("cnonce") + ":auth:" + sha256Hex(method + ':' + target));
+    const QByteArray expected =
+        sha256Hex(secret.toHex() + ':' + nonce + ':' + f.value("nc") + ':' + f.value("cnonce") +
+                  ":auth:" + sha256Hex(method + ':' + target));
     if (!sameSecret(expected, f.value("response").toLower()))
         return DigestResult::Rejected;
     if (!state.fresh || !firstUse(state.serial, counter))

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QHash>
 #include <QMutex>
-
 #include <atomic>
 #include <functional>
 #include <map>

@@ -11,10 +11,10 @@ namespace zrv::service {
 struct HttpRequest
 {
     QByteArray method;
-    QByteArray target; // path and query as sent
-    QByteArray host;   // the Host header as sent
-    QByteArray path;   // decoded, without the query
-    QByteArray query;  // without the "?"
+    QByteArray target;                    // path and query as sent
+    QByteArray host;                      // the Host header as sent
+    QByteArray path;                      // decoded, without the query
+    QByteArray query;                     // without the "?"
     QMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
 
@@ -35,7 +35,10 @@ struct HttpResponse
     static HttpResponse text(int status, const QByteArray& message);
     static HttpResponse html(int status, const QByteArray& page);
     static HttpResponse redirect(const QByteArray& location);
-    void addHeader(const QByteArray& name, const QByteArray& value) { headers.append({name, value}); }
+    void addHeader(const QByteArray& name, const QByteArray& value)
+    {
+        headers.append({name, value});
+    }
 };
 
 // One request in, one response out; called on the connection's own thread.

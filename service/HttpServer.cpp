@@ -1,16 +1,13 @@
 #include "HttpServer.h"
 
 #include <QThread>
-
-#include <microhttpd.h>
-
 #include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <microhttpd.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 namespace zrv::service {
 
@@ -56,7 +53,8 @@ ssize_t readFaultyBody(void* context, uint64_t position, char* buffer, size_t ma
     const qint64 size = reply.body.size();
     const qint64 limit = reply.cutAfter >= 0 ? qMin<qint64>(reply.cutAfter, size) : size;
     if (qint64(position) >= limit)
-        return qint64(position) >= size ? MHD_CONTENT_READER_END_OF_STREAM : MHD_CONTENT_READER_END_WITH_ERROR;
+        return qint64(position) >= size ? MHD_CONTENT_READER_END_OF_STREAM
+                                        : MHD_CONTENT_READER_END_WITH_ERROR;
     if (reply.bytesPerSecond > 0) {
         QThread::msleep(SliceMs);
         max = qMin<size_t>(max, size_t(qMax<qint64>(1, reply.bytesPerSecond * SliceMs / 1000)));
@@ -72,7 +70,8 @@ HttpRequest makeRequest(MHD_Connection* connection, const char* method, Exchange
     request.method = method;
     request.target = exchange.uri;
     const qsizetype mark = exchange.uri.indexOf('?');
-    request.path = QByteArray::fromPercentEncoding(mark < 0 ? exchange.uri : exchange.uri.left(mark));
+    request.path =
+        QByteArray::fromPercentEncoding(mark < 0 ? exchange.uri : exchange.uri.left(mark));
     if (mark >= 0)
         request.query = exchange.uri.mid(mark + 1);
     MHD_get_connection_values(connection, MHD_HEADER_KIND, collectHeader, &request.headers);
@@ -94,7 +93,8 @@ MHD_Result queue(MHD_Connection* connection, Exchange& exchange)
     if (!response)
         return MHD_NO;
     if (!reply.contentType.isEmpty())
-        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType.constData());
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE,
+                                reply.contentType.constData());
     for (const auto& [name, value] : reply.headers)
         MHD_add_response_header(response, name.constData(), value.constData());
     // A further request on this connection would come in past the gate.
@@ -105,8 +105,8 @@ MHD_Result queue(MHD_Connection* connection, Exchange& exchange)
 }
 
 MHD_Result onRequest(void* contextPointer, MHD_Connection* connection, const char*,
-                     const char* method, const char*, const char* uploadData,
-                     size_t* uploadSize, void** context)
+                     const char* method, const char*, const char* uploadData, size_t* uploadSize,
+                     void** context)
 {
     const auto& server = *static_cast<const HttpServer::Context*>(contextPointer);
     auto& exchange = *static_cast<Exchange*>(*context);
@@ -135,9 +135,7 @@ MHD_Result onRequest(void* contextPointer, MHD_Connection* connection, const cha
 
 } // namespace
 
-HttpServer::HttpServer(const HttpLimits& limits) : m_limits(limits)
-{
-}
+HttpServer::HttpServer(const HttpLimits& limits) : m_limits(limits) {}
 
 HttpServer::~HttpServer()
 {
@@ -157,7 +155,9 @@ bool HttpServer::bind(quint16 port, QString* error)
     if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
         ::listen(m_socket, 511) != 0 ||
         ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        *error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(qt_error_string(errno));
+        *error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2")
+                     .arg(port)
+                     .arg(qt_error_string(errno));
         stop();
         return false;
     }
@@ -172,12 +172,13 @@ bool HttpServer::start(HttpHandler& handler, QString* error)
     // headers; up to 32 KB the library takes it from the heap, not a mapping of its own.
     const size_t memoryLimit = size_t(2 * m_limits.maxHeadBytes);
     m_daemon = MHD_start_daemon(
-        MHD_USE_THREAD_PER_CONNECTION | MHD_USE_POLL_INTERNAL_THREAD | MHD_USE_NO_LISTEN_SOCKET | MHD_USE_ITC,
+        MHD_USE_THREAD_PER_CONNECTION | MHD_USE_POLL_INTERNAL_THREAD | MHD_USE_NO_LISTEN_SOCKET |
+            MHD_USE_ITC,
         0, nullptr, nullptr, onRequest, &m_context, MHD_OPTION_URI_LOG_CALLBACK, onUri, nullptr,
         MHD_OPTION_NOTIFY_COMPLETED, onCompleted, nullptr, MHD_OPTION_CONNECTION_LIMIT,
-        unsigned(m_limits.maxConnections), MHD_OPTION_CONNECTION_TIMEOUT, m_limits.idleTimeoutSeconds,
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, memoryLimit, MHD_OPTION_THREAD_STACK_SIZE, size_t(1024 * 1024),
-        MHD_OPTION_END);
+        unsigned(m_limits.maxConnections), MHD_OPTION_CONNECTION_TIMEOUT,
+        m_limits.idleTimeoutSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT, memoryLimit,
+        MHD_OPTION_THREAD_STACK_SIZE, size_t(1024 * 1024), MHD_OPTION_END);
     if (!m_daemon) {
         *error = QStringLiteral("cannot start the HTTP server on port %1").arg(m_port);
         return false;

@@ -6,7 +6,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <memory>
 
 struct MHD_Daemon;

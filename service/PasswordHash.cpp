@@ -2,7 +2,6 @@
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
-
 #include <nettle/memops.h>
 #include <nettle/pbkdf2.h>
 
@@ -13,10 +12,10 @@ namespace {
 QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterations)
 {
     QByteArray key(PasswordHash::KeyBytes, '\0');
-    pbkdf2_hmac_sha256(size_t(password.size()), reinterpret_cast<const uint8_t*>(password.constData()),
-                       unsigned(iterations), size_t(salt.size()),
-                       reinterpret_cast<const uint8_t*>(salt.constData()), size_t(key.size()),
-                       reinterpret_cast<uint8_t*>(key.data()));
+    pbkdf2_hmac_sha256(size_t(password.size()),
+                       reinterpret_cast<const uint8_t*>(password.constData()), unsigned(iterations),
+                       size_t(salt.size()), reinterpret_cast<const uint8_t*>(salt.constData()),
+                       size_t(key.size()), reinterpret_cast<uint8_t*>(key.data()));
     return key;
 }
 

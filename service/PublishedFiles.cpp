@@ -70,7 +70,8 @@ std::optional<QString> PublishedFiles::filePath(const QString& relativePath) con
     return canonical;
 }
 
-std::optional<QByteArray> PublishedFiles::load(const QString& path, const QString& relativePath) const
+std::optional<QByteArray> PublishedFiles::load(const QString& path,
+                                               const QString& relativePath) const
 {
     QFile file(path);
     if (file.size() > MaxFileBytes || !file.open(QIODevice::ReadOnly))
@@ -85,10 +86,11 @@ std::optional<QByteArray> PublishedFiles::digest(const QString& relativePath) co
         return std::nullopt;
     // Kept by the path as named: while the file it leads to stays the same, so
     // does the outcome of the check that it lies inside the folder.
-    return m_digests.digest(m_root + QLatin1Char('/') + relativePath, [&]() -> std::optional<QByteArray> {
-        const std::optional<QString> path = filePath(relativePath);
-        return path ? load(*path, relativePath) : std::nullopt;
-    });
+    return m_digests.digest(m_root + QLatin1Char('/') + relativePath,
+                            [&]() -> std::optional<QByteArray> {
+                                const std::optional<QString> path = filePath(relativePath);
+                                return path ? load(*path, relativePath) : std::nullopt;
+                            });
 }
 
 std::optional<QByteArray> PublishedFiles::content(const QString& relativePath) const
@@ -98,12 +100,13 @@ std::optional<QByteArray> PublishedFiles::content(const QString& relativePath) c
         return std::nullopt;
     std::optional<QByteArray> bytes = load(*path, relativePath);
     if (bytes && relativePath == DescriptorName && !m_baseUrl.isEmpty()) {
-        bytes = DescriptorDigests::apply(*bytes, [this](const QString& url) -> std::optional<QByteArray> {
-            if (!url.startsWith(m_baseUrl, Qt::CaseInsensitive))
-                return std::nullopt;
-            const QString name = url.mid(m_baseUrl.size());
-            return name == DescriptorName ? std::nullopt : digest(name);
-        });
+        bytes = DescriptorDigests::apply(
+            *bytes, [this](const QString& url) -> std::optional<QByteArray> {
+                if (!url.startsWith(m_baseUrl, Qt::CaseInsensitive))
+                    return std::nullopt;
+                const QString name = url.mid(m_baseUrl.size());
+                return name == DescriptorName ? std::nullopt : digest(name);
+            });
     }
     return bytes;
 }

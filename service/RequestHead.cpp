@@ -46,7 +46,8 @@ HeadCheck checkRequestHead(QByteArrayView received, const HttpLimits& limits)
     if (head.contains('\0'))
         return refused(400);
     if (lineEnd < 0) {
-        const qsizetype longest = qMin(limits.maxTargetBytes + RequestLineSlack, limits.maxHeadBytes);
+        const qsizetype longest =
+            qMin(limits.maxTargetBytes + RequestLineSlack, limits.maxHeadBytes);
         return received.size() > longest ? refused(414) : HeadCheck{};
     }
     if (target(received.first(lineEnd)).size() > limits.maxTargetBytes)

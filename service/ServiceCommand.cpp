@@ -9,14 +9,11 @@
 
 #include <QCommandLineParser>
 #include <QTextStream>
-
-#include <optional>
-
-#include <libxml/parser.h>
-
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <libxml/parser.h>
+#include <optional>
 #include <pthread.h>
 
 namespace zrv::service {
@@ -59,11 +56,12 @@ struct Options
     // Only the options of the command may be given.
     bool onlyAllows(const QList<const QCommandLineOption*>& allowed, QString* error) const
     {
-        const QList<const QCommandLineOption*> all = {&port, &data, &profile, &fault,
+        const QList<const QCommandLineOption*> all = {&port,    &data,   &profile, &fault,
                                                       &country, &paying, &base64};
         for (const QCommandLineOption* option : all) {
             if (parser.isSet(*option) && !allowed.contains(option)) {
-                *error = QStringLiteral("--%1 does not belong to this command").arg(option->names().first());
+                *error = QStringLiteral("--%1 does not belong to this command")
+                             .arg(option->names().first());
                 return false;
             }
         }
@@ -97,9 +95,9 @@ int listAccounts(const Options& options)
         return fail(error);
     QTextStream out(stdout);
     for (const Account& account : accounts.list())
-        out << account.address << "\tcountry=" << account.country << "\tpaying="
-            << account.payingOption << "\ttoken=" << (account.base64Token ? "base64" : "plain")
-            << '\n';
+        out << account.address << "\tcountry=" << account.country
+            << "\tpaying=" << account.payingOption
+            << "\ttoken=" << (account.base64Token ? "base64" : "plain") << '\n';
     return 0;
 }
 
@@ -202,7 +200,8 @@ int runServiceCommand(const QStringList& arguments)
     QString error;
     const QString command = words.value(0) + QLatin1Char(' ') + words.value(1);
     if (words.isEmpty()) {
-        if (!options.onlyAllows({&options.port, &options.data, &options.profile, &options.fault}, &error))
+        if (!options.onlyAllows({&options.port, &options.data, &options.profile, &options.fault},
+                                &error))
             return fail(error, 2);
         return serve(options);
     }
@@ -226,7 +225,8 @@ int runServiceCommand(const QStringList& arguments)
             return fail(error, 2);
         return addAccount(options, words);
     }
-    return fail(QStringLiteral("unknown command \"%1\"\n").arg(words.join(QLatin1Char(' '))) + Usage, 2);
+    return fail(
+        QStringLiteral("unknown command \"%1\"\n").arg(words.join(QLatin1Char(' '))) + Usage, 2);
 }
 
 } // namespace zrv::service

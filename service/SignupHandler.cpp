@@ -20,10 +20,14 @@ struct Offer
 Offer offerOf(int type)
 {
     switch (type) {
-    case 2: return {"Max", 1};
-    case 3: return {"Personal", 2};
-    case 4: return {"Max trial", 1};
-    default: return {"Free", 0};
+    case 2:
+        return {"Max", 1};
+    case 3:
+        return {"Personal", 2};
+    case 4:
+        return {"Max trial", 1};
+    default:
+        return {"Free", 0};
     }
 }
 
@@ -107,9 +111,11 @@ HttpResponse SignupHandler::handle(const HttpRequest& request, const QString& la
         return response;
     }
     if (read && request.path == "/services/content/packs.jsp")
-        return contentPage(QStringLiteral("Choose your %1 offer").arg(brand.mailName), QStringLiteral("offers.html"), brand);
+        return contentPage(QStringLiteral("Choose your %1 offer").arg(brand.mailName),
+                           QStringLiteral("offers.html"), brand);
     if (read && request.path == "/services/content/terms.jsp")
-        return contentPage(QStringLiteral("Terms of the offers"), QStringLiteral("terms.html"), brand);
+        return contentPage(QStringLiteral("Terms of the offers"), QStringLiteral("terms.html"),
+                           brand);
     if (read && request.path == "/services/signup/freestep1.jsp")
         return startPage(1, language, field(query, "TARGETCODE"), {}, {});
     if (read && request.path == "/services/signup/premiumstep1.jsp") {
@@ -176,7 +182,8 @@ SignupPage SignupHandler::stepPage(const SignupSession& session, const QString& 
         page.title = QStringLiteral("Your offer");
         page.content = QStringLiteral("step-offer.html");
     } else if (step == QLatin1String("3.1")) {
-        page.title = session.type == 4 ? QStringLiteral("Your free trial") : QStringLiteral("Payment");
+        page.title =
+            session.type == 4 ? QStringLiteral("Your free trial") : QStringLiteral("Payment");
         page.content = session.type == 4 ? QStringLiteral("step-trial.html")
                                          : QStringLiteral("step-payment.html");
     } else {
@@ -276,7 +283,8 @@ QString SignupHandler::takeStep(SignupSession& session, const QString& step, con
         session.newsletter = field(form, "newsletter") == QLatin1String("yes");
     } else if (step == QLatin1String("3.1") && session.type != 4) {
         // The card is checked for form only and never kept.
-        if (!isName(field(form, "cardholder").trimmed()) || !isCardNumber(field(form, "cardnumber")))
+        if (!isName(field(form, "cardholder").trimmed()) ||
+            !isCardNumber(field(form, "cardnumber")))
             return QStringLiteral("Please check the card holder and the card number.");
     }
     return {};

@@ -13,7 +13,7 @@ namespace zrv::service {
 struct SignupPage
 {
     QString title;
-    QString content;  // a page template name, such as "step-address.html"
+    QString content; // a page template name, such as "step-address.html"
     QHash<QString, QString> values;
     QString currentStep = QStringLiteral("1");
     QString totalSteps = QStringLiteral("4");

@@ -46,7 +46,8 @@ std::optional<Account> WebDavHandler::authenticate(const HttpRequest& request,
     QByteArray user;
     const DigestResult result = m_authentication.checkDigest(
         authorization, request.method, request.target,
-        [this](const QByteArray& name) { return m_accounts.digestHa1(QString::fromUtf8(name)); }, &user);
+        [this](const QByteArray& name) { return m_accounts.digestHa1(QString::fromUtf8(name)); },
+        &user);
     if (result == DigestResult::StaleNonce)
         *refusal = challenge(true);
     if (result != DigestResult::Accepted)

@@ -3,12 +3,12 @@
 #include "install/InstallNotices.h"
 #include "install/Installation.h"
 #include "machine/Machine.h"
-#include "registry/RegistryStore.h"
 #include "pages/FrmSelectLanguage.h"
 #include "pages/NetworkWait.h"
 #include "pages/ShowMessage.h"
 #include "pages/Wizard.h"
 #include "process/ProgramCommandLine.h"
+#include "registry/RegistryStore.h"
 #include "ui/Display.h"
 #include "unattended/AnswerFile.h"
 #include "unattended/UnattendedRun.h"
@@ -17,12 +17,10 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLoggingCategory>
-
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <optional>
-
 #include <unistd.h>
 
 namespace {
@@ -71,7 +69,8 @@ int main(int argc, char* argv[])
     using namespace zrv;
     using namespace zrv::setup;
     const QStringList arguments = ProgramCommandLine::arguments(argc, argv);
-    const QCommandLineOption answersOption(QStringLiteral("answers"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption answersOption(QStringLiteral("answers"), QString(),
+                                           QStringLiteral("FILE"));
     const QCommandLineOption logOption(QStringLiteral("log"), QString(), QStringLiteral("FILE"));
     ProgramCommandLine commandLine({answersOption, logOption});
     QString error;
@@ -98,7 +97,8 @@ int main(int argc, char* argv[])
         // A damaged registry is named here, before any page would meet it halfway.
         machine.registry().checkIntegrity();
         if (!windowPlatformNamed()) {
-            std::fprintf(stderr, "SetupZI: the wizard needs a display (none is set); the machine is %s\n",
+            std::fprintf(stderr,
+                         "SetupZI: the wizard needs a display (none is set); the machine is %s\n",
                          machine.root().c_str());
             return PageFlow::Failed;
         }
@@ -121,7 +121,8 @@ int main(int argc, char* argv[])
     const bool offscreen = QApplication::platformName() == QLatin1String("offscreen");
     // Offscreen there is no GPU: the engine is told so rather than failing to find one.
     if (offscreen)
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --disable-gpu");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+                qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --disable-gpu");
     // The browser engine's start-up report is noise on the wizard's output.
     if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES")) {
         QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext=false"));
@@ -142,8 +143,9 @@ int main(int argc, char* argv[])
     if (answers)
         run = std::make_unique<UnattendedRun>(std::move(*answers), wizard.flow);
     Installation::instance().enable(
-        commandLine.parser().isSet(logOption) ? QFileInfo(commandLine.parser().value(logOption)).absoluteFilePath()
-                                              : QString());
+        commandLine.parser().isSet(logOption)
+            ? QFileInfo(commandLine.parser().value(logOption)).absoluteFilePath()
+            : QString());
     PageFlow& flow = wizard.flow;
     flow.setEndHandler([&run](int status) { endSetup(status, run.get()); });
     flow.show<FrmSelectLanguage>();

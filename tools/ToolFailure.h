@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QTextStream>
-
 #include <cstdint>
 #include <exception>
 
@@ -15,8 +14,9 @@ inline QString errorNumberText(std::int32_t number)
 {
     if (number >= 0)
         return QString::number(number);
-    return QStringLiteral("0x") +
-           QString::number(static_cast<std::uint32_t>(number), 16).toUpper().rightJustified(8, u'0');
+    return QStringLiteral("0x") + QString::number(static_cast<std::uint32_t>(number), 16)
+                                      .toUpper()
+                                      .rightJustified(8, u'0');
 }
 
 // Runs one command of a client tool: 0 on success; 1 when it failed, with the error's

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QTextStream>
-
 #include <optional>
 
 namespace zrv {
@@ -13,7 +12,7 @@ namespace zrv {
 // Parses a client tool's line and reads into parsed the options that every tool has
 // (help, machineRoot); false when the tool reads no further: the line is wrong (error
 // says why) or asks for help.
-template<class Arguments>
+template <class Arguments>
 bool readCommonOptions(ProgramCommandLine& line, const QStringList& arguments, QString& error,
                        Arguments& parsed)
 {
@@ -29,7 +28,7 @@ bool readCommonOptions(ProgramCommandLine& line, const QStringList& arguments, Q
 // Reads a client tool's command line into parsed (Arguments: parse, usage and help).
 // A line that asks for help (0) or is wrong (2) ends the tool with the status returned,
 // the usage printed; nothing when the tool goes on.
-template<class Arguments>
+template <class Arguments>
 std::optional<int> readToolArguments(const char* tool, int argc, char* argv[], QTextStream& out,
                                      QTextStream& err, Arguments& parsed)
 {

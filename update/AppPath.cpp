@@ -16,9 +16,9 @@ QString& processAppPath()
 
 void readAppPath()
 {
-    processAppPath() = getKeyValue(HKEY_CURRENT_USER, QStringLiteral("Software\\Zorva"),
-                                   QStringLiteral("Path"))
-                           .toString();
+    processAppPath() =
+        getKeyValue(HKEY_CURRENT_USER, QStringLiteral("Software\\Zorva"), QStringLiteral("Path"))
+            .toString();
 }
 
 QString appPath()

@@ -1,7 +1,6 @@
 #include "FileDigest.h"
 
 #include <QFile>
-
 #include <nettle/sha2.h>
 
 namespace zrv {
@@ -20,7 +19,8 @@ QString sha256OfFile(const std::filesystem::path& file)
             return {};
         if (read == 0)
             break;
-        sha256_update(&context, static_cast<size_t>(read), reinterpret_cast<const uint8_t*>(buffer));
+        sha256_update(&context, static_cast<size_t>(read),
+                      reinterpret_cast<const uint8_t*>(buffer));
     }
     QByteArray digest(SHA256_DIGEST_SIZE, Qt::Uninitialized);
     sha256_digest(&context, SHA256_DIGEST_SIZE, reinterpret_cast<uint8_t*>(digest.data()));

@@ -1,16 +1,15 @@
 #include "FileInstaller.h"
 
-#include "com/ComError.h"
 #include "FileDigest.h"
+#include "ReleaseDestination.h"
+#include "com/ComError.h"
 #include "machine/Debug.h"
 #include "machine/InstallJournal.h"
 #include "machine/Machine.h"
 #include "net/HttpRequest.h"
 #include "process/Processes.h"
-#include "ReleaseDestination.h"
 
 #include <QStringList>
-
 #include <system_error>
 
 namespace zrv {
@@ -41,7 +40,8 @@ bool createFolder(const QString& windowsPath)
         fs::create_directory(folder, error);
         return fs::is_directory(folder, error);
     } catch (const std::exception& error) {
-        trace(QStringLiteral("folder %1 not created: %2").arg(windowsPath, QString::fromUtf8(error.what())));
+        trace(QStringLiteral("folder %1 not created: %2")
+                  .arg(windowsPath, QString::fromUtf8(error.what())));
         return false;
     }
 }
@@ -86,7 +86,8 @@ bool FileInstaller::makePath(const QString& path)
     return complete;
 }
 
-FileInstaller::Fetch FileInstaller::fetchChecked(const FileInfo& entry, const fs::path& fresh, QString* failure)
+FileInstaller::Fetch FileInstaller::fetchChecked(const FileInfo& entry, const fs::path& fresh,
+                                                 QString* failure)
 {
     const bool digest = !entry.sha256.isEmpty();
     try {
@@ -112,10 +113,11 @@ FileInstaller::Fetch FileInstaller::fetchChecked(const FileInfo& entry, const fs
 void FileInstaller::unregisterFile(const QString& target)
 {
     try {
-        startProgramAndWait(QStringLiteral("regsvr32 /s /u ") + quoted(target), WindowStyle::MinimizedFocus,
-                            UnregisterTimeoutMs);
+        startProgramAndWait(QStringLiteral("regsvr32 /s /u ") + quoted(target),
+                            WindowStyle::MinimizedFocus, UnregisterTimeoutMs);
     } catch (const ComError& error) {
-        trace(QStringLiteral("unregistration of %1 not started: %2").arg(target, error.description()));
+        trace(QStringLiteral("unregistration of %1 not started: %2")
+                  .arg(target, error.description()));
     }
 }
 
@@ -124,7 +126,8 @@ void FileInstaller::registerFile(const QString& target)
     try {
         startProgram(QStringLiteral("regsvr32  /s ") + quoted(target), WindowStyle::MinimizedFocus);
     } catch (const ComError& error) {
-        trace(QStringLiteral("registration of %1 not started: %2").arg(target, error.description()));
+        trace(
+            QStringLiteral("registration of %1 not started: %2").arg(target, error.description()));
     }
 }
 

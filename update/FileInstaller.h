@@ -4,7 +4,6 @@
 #include "TargetFolders.h"
 
 #include <QString>
-
 #include <filesystem>
 
 namespace zrv {
@@ -34,7 +33,8 @@ private:
     enum class Fetch { Ready, Failed, Rejected };
     // The new file's content at fresh, checked against the entry's digest; *failure
     // tells why when it is not Ready.
-    static Fetch fetchChecked(const FileInfo& entry, const std::filesystem::path& fresh, QString* failure);
+    static Fetch fetchChecked(const FileInfo& entry, const std::filesystem::path& fresh,
+                              QString* failure);
     static void unregisterFile(const QString& target);
     static void registerFile(const QString& target);
 

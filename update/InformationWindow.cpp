@@ -8,7 +8,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
-
 #include <algorithm>
 
 namespace zrv {
@@ -47,7 +46,8 @@ public:
     void addInfoRow(const QString& name, const QString& version, const QString& description,
                     const QString& location) override
     {
-        callOnApplicationThread([&] { releaseView().addInfoRow(name, version, description, location); });
+        callOnApplicationThread(
+            [&] { releaseView().addInfoRow(name, version, description, location); });
     }
     void autoSizeColumns() override
     {
@@ -138,8 +138,9 @@ void InformationWindow::addLabel(const char* name, const QString& caption, int l
 
 QLabel* InformationWindow::label(const QString& name) const
 {
-    const auto found = std::find_if(m_labels.begin(), m_labels.end(),
-                                    [&name](const QLabel* each) { return each->objectName() == name; });
+    const auto found = std::find_if(m_labels.begin(), m_labels.end(), [&name](const QLabel* each) {
+        return each->objectName() == name;
+    });
     return found == m_labels.end() ? nullptr : *found;
 }
 

@@ -1,7 +1,7 @@
 #include "ProgressCalls.h"
 
-#include "com/Automation.h"
 #include "UpdateErrors.h"
+#include "com/Automation.h"
 
 namespace zrv {
 

@@ -2,10 +2,10 @@
 
 #include "AppPath.h"
 #include "DescriptorPaths.h"
+#include "UpdateErrors.h"
 #include "machine/Debug.h"
 #include "machine/Machine.h"
 #include "net/HttpRequest.h"
-#include "UpdateErrors.h"
 #include "xml/XmlDocument.h"
 
 #include <QRegularExpression>
@@ -120,15 +120,18 @@ bool ReleaseDescriptors::reloadLocal()
         if (!m_local->load(localFile()))
             return false;
     } catch (const std::exception& error) {
-        trace(QStringLiteral("no local release descriptor: %1").arg(QString::fromUtf8(error.what())));
+        trace(
+            QStringLiteral("no local release descriptor: %1").arg(QString::fromUtf8(error.what())));
         return false;
     }
     return true;
 }
 
-QString ReleaseDescriptors::getRemoteReleaseNumber(const QString& type, const QString& language) const
+QString ReleaseDescriptors::getRemoteReleaseNumber(const QString& type,
+                                                   const QString& language) const
 {
-    return attributeOf(m_remote, DescriptorPaths::releasePath(language, type), QStringLiteral("number"));
+    return attributeOf(m_remote, DescriptorPaths::releasePath(language, type),
+                       QStringLiteral("number"));
 }
 
 QString ReleaseDescriptors::getReleaseAttribute(const QString& type, const QString& name,
@@ -137,9 +140,11 @@ QString ReleaseDescriptors::getReleaseAttribute(const QString& type, const QStri
     return attributeOf(m_remote, DescriptorPaths::releasePath(language, type), name);
 }
 
-QString ReleaseDescriptors::getLocalReleaseNumber(const QString& type, const QString& language) const
+QString ReleaseDescriptors::getLocalReleaseNumber(const QString& type,
+                                                  const QString& language) const
 {
-    const XmlNode release = loaded(m_local).selectSingleNode(DescriptorPaths::releasePath(language, type));
+    const XmlNode release =
+        loaded(m_local).selectSingleNode(DescriptorPaths::releasePath(language, type));
     if (!release.hasAttribute(QStringLiteral("number")))
         throw UpdateError::objectNotSet();
     return release.attribute(QStringLiteral("number"));
@@ -148,7 +153,8 @@ QString ReleaseDescriptors::getLocalReleaseNumber(const QString& type, const QSt
 void ReleaseDescriptors::setLocalReleaseNumber(const QString& type, const QString& number,
                                                const QString& language)
 {
-    XmlNode release = loaded(m_local).selectSingleNode(DescriptorPaths::releasePath(language, type));
+    XmlNode release =
+        loaded(m_local).selectSingleNode(DescriptorPaths::releasePath(language, type));
     if (!release.hasAttribute(QStringLiteral("number")))
         throw UpdateError::objectNotSet();
     release.setAttribute(QStringLiteral("number"), number);
@@ -195,10 +201,12 @@ FileInfoList ReleaseDescriptors::getSectionEntries(const QString& type, const QS
     return entries;
 }
 
-QHash<QString, XmlNode> ReleaseDescriptors::localEntries(const QString& type, const QString& section,
+QHash<QString, XmlNode> ReleaseDescriptors::localEntries(const QString& type,
+                                                         const QString& section,
                                                          const QString& language) const
 {
-    const XmlNodeList nodes = sectionEntries(loaded(m_local), m_localReleases, type, section, language);
+    const XmlNodeList nodes =
+        sectionEntries(loaded(m_local), m_localReleases, type, section, language);
     QHash<QString, XmlNode> byName;
     byName.reserve(nodes.size());
     for (const XmlNode& node : nodes) {
@@ -224,7 +232,8 @@ XmlNode ReleaseDescriptors::recordLocalEntry(const XmlNode& remoteEntry, const Q
     XmlNode sectionElement =
         readsDirectly(release, section)
             ? sectionsOf(release.front(), section).value(0)
-            : m_local->selectSingleNode(DescriptorPaths::releasePath(language, type) + u'/' + section);
+            : m_local->selectSingleNode(DescriptorPaths::releasePath(language, type) + u'/' +
+                                        section);
     if (!sectionElement) {
         // The setup program leaves no element where the server's copy had none.
         XmlNode releaseElement = release.value(0);

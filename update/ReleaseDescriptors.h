@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QString>
-
 #include <filesystem>
 #include <memory>
 
@@ -36,12 +35,14 @@ public:
     bool reloadLocal();
 
     QString getRemoteReleaseNumber(const QString& type, const QString& language) const;
-    QString getReleaseAttribute(const QString& type, const QString& name, const QString& language) const;
+    QString getReleaseAttribute(const QString& type, const QString& name,
+                                const QString& language) const;
     QString getLocalReleaseNumber(const QString& type, const QString& language) const;
     void setLocalReleaseNumber(const QString& type, const QString& number, const QString& language);
 
     // Every remote entry of a section, in document order.
-    XmlNodeList remoteEntries(const QString& type, const QString& section, const QString& language) const;
+    XmlNodeList remoteEntries(const QString& type, const QString& section,
+                              const QString& language) const;
     FileInfoList getSectionEntries(const QString& type, const QString& section,
                                    const QString& language) const;
     // The local entries of a section by file name, the first of a name winning, as a
@@ -58,8 +59,8 @@ public:
     //
     // Records a remote entry in the local copy's section, creating the section and its
     // parents when missing; returns the new local node.
-    XmlNode recordLocalEntry(const XmlNode& remoteEntry, const QString& type, const QString& section,
-                             const QString& language);
+    XmlNode recordLocalEntry(const XmlNode& remoteEntry, const QString& type,
+                             const QString& section, const QString& language);
     void setLocalVersion(XmlNode localEntry, const QString& version);
     // Removes every local entry of that name from the section: the file is not installed.
     void forgetLocalEntry(const QString& type, const QString& section, const QString& language,
@@ -77,7 +78,8 @@ private:
                                        const QString& type, const QString& language);
     // The nodes of the section pattern.
     static XmlNodeList sectionEntries(const XmlDocument& document, ReleaseElements& found,
-                                      const QString& type, const QString& section, const QString& language);
+                                      const QString& type, const QString& section,
+                                      const QString& language);
     XmlNode childElement(XmlNode parent, const QString& name);
     void localChanged(qsizetype addedElements);
     void saveLocal();
@@ -86,7 +88,7 @@ private:
     std::unique_ptr<XmlDocument> m_local;
     mutable ReleaseElements m_remoteReleases; // until the copy is replaced
     mutable ReleaseElements m_localReleases;  // until the copy is replaced or a release added
-    qsizetype m_localElements = -1; // of the copy in memory; -1 until counted
+    qsizetype m_localElements = -1;           // of the copy in memory; -1 until counted
     qsizetype m_unsavedChanges = 0;
 };
 

@@ -18,8 +18,8 @@ public:
     // "lbl_description", "lbl_language").
     virtual void appendToCaption(const QString& labelName, const QString& value) = 0;
     // One grid row with the four cells; column 0 becomes the current column.
-    virtual void addInfoRow(const QString& name, const QString& version,
-                            const QString& description, const QString& location) = 0;
+    virtual void addInfoRow(const QString& name, const QString& version, const QString& description,
+                            const QString& location) = 0;
     virtual void autoSizeColumns() = 0;
     virtual int rowCount() const = 0; // the fixed header row included
     virtual void removeRow(int row) = 0;

@@ -19,8 +19,8 @@ QString hostText(const fs::path& path)
 // A name that cannot lead anywhere but into its folder.
 bool isPlainName(const QString& name)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-           && !name.contains(u'\\') && !name.contains(u'/') && !name.contains(u':');
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(u'\\') && !name.contains(u'/') && !name.contains(u':');
 }
 
 } // namespace
@@ -46,8 +46,12 @@ fs::path TargetFolders::hostTarget(const QString& destination, const QString& na
     if (existing.isEmpty())
         return *folder / fileName.toStdString();
     // Found as the machine finds it: the exact spelling, else the first in byte order.
-    const QString found = existing.contains(fileName) ? fileName : *std::min_element(existing.begin(), existing.end(),
-        [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    const QString found = existing.contains(fileName)
+                              ? fileName
+                              : *std::min_element(existing.begin(), existing.end(),
+                                                  [](const QString& a, const QString& b) {
+                                                      return a.toUtf8() < b.toUtf8();
+                                                  });
     return Machine::current().mapPath(windowsFolder + found);
 }
 

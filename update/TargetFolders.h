@@ -4,7 +4,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-
 #include <filesystem>
 
 namespace zrv {
@@ -32,7 +31,7 @@ private:
 
     QSet<QString> m_madeDestinations;
     QHash<QString, std::filesystem::path> m_hostFolders; // by Windows folder path
-    QHash<QString, Listing> m_listings;                   // by host folder
+    QHash<QString, Listing> m_listings;                  // by host folder
 };
 
 } // namespace zrv

@@ -1,7 +1,7 @@
 // The entry points of the zrv_update component library.
 
-#include "com/ComServer.h"
 #include "VersionEngineObject.h"
+#include "com/ComServer.h"
 
 namespace {
 

@@ -1,20 +1,19 @@
 #include "VersionEngine.h"
 
 #include "AppPath.h"
-#include "com/Variant.h"
 #include "FileInstaller.h"
-#include "machine/Debug.h"
 #include "ProgressCalls.h"
 #include "ReleaseDescriptors.h"
 #include "ReleaseView.h"
-#include "ui/MessageBox.h"
 #include "UpdateErrors.h"
 #include "UrlCacheClearing.h"
+#include "com/Variant.h"
+#include "machine/Debug.h"
+#include "ui/MessageBox.h"
 #include "xml/XmlDocument.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
 #include <array>
 #include <functional>
 #include <utility>
@@ -49,7 +48,8 @@ constexpr qint64 MessageLoopIntervalMs = 10;
 void runMessageLoopOnce()
 {
     thread_local QElapsedTimer sinceLastRun;
-    if (!QCoreApplication::instance() || (sinceLastRun.isValid() && sinceLastRun.elapsed() < MessageLoopIntervalMs))
+    if (!QCoreApplication::instance() ||
+        (sinceLastRun.isValid() && sinceLastRun.elapsed() < MessageLoopIntervalMs))
         return;
     QCoreApplication::processEvents();
     sinceLastRun.start();
@@ -64,8 +64,9 @@ Change changeOf(const XmlNode& remote, const QHash<QString, XmlNode>& local)
     const auto found = local.constFind(remote.localName());
     if (found == local.constEnd())
         return Change::New;
-    return found->attribute(VersionAttribute) == remote.attribute(VersionAttribute) ? Change::None
-                                                                                      : Change::Changed;
+    return found->attribute(VersionAttribute) == remote.attribute(VersionAttribute)
+               ? Change::None
+               : Change::Changed;
 }
 
 QString trimmedOfSpaces(const QString& text)
@@ -166,8 +167,8 @@ struct VersionEngine::Impl
     }
     void recordRelease(const QString& version, const QString& language)
     {
-        descriptors.setLocalReleaseNumber(version, descriptors.getRemoteReleaseNumber(version, language),
-                                          language);
+        descriptors.setLocalReleaseNumber(
+            version, descriptors.getRemoteReleaseNumber(version, language), language);
     }
 
     // Installs the entry's file; one that is not in place is kept for the call's report.
@@ -210,7 +211,8 @@ struct VersionEngine::Impl
         try {
             descriptors.saveLocalChanges();
         } catch (const std::exception& error) {
-            trace(QStringLiteral("local release descriptor not saved: %1").arg(QString::fromUtf8(error.what())));
+            trace(QStringLiteral("local release descriptor not saved: %1")
+                      .arg(QString::fromUtf8(error.what())));
         }
     }
 
@@ -267,7 +269,8 @@ void VersionEngine::Impl::updateSection(const QString& type, const QString& sect
                 // next pass tries it again.
                 if (install(files, entry, section)) {
                     if (change == Change::New)
-                        local.insert(entry.Name, descriptors.recordLocalEntry(element, type, section, language));
+                        local.insert(entry.Name, descriptors.recordLocalEntry(element, type,
+                                                                              section, language));
                     else
                         descriptors.setLocalVersion(local.value(entry.Name), entry.version);
                 }
@@ -282,7 +285,8 @@ void VersionEngine::Impl::updateSection(const QString& type, const QString& sect
     descriptors.saveLocalChanges();
 }
 
-void VersionEngine::Impl::fillGrid(const QString& type, const QString& section, const QString& language)
+void VersionEngine::Impl::fillGrid(const QString& type, const QString& section,
+                                   const QString& language)
 {
     if (!descriptors.reloadLocal())
         return;
@@ -333,10 +337,12 @@ QString VersionEngine::msgCheckVersion(const QString& location, const QString& v
         const QString local = d->descriptors.getLocalReleaseNumber(version, language);
         if (remote != local)
             return;
-        result = d->descriptors.getReleaseAttribute(version, QStringLiteral("description"), language);
+        result =
+            d->descriptors.getReleaseAttribute(version, QStringLiteral("description"), language);
         QVariant major;
-        if (FAILED(coerceVariant(d->descriptors.getReleaseAttribute(version, QStringLiteral("major"), language),
-                                 QMetaType::fromType<int>(), major)))
+        if (FAILED(coerceVariant(
+                d->descriptors.getReleaseAttribute(version, QStringLiteral("major"), language),
+                QMetaType::fromType<int>(), major)))
             throw UpdateError::typeMismatch();
         if (major.toInt() == 1)
             result += QStringLiteral("[Release Major]");
@@ -355,7 +361,8 @@ QString VersionEngine::checkVersion(const QString& location, const QString& vers
         const QString local = d->descriptors.getLocalReleaseNumber(version, language);
         if (remote.isEmpty() || local.isEmpty() || remote == local)
             return;
-        result = d->descriptors.getReleaseAttribute(version, QStringLiteral("description"), language);
+        result =
+            d->descriptors.getReleaseAttribute(version, QStringLiteral("description"), language);
         if (d->descriptors.getReleaseAttribute(version, QStringLiteral("major"), language) == u"1")
             result += QStringLiteral(" [Major Release]");
     });

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "com/ComPtr.h"
 #include "FileInfo.h"
+#include "com/ComPtr.h"
 #include "xml/XmlNode.h"
 
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <memory>
 
@@ -33,14 +32,15 @@ public:
     void FillGridNewRelease(const QString& aType, const QString& atype2, const QString& language);
     XmlNodeList getListNodebyPath(const QString& path) const;
     XmlNode getNodebyPath(const QString& path) const; // null: nothing
-    QString msgCheckVersion(const QString& location, const QString& version, const QString& language);
+    QString msgCheckVersion(const QString& location, const QString& version,
+                            const QString& language);
     QString checkVersion(const QString& location, const QString& version, const QString& language);
     void setup(const QString& version, const QString& location, const ComPtr<IDispatch>& pgrbar,
                const QString& language);
     void updateMe(const QString& version, const QString& location, const ComPtr<IDispatch>& pgrbar,
                   const QString& language);
-    void viewUpdate(const QString& version, const QString& location, const ComPtr<IDispatch>& pgrbar,
-                    const QString& language);
+    void viewUpdate(const QString& version, const QString& location,
+                    const ComPtr<IDispatch>& pgrbar, const QString& language);
     void viewLastRelease(const QString& aType, const QString& version, const QString& location,
                          const ComPtr<IDispatch>& pgrbar, const QString& language);
     QString checkUpdate(const QString& location, const QString& version, const QString& language);
@@ -52,7 +52,8 @@ public:
     QString getRemoteReleaseNumber(const QString& type, const QString& language) const;
     QString getLocalReleaseNumber(const QString& type, const QString& language) const;
     void setLocalReleaseNumber(const QString& type, const QString& number, const QString& language);
-    QString getReleaseAttribute(const QString& type, const QString& name, const QString& language) const;
+    QString getReleaseAttribute(const QString& type, const QString& name,
+                                const QString& language) const;
     FileInfoList getSectionEntries(const QString& type, const QString& section,
                                    const QString& language) const;
 

@@ -1,7 +1,7 @@
 #include "VersionEngineObject.h"
 
-#include "com/Variant.h"
 #include "XmlNodeObject.h"
+#include "com/Variant.h"
 
 namespace zrv {
 namespace {
@@ -16,19 +16,19 @@ ComPtr<IDispatch> objectArgument(IDispatch** object)
 }
 
 // The three check methods share their arguments (location, version, language).
-template<class Check>
-Member checkMember(const char* name, DISPID id, Check check)
+template <class Check> Member checkMember(const char* name, DISPID id, Check check)
 {
-    return Member{QString::fromLatin1(name), id, Function, 3, [check](VersionEngineObject& o, Args& a) {
+    return Member{QString::fromLatin1(name), id, Function, 3,
+                  [check](VersionEngineObject& o, Args& a) {
                       return QVariant((o.engine().*check)(a.string(0), a.string(1), a.string(2)));
                   }};
 }
 
 // The three action methods share theirs (version, location, pgrbar, language).
-template<class Action>
-Member actionMember(const char* name, DISPID id, Action action)
+template <class Action> Member actionMember(const char* name, DISPID id, Action action)
 {
-    return Member{QString::fromLatin1(name), id, Function, 4, [action](VersionEngineObject& o, Args& a) {
+    return Member{QString::fromLatin1(name), id, Function, 4,
+                  [action](VersionEngineObject& o, Args& a) {
                       (o.engine().*action)(a.string(0), a.string(1), a.object(2), a.string(3));
                       return QVariant();
                   }};
@@ -47,7 +47,8 @@ const DispatchTable& VersionEngineObject::dispatchTable()
                }},
         Member{QStringLiteral("getListNodebyPath"), Id::getListNodebyPath, Function, 1,
                [](VersionEngineObject& o, Args& a) {
-                   return fromDispatch(XmlNodeListObject::wrap(o.m_engine.getListNodebyPath(a.string(0))));
+                   return fromDispatch(
+                       XmlNodeListObject::wrap(o.m_engine.getListNodebyPath(a.string(0))));
                }},
         Member{QStringLiteral("getNodebyPath"), Id::getNodebyPath, Function, 1,
                [](VersionEngineObject& o, Args& a) {
@@ -67,8 +68,8 @@ const DispatchTable& VersionEngineObject::dispatchTable()
         checkMember("checkUpdate", Id::checkUpdate, &VersionEngine::checkUpdate),
         Member{QStringLiteral("checkUpdatesSection"), Id::checkUpdatesSection, Function, 4,
                [](VersionEngineObject& o, Args& a) {
-                   return QVariant(o.m_engine.checkUpdatesSection(a.string(0), a.string(1), a.string(2),
-                                                                  a.string(3)));
+                   return QVariant(o.m_engine.checkUpdatesSection(a.string(0), a.string(1),
+                                                                  a.string(2), a.string(3)));
                }},
     };
     return table;
@@ -90,7 +91,8 @@ HRESULT VersionEngineObject::getListNodebyPath(QString* path, IDispatch** result
     if (!path || !result)
         return E_POINTER;
     *result = nullptr;
-    return guardedCall([&] { *result = XmlNodeListObject::wrap(m_engine.getListNodebyPath(*path)).detach(); });
+    return guardedCall(
+        [&] { *result = XmlNodeListObject::wrap(m_engine.getListNodebyPath(*path)).detach(); });
 }
 
 HRESULT VersionEngineObject::getNodebyPath(QString* path, IDispatch** result)
@@ -98,7 +100,8 @@ HRESULT VersionEngineObject::getNodebyPath(QString* path, IDispatch** result)
     if (!path || !result)
         return E_POINTER;
     *result = nullptr;
-    return guardedCall([&] { *result = XmlNodeObject::wrap(m_engine.getNodebyPath(*path)).detach(); });
+    return guardedCall(
+        [&] { *result = XmlNodeObject::wrap(m_engine.getNodebyPath(*path)).detach(); });
 }
 
 HRESULT VersionEngineObject::msgCheckVersion(QString* location, QString* version, QString* language,
@@ -122,7 +125,8 @@ HRESULT VersionEngineObject::setup(QString* version, QString* location, IDispatc
 {
     if (!version || !location || !pgrbar || !language)
         return E_POINTER;
-    return guardedCall([&] { m_engine.setup(*version, *location, objectArgument(pgrbar), *language); });
+    return guardedCall(
+        [&] { m_engine.setup(*version, *location, objectArgument(pgrbar), *language); });
 }
 
 HRESULT VersionEngineObject::updateMe(QString* version, QString* location, IDispatch** pgrbar,
@@ -130,7 +134,8 @@ HRESULT VersionEngineObject::updateMe(QString* version, QString* location, IDisp
 {
     if (!version || !location || !pgrbar || !language)
         return E_POINTER;
-    return guardedCall([&] { m_engine.updateMe(*version, *location, objectArgument(pgrbar), *language); });
+    return guardedCall(
+        [&] { m_engine.updateMe(*version, *location, objectArgument(pgrbar), *language); });
 }
 
 HRESULT VersionEngineObject::viewUpdate(QString* version, QString* location, IDispatch** pgrbar,
@@ -138,7 +143,8 @@ HRESULT VersionEngineObject::viewUpdate(QString* version, QString* location, IDi
 {
     if (!version || !location || !pgrbar || !language)
         return E_POINTER;
-    return guardedCall([&] { m_engine.viewUpdate(*version, *location, objectArgument(pgrbar), *language); });
+    return guardedCall(
+        [&] { m_engine.viewUpdate(*version, *location, objectArgument(pgrbar), *language); });
 }
 
 HRESULT VersionEngineObject::viewLastRelease(QString* aType, QString* version, QString* location,
@@ -159,14 +165,14 @@ HRESULT VersionEngineObject::checkUpdate(QString* location, QString* version, QS
     return guardedCall([&] { *result = m_engine.checkUpdate(*location, *version, *language); });
 }
 
-HRESULT VersionEngineObject::checkUpdatesSection(QString* location, QString* version, QString* language,
-                                                 QString* section, QString* result)
+HRESULT VersionEngineObject::checkUpdatesSection(QString* location, QString* version,
+                                                 QString* language, QString* section,
+                                                 QString* result)
 {
     if (!location || !version || !language || !section || !result)
         return E_POINTER;
-    return guardedCall([&] {
-        *result = m_engine.checkUpdatesSection(*location, *version, *language, *section);
-    });
+    return guardedCall(
+        [&] { *result = m_engine.checkUpdatesSection(*location, *version, *language, *section); });
 }
 
 } // namespace zrv

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "com/DispatchImpl.h"
 #include "VersionEngine.h"
 #include "VersionEngineInterface.h"
+#include "com/DispatchImpl.h"
 
 namespace zrv {
 
@@ -24,14 +24,18 @@ public:
                             QString* result) override;
     HRESULT checkVersion(QString* location, QString* version, QString* language,
                          QString* result) override;
-    HRESULT setup(QString* version, QString* location, IDispatch** pgrbar, QString* language) override;
-    HRESULT updateMe(QString* version, QString* location, IDispatch** pgrbar, QString* language) override;
-    HRESULT viewUpdate(QString* version, QString* location, IDispatch** pgrbar, QString* language) override;
+    HRESULT setup(QString* version, QString* location, IDispatch** pgrbar,
+                  QString* language) override;
+    HRESULT updateMe(QString* version, QString* location, IDispatch** pgrbar,
+                     QString* language) override;
+    HRESULT viewUpdate(QString* version, QString* location, IDispatch** pgrbar,
+                       QString* language) override;
     HRESULT viewLastRelease(QString* aType, QString* version, QString* location, IDispatch** pgrbar,
                             QString* language) override;
-    HRESULT checkUpdate(QString* location, QString* version, QString* language, QString* result) override;
-    HRESULT checkUpdatesSection(QString* location, QString* version, QString* language, QString* section,
-                                QString* result) override;
+    HRESULT checkUpdate(QString* location, QString* version, QString* language,
+                        QString* result) override;
+    HRESULT checkUpdatesSection(QString* location, QString* version, QString* language,
+                                QString* section, QString* result) override;
 
     VersionEngine& engine() { return m_engine; }
 

@@ -10,8 +10,7 @@ using ListMember = DispatchMember<XmlNodeListObject>;
 using Args = DispatchArguments;
 constexpr std::uint16_t Function = Method | PropertyGet;
 
-template<class Read>
-NodeMember property(const char* name, DISPID id, Read read)
+template <class Read> NodeMember property(const char* name, DISPID id, Read read)
 {
     return NodeMember{QString::fromLatin1(name), id, PropertyGet, 0,
                       [read](XmlNodeObject& o, Args&) { return QVariant(read(o.node())); }};
@@ -52,10 +51,12 @@ const DispatchTable& XmlNodeObject::dispatchTable()
                    }},
         NodeMember{QStringLiteral("selectNodes"), 8, Function, 1,
                    [](XmlNodeObject& o, Args& a) {
-                       return fromDispatch(XmlNodeListObject::wrap(o.node().selectNodes(a.string(0))));
+                       return fromDispatch(
+                           XmlNodeListObject::wrap(o.node().selectNodes(a.string(0))));
                    }},
-        NodeMember{QStringLiteral("parentNode"), 9, PropertyGet, 0,
-                   [](XmlNodeObject& o, Args&) { return fromDispatch(wrap(o.node().parentNode())); }},
+        NodeMember{
+            QStringLiteral("parentNode"), 9, PropertyGet, 0,
+            [](XmlNodeObject& o, Args&) { return fromDispatch(wrap(o.node().parentNode())); }},
         NodeMember{QStringLiteral("childNodes"), 10, PropertyGet, 0,
                    [](XmlNodeObject& o, Args&) {
                        return fromDispatch(XmlNodeListObject::wrap(o.node().childNodes()));
@@ -75,7 +76,9 @@ const DispatchTable& XmlNodeListObject::dispatchTable()
                        return fromDispatch(XmlNodeObject::wrap(o.m_nodes.at(index)));
                    }},
         ListMember{QStringLiteral("length"), 1, PropertyGet, 0,
-                   [](XmlNodeListObject& o, Args&) { return QVariant(static_cast<int>(o.m_nodes.size())); }},
+                   [](XmlNodeListObject& o, Args&) {
+                       return QVariant(static_cast<int>(o.m_nodes.size()));
+                   }},
     };
     return table;
 }

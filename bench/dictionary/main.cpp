@@ -11,14 +11,12 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
-
-#include <libintl.h>
-
 #include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <libintl.h>
 #include <vector>
 
 namespace {
@@ -40,8 +38,12 @@ std::vector<Entry> makeEntries()
     for (int i = 0; i < KeyCount; ++i) {
         const QString key = QStringLiteral("CdRelease_%1_lblOption%2").arg(i % 9).arg(i);
         if (i % 3 == 0)
-            entries.push_back({key, QStringLiteral("Caf&amp;amp;eacute; num&amp;amp;eacute;ro %1&amp;lt;br&amp;gt;suite").arg(i),
-                               QStringLiteral("Café numéro %1\r\nsuite").arg(i)});
+            entries.push_back(
+                {key,
+                 QStringLiteral(
+                     "Caf&amp;amp;eacute; num&amp;amp;eacute;ro %1&amp;lt;br&amp;gt;suite")
+                     .arg(i),
+                 QStringLiteral("Café numéro %1\r\nsuite").arg(i)});
         else
             entries.push_back({key, QStringLiteral("Text number %1 of the setup wizard").arg(i),
                                QStringLiteral("Text number %1 of the setup wizard").arg(i)});
@@ -59,7 +61,8 @@ QByteArray poQuoted(const QString& text)
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
 }
 
 bool writeDictionary(const QString& folder, const std::vector<Entry>& entries)
@@ -67,13 +70,15 @@ bool writeDictionary(const QString& folder, const std::vector<Entry>& entries)
     QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Dictionnary>"
                      "<setting><languages><french/></languages></setting><outlookIntegration>\n";
     for (const Entry& entry : entries)
-        xml += "<" + entry.key.toUtf8() + ">" + entry.fileText.toUtf8() + "</" + entry.key.toUtf8() + ">\n";
+        xml += "<" + entry.key.toUtf8() + ">" + entry.fileText.toUtf8() + "</" +
+               entry.key.toUtf8() + ">\n";
     xml += "</outlookIntegration></Dictionnary>\n";
     return writeFile(folder + QStringLiteral("/outlookIntegration.xml"), xml);
 }
 
 // The same texts as a gettext catalogue of the current messages locale.
-bool writeCatalogue(const QString& localeDir, const QString& locale, const std::vector<Entry>& entries)
+bool writeCatalogue(const QString& localeDir, const QString& locale,
+                    const std::vector<Entry>& entries)
 {
     QByteArray po = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
     for (const Entry& entry : entries)
@@ -82,14 +87,18 @@ bool writeCatalogue(const QString& localeDir, const QString& locale, const std::
     if (!QDir().mkpath(folder) || !writeFile(localeDir + QStringLiteral("/bench.po"), po))
         return false;
     QProcess msgfmt;
-    msgfmt.start(QStringLiteral("msgfmt"), {QStringLiteral("-o"), folder + QLatin1Char('/') + QLatin1String(Domain) + QStringLiteral(".mo"),
-                                             localeDir + QStringLiteral("/bench.po")});
-    return msgfmt.waitForFinished(60000) && msgfmt.exitStatus() == QProcess::NormalExit && msgfmt.exitCode() == 0;
+    msgfmt.start(QStringLiteral("msgfmt"),
+                 {QStringLiteral("-o"),
+                  folder + QLatin1Char('/') + QLatin1String(Domain) + QStringLiteral(".mo"),
+                  localeDir + QStringLiteral("/bench.po")});
+    return msgfmt.waitForFinished(60000) && msgfmt.exitStatus() == QProcess::NormalExit &&
+           msgfmt.exitCode() == 0;
 }
 
 // Nanoseconds per call of lookup over every key, after one pass that warms caches up.
-template<class Key>
-double nanosecondsPerCall(const std::vector<Key>& keys, const std::function<std::size_t(const Key&)>& lookup)
+template <class Key>
+double nanosecondsPerCall(const std::vector<Key>& keys,
+                          const std::function<std::size_t(const Key&)>& lookup)
 {
     volatile std::size_t sink = 0;
     for (const Key& key : keys)
@@ -98,7 +107,8 @@ double nanosecondsPerCall(const std::vector<Key>& keys, const std::function<std:
     for (int round = 0; round < Rounds; ++round)
         for (const Key& key : keys)
             sink = sink + lookup(key);
-    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double, std::nano> elapsed =
+        std::chrono::steady_clock::now() - start;
     return elapsed.count() / (double(Rounds) * double(keys.size()));
 }
 

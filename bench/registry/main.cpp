@@ -2,17 +2,15 @@
 // inserts and selects with the same durability settings (WAL, synchronous NORMAL, one
 // transaction per write), and prints the ratio on the last line.
 
-#include "machine/Machine.h"
 #include "Registry.h"
+#include "machine/Machine.h"
 #include "registry/RegistryStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
-
 #include <cstdio>
+#include <sqlite3.h>
 #include <stdexcept>
 #include <string>
 
@@ -56,9 +54,9 @@ double sqliteMicroseconds(const std::filesystem::path& file)
           db);
     sqlite3_stmt* insert = nullptr;
     sqlite3_stmt* select = nullptr;
-    check(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO bench VALUES(?1, ?2)", -1, &insert,
-                             nullptr),
-          db);
+    check(
+        sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO bench VALUES(?1, ?2)", -1, &insert, nullptr),
+        db);
     check(sqlite3_prepare_v2(db, "SELECT value FROM bench WHERE name = ?1", -1, &select, nullptr),
           db);
 

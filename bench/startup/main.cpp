@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -29,11 +28,14 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint) {
-            QMetaObject::invokeMethod(qApp, [] {
-                std::puts("painted");
-                std::fflush(stdout);
-                std::_Exit(0);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp,
+                [] {
+                    std::puts("painted");
+                    std::fflush(stdout);
+                    std::_Exit(0);
+                },
+                Qt::QueuedConnection);
         }
         return QObject::eventFilter(watched, event);
     }
@@ -98,7 +100,8 @@ int main(int argc, char* argv[])
     const auto root = std::filesystem::path(folder.path().toStdString()) / "machine";
     zrv::Machine::create(root);
     qputenv("ZRV_MACHINE", root.c_str());
-    const int rounds = qEnvironmentVariableIntValue("ROUNDS") > 0 ? qEnvironmentVariableIntValue("ROUNDS") : 10;
+    const int rounds =
+        qEnvironmentVariableIntValue("ROUNDS") > 0 ? qEnvironmentVariableIntValue("ROUNDS") : 10;
 
     const double bare = medianMs(QStringLiteral("--bare"), rounds);
     const double wizard = medianMs(QStringLiteral("--wizard"), rounds);

@@ -13,12 +13,11 @@
 // files).
 
 #include "BenchServer.h"
-
+#include "VersionEngine.h"
 #include "com/ComPtr.h"
 #include "com/QObjectDispatch.h"
 #include "machine/Machine.h"
 #include "registry/RegistryStore.h"
-#include "VersionEngine.h"
 #include "widgets/QtWindowSystem.h"
 
 #include <QApplication>
@@ -26,15 +25,13 @@
 #include <QFile>
 #include <QObject>
 #include <QTemporaryDir>
-
-#include <curl/curl.h>
-#include <libxml/parser.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <curl/curl.h>
 #include <filesystem>
 #include <functional>
+#include <libxml/parser.h>
 #include <malloc.h>
 #include <time.h>
 #include <unistd.h>
@@ -84,10 +81,12 @@ QByteArray descriptor(int entries, bool local, const QString& filesUrl)
         for (int i = s; i < entries; i += 5) {
             if (local && i % 50 == 49)
                 continue;
-            const QByteArray version = (local && i % 20 == 3) ? "1.0.0.0" : "1.0.0." + QByteArray::number(i);
-            text += "<" + fileName(i) + " version=\"" + version + "\" location=\"" + location
-                    + "\" destination=\"[APP_PATH]\" description=\"File " + QByteArray::number(i)
-                    + "\" date=\"03/09/2004\" time=\"10:00\" major=\"" + QByteArray::number(i % 2) + "\"/>\n";
+            const QByteArray version =
+                (local && i % 20 == 3) ? "1.0.0.0" : "1.0.0." + QByteArray::number(i);
+            text += "<" + fileName(i) + " version=\"" + version + "\" location=\"" + location +
+                    "\" destination=\"[APP_PATH]\" description=\"File " + QByteArray::number(i) +
+                    "\" date=\"03/09/2004\" time=\"10:00\" major=\"" + QByteArray::number(i % 2) +
+                    "\"/>\n";
         }
         text += QByteArray("</") + Sections[s] + ">\n";
     }
@@ -104,7 +103,8 @@ double milliseconds(const std::function<void()>& work)
 {
     const auto start = std::chrono::steady_clock::now();
     work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
 }
 
 double threadCpuMilliseconds()
@@ -135,7 +135,9 @@ Cost bestCost(const std::function<void()>& work)
     Cost best;
     for (int run = 0; run < 7; ++run) {
         const Cost next = cost(work);
-        best = run == 0 ? next : Cost{std::min(best.elapsed, next.elapsed), std::min(best.processor, next.processor)};
+        best = run == 0 ? next
+                        : Cost{std::min(best.elapsed, next.elapsed),
+                               std::min(best.processor, next.processor)};
         if (next.elapsed > 2000)
             break;
     }
@@ -145,8 +147,8 @@ Cost bestCost(const std::function<void()>& work)
 // From memory: the platform's loader refuses to open files for libxml2 by name.
 void parseWithLibxml2(const QByteArray& text)
 {
-    xmlDocPtr document = xmlReadMemory(text.constData(), static_cast<int>(text.size()), "oi_setup.xml",
-                                       nullptr, XML_PARSE_NONET);
+    xmlDocPtr document = xmlReadMemory(text.constData(), static_cast<int>(text.size()),
+                                       "oi_setup.xml", nullptr, XML_PARSE_NONET);
     if (!document)
         std::fprintf(stderr, "bench-update: libxml2 cannot parse a descriptor\n");
     xmlFreeDoc(document);
@@ -162,16 +164,19 @@ size_t writeToFile(char* data, size_t size, size_t count, void* file)
 enum class Writing { Plain, Durable };
 
 // libcurl at its best: one handle, one kept-alive connection, each body straight to a file.
-bool fetchWithCurl(const zrv::bench::BenchServer& server, int files, const fs::path& folder, Writing writing)
+bool fetchWithCurl(const zrv::bench::BenchServer& server, int files, const fs::path& folder,
+                   Writing writing)
 {
     CURL* curl = curl_easy_init();
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToFile);
     bool complete = true;
     for (int i = 0; i < files; ++i) {
         const fs::path target = folder / fileName(i).toStdString();
-        const fs::path written = writing == Writing::Plain ? target : folder / ("." + target.filename().string());
+        const fs::path written =
+            writing == Writing::Plain ? target : folder / ("." + target.filename().string());
         FILE* file = std::fopen(written.c_str(), "wb");
-        const QByteArray url = server.url(QStringLiteral("files/") + QString::fromLatin1(fileName(i))).toUtf8();
+        const QByteArray url =
+            server.url(QStringLiteral("files/") + QString::fromLatin1(fileName(i))).toUtf8();
         curl_easy_setopt(curl, CURLOPT_URL, url.constData());
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
         complete = file && curl_easy_perform(curl) == CURLE_OK && complete;
@@ -217,16 +222,19 @@ std::pair<double, double> Bench::checkRatios()
             return {};
         zrv::VersionEngine engine;
         qsizetype reported = 0;
-        const Cost check = bestCost(
-            [&] { reported = engine.checkUpdate(location(), Free, English).count(QStringLiteral("\r\n")); });
+        const Cost check = bestCost([&] {
+            reported = engine.checkUpdate(location(), Free, English).count(QStringLiteral("\r\n"));
+        });
         const Cost parse = bestCost([&] {
             parseWithLibxml2(remote);
             parseWithLibxml2(local);
         });
-        std::printf("%6d entries: checkUpdate %9.1f ms (%lld files reported), libxml2 parse of both %8.1f ms, "
+        std::printf("%6d entries: checkUpdate %9.1f ms (%lld files reported), libxml2 parse of "
+                    "both %8.1f ms, "
                     "ratio %.2f; in processor time %.1f ms and %.1f ms, ratio %.2f\n",
                     entries, check.elapsed, static_cast<long long>(reported), parse.elapsed,
-                    check.elapsed / parse.elapsed, check.processor, parse.processor, check.processor / parse.processor);
+                    check.elapsed / parse.elapsed, check.processor, parse.processor,
+                    check.processor / parse.processor);
         if (entries == CheckRatioSize)
             ratios = {check.elapsed / parse.elapsed, check.processor / parse.processor};
     }
@@ -242,10 +250,12 @@ double Bench::updateTime(int files, const zrv::ComPtr<zrv::IDispatch>& pgrbar)
         return 0;
     zrv::VersionEngine engine;
     const double ms = milliseconds([&] { engine.updateMe(Free, location(), pgrbar, English); });
-    const auto installed = std::count_if(fs::directory_iterator(installation), fs::directory_iterator{},
-                                         [](const auto& item) { return item.path().extension() == ".dll"; });
+    const auto installed =
+        std::count_if(fs::directory_iterator(installation), fs::directory_iterator{},
+                      [](const auto& item) { return item.path().extension() == ".dll"; });
     if (installed != files)
-        std::fprintf(stderr, "bench-update: %lld of %d files installed\n", static_cast<long long>(installed), files);
+        std::fprintf(stderr, "bench-update: %lld of %d files installed\n",
+                     static_cast<long long>(installed), files);
     return ms;
 }
 
@@ -255,7 +265,8 @@ double Bench::curlTime(int files, const fs::path& folder, Writing writing)
     fs::remove_all(folder, ignored);
     fs::create_directories(folder);
     bool fetched = false;
-    const double ms = milliseconds([&] { fetched = fetchWithCurl(server, files, folder, writing); });
+    const double ms =
+        milliseconds([&] { fetched = fetchWithCurl(server, files, folder, writing); });
     if (!fetched)
         std::fprintf(stderr, "bench-update: libcurl did not fetch every file\n");
     return ms;
@@ -278,10 +289,11 @@ double Bench::passRatio(const fs::path& scratch)
         qputenv("ZRV_TOOLS_DIR", tools);
         const double curl = curlTime(files, scratch / "curl", Writing::Plain);
         const double durableCurl = curlTime(files, scratch / "curl", Writing::Durable);
-        std::printf("%6d files: updateMe %9.1f ms, libcurl %8.1f ms, ratio %.2f\n"
-                    "              updateMe starting no registration tool %9.1f ms, libcurl writing as the "
-                    "engine does %8.1f ms, ratio %.2f\n",
-                    files, pass, curl, pass / curl, ownPass, durableCurl, ownPass / durableCurl);
+        std::printf(
+            "%6d files: updateMe %9.1f ms, libcurl %8.1f ms, ratio %.2f\n"
+            "              updateMe starting no registration tool %9.1f ms, libcurl writing as the "
+            "engine does %8.1f ms, ratio %.2f\n",
+            files, pass, curl, pass / curl, ownPass, durableCurl, ownPass / durableCurl);
         if (files == PassRatioSize)
             ratio = pass / curl;
     }
@@ -321,7 +333,8 @@ int main(int argc, char* argv[])
     zrv::Machine& machine = zrv::Machine::current();
     Bench bench{{}, machine.mapPath(AppPath)};
     fs::create_directories(bench.installation);
-    machine.registry().createKeyAndSetValue(zrv::HKEY_CURRENT_USER, QStringLiteral("Software\\Zorva"),
+    machine.registry().createKeyAndSetValue(zrv::HKEY_CURRENT_USER,
+                                            QStringLiteral("Software\\Zorva"),
                                             zrv::RegValue::string(QStringLiteral("Path"), AppPath));
 
     // The check first, on a fresh heap. The memory of its largest descriptors goes back
@@ -334,7 +347,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "bench-update: cannot write the descriptors\n");
         return 1;
     }
-    std::printf("check ratio: %.2f (in processor time %.2f)\npass ratio: %.2f\n", check, checkProcessor, pass);
+    std::printf("check ratio: %.2f (in processor time %.2f)\npass ratio: %.2f\n", check,
+                checkProcessor, pass);
     return 0;
 }
 

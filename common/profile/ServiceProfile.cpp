@@ -20,9 +20,9 @@ struct LanguageRow
     const char* domain;
 };
 constexpr LanguageRow LanguageRows[] = {
-    {"dutch", "nl", "zorva.nl.localhost"},       {"english", "uk", "zorva.co.uk.localhost"},
+    {"dutch", "nl", "zorva.nl.localhost"},           {"english", "uk", "zorva.co.uk.localhost"},
     {"french", "quilmail", "quilmail.fr.localhost"}, {"german", "de", "zorva.de.localhost"},
-    {"italian", "it", "zorva.it.localhost"},     {"spanish", "es", "zorva.es.localhost"},
+    {"italian", "it", "zorva.it.localhost"},         {"spanish", "es", "zorva.es.localhost"},
     {"swedish", "se", "fjorn.se.localhost"},
 };
 // Austria has no language of its own; its accounts use the German site.
@@ -30,8 +30,9 @@ constexpr const char* AustrianDomain = "zorva.at.localhost";
 
 bool isHostName(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^(?=.{1,253}$)[a-z0-9]([a-z0-9-]{0,61}[a-z0-9])?(\\.[a-z0-9]([a-z0-9-]{0,61}[a-z0-9])?)*$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^(?=.{1,253}$)[a-z0-9]([a-z0-9-]{0,61}[a-z0-9])?(\\.[a-z0-9]([a-z0-9-]{0,"
+                       "61}[a-z0-9])?)*$"));
     return pattern.match(text).hasMatch();
 }
 

@@ -36,6 +36,9 @@ bool BrowserPage::javaScriptPrompt(const QUrl&, const QString&, const QString&, 
 }
 
 // The pages' own messages are theirs; they may hold what the user typed.
-void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) {}
+void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
+                                           const QString&)
+{
+}
 
 } // namespace zrv

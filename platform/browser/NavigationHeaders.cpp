@@ -7,7 +7,8 @@ namespace zrv {
 void NavigationHeaders::setHeaders(const QString& headers)
 {
     m_headers.clear();
-    const QStringList lines = QString(headers).replace(QLatin1String("\r\n"), QLatin1String("\n"))
+    const QStringList lines = QString(headers)
+                                  .replace(QLatin1String("\r\n"), QLatin1String("\n"))
                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& line : lines) {
         const qsizetype colon = line.indexOf(QLatin1Char(':'));

@@ -5,13 +5,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
-#include <QWebEngineHistory>
 #include <QVBoxLayout>
+#include <QWebEngineHistory>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
-
 #include <memory>
 #include <utility>
 
@@ -140,12 +139,13 @@ void WebBrowser::runScript(const QString& script, ScriptAnswer answer)
 {
     // An indirect eval runs the text as the page's own global code; a throw is caught
     // here, since the browser reports none.
-    const QString wrapped = QStringLiteral(
-                                "(function () { try { var value = (0, eval)(%1);"
-                                " return { ok: true, value: (value === undefined || typeof value === 'object'"
-                                " && value !== null && !Array.isArray(value)) ? null : value }; }"
-                                " catch (e) { return { ok: false }; } })()")
-                                .arg(literal(script));
+    const QString wrapped =
+        QStringLiteral(
+            "(function () { try { var value = (0, eval)(%1);"
+            " return { ok: true, value: (value === undefined || typeof value === 'object'"
+            " && value !== null && !Array.isArray(value)) ? null : value }; }"
+            " catch (e) { return { ok: false }; } })()")
+            .arg(literal(script));
     runIn(QWebEngineScript::MainWorld, wrapped, [answer](bool ok, const QVariant& result) {
         const QVariantMap map = result.toMap();
         answer(ok && map.value(QStringLiteral("ok")).toBool(), map.value(QStringLiteral("value")));
@@ -155,15 +155,16 @@ void WebBrowser::runScript(const QString& script, ScriptAnswer answer)
 void WebBrowser::readElementValues(const QStringList& names,
                                    std::function<void(bool, const QMap<QString, QString>&)> answer)
 {
-    const QString script = QStringLiteral(
-                               "(function (names) { var found = {};"
-                               " names.forEach(function (name) {"
-                               "  var element = document.getElementsByName(name)[0] || document.getElementById(name);"
-                               "  if (element && element.value !== undefined && element.value !== null)"
-                               "   found[name] = String(element.value); });"
-                               " return found; })(%1)")
-                               .arg(QString::fromUtf8(
-                                   QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact)));
+    const QString script =
+        QStringLiteral(
+            "(function (names) { var found = {};"
+            " names.forEach(function (name) {"
+            "  var element = document.getElementsByName(name)[0] || document.getElementById(name);"
+            "  if (element && element.value !== undefined && element.value !== null)"
+            "   found[name] = String(element.value); });"
+            " return found; })(%1)")
+            .arg(QString::fromUtf8(
+                QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact)));
     runIn(QWebEngineScript::ApplicationWorld, script, [answer](bool ok, const QVariant& result) {
         QMap<QString, QString> values;
         const QVariantMap found = result.toMap();
@@ -177,7 +178,9 @@ void WebBrowser::documentText(std::function<void(bool, const QString&)> answer)
 {
     runIn(QWebEngineScript::ApplicationWorld,
           QStringLiteral("document.body ? document.body.innerText : ''"),
-          [answer](bool ok, const QVariant& result) { answer(ok && result.isValid(), result.toString()); });
+          [answer](bool ok, const QVariant& result) {
+              answer(ok && result.isValid(), result.toString());
+          });
 }
 
 void WebBrowser::runIn(quint32 world, const QString& script, ScriptAnswer answer)
@@ -194,7 +197,8 @@ void WebBrowser::runIn(quint32 world, const QString& script, ScriptAnswer answer
         take(ok, result);
     };
     QTimer::singleShot(m_scriptTimeoutMs, this, [finish] { finish(false, {}); });
-    m_page->runJavaScript(script, world, [finish](const QVariant& result) { finish(true, result); });
+    m_page->runJavaScript(script, world,
+                          [finish](const QVariant& result) { finish(true, result); });
 }
 
 } // namespace zrv

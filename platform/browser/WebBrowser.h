@@ -6,7 +6,6 @@
 #include <QUrl>
 #include <QVariant>
 #include <QWidget>
-
 #include <functional>
 
 class QWebEngineView;
@@ -53,8 +52,9 @@ public:
     void runScript(const QString& script, ScriptAnswer answer);
     // The values of the document's elements named (or identified) so, for those that
     // exist; the answer's map leaves the missing ones out.
-    void readElementValues(const QStringList& names,
-                           std::function<void(bool ok, const QMap<QString, QString>& values)> answer);
+    void
+    readElementValues(const QStringList& names,
+                      std::function<void(bool ok, const QMap<QString, QString>& values)> answer);
     // The visible text of the document's body, line breaks as LF.
     void documentText(std::function<void(bool ok, const QString& text)> answer);
 

@@ -40,7 +40,8 @@ constexpr LanguageError languageErrors[] = {
 void requireObject(IDispatch* object)
 {
     if (!object)
-        throw ComError(91, QString(), QStringLiteral("Object variable or With block variable not set"));
+        throw ComError(91, QString(),
+                       QStringLiteral("Object variable or With block variable not set"));
 }
 
 } // namespace
@@ -72,7 +73,8 @@ QVariant invokeDispatch(IDispatch* object, DISPID member, std::uint16_t flags, Q
     EXCEPINFO exception;
     std::uint32_t argErr = 0;
     clearErrorInfo();
-    const HRESULT hr = object->Invoke(member, IDispatch::IID, 0, flags, &params, &result, &exception, &argErr);
+    const HRESULT hr =
+        object->Invoke(member, IDispatch::IID, 0, flags, &params, &result, &exception, &argErr);
     if (FAILED(hr))
         throwCallError(hr, exception);
     std::copy(reversed.rbegin(), reversed.rend(), args.begin());
@@ -84,7 +86,8 @@ QVariant callByName(IDispatch* object, const QString& name, QVariantList& args, 
     return invokeDispatch(object, dispatchIdOf(object, name), flags, args);
 }
 
-QVariant callByName(IDispatch* object, const QString& name, const QVariantList& args, std::uint16_t flags)
+QVariant callByName(IDispatch* object, const QString& name, const QVariantList& args,
+                    std::uint16_t flags)
 {
     QVariantList copy = args;
     return callByName(object, name, copy, flags);

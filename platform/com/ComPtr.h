@@ -8,8 +8,7 @@
 namespace zrv {
 
 // A counted reference to a component object: AddRef on copy, Release on drop.
-template<class T>
-class ComPtr
+template <class T> class ComPtr
 {
 public:
     ComPtr() = default;
@@ -26,8 +25,7 @@ public:
 
     ComPtr(const ComPtr& other) : m_object(other.m_object) { addRef(); }
     ComPtr(ComPtr&& other) noexcept : m_object(std::exchange(other.m_object, nullptr)) {}
-    template<class U>
-    ComPtr(const ComPtr<U>& other) : m_object(other.get()) { addRef(); }
+    template <class U> ComPtr(const ComPtr<U>& other) : m_object(other.get()) { addRef(); }
     ~ComPtr() { release(); }
 
     ComPtr& operator=(ComPtr other) noexcept
@@ -54,8 +52,7 @@ public:
     void** putVoid() { return reinterpret_cast<void**>(put()); }
 
     // QueryInterface: null when the object does not answer iid.
-    template<class U>
-    ComPtr<U> query(const Guid& iid = U::IID) const
+    template <class U> ComPtr<U> query(const Guid& iid = U::IID) const
     {
         ComPtr<U> result;
         if (m_object)

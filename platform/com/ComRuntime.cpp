@@ -5,7 +5,6 @@
 #include "registry/RegistryStore.h"
 
 #include <dlfcn.h>
-
 #include <map>
 #include <mutex>
 
@@ -26,7 +25,8 @@ QString hostText(const fs::path& path)
 QString registryDefault(const QString& key)
 {
     RegValue value;
-    if (Machine::current().registry().queryValue(HKEY_CLASSES_ROOT, key, QString(), value) != ERROR_SUCCESS)
+    if (Machine::current().registry().queryValue(HKEY_CLASSES_ROOT, key, QString(), value) !=
+        ERROR_SUCCESS)
         return {};
     return value.text().trimmed();
 }
@@ -49,7 +49,8 @@ fs::path serverPath(const Guid& clsid)
     const QString file =
         registryDefault(QStringLiteral("CLSID\\%1\\InprocServer32").arg(clsid.toString()));
     if (file.isEmpty())
-        throw ComError(REGDB_E_CLASSNOTREG, clsid.toString(), hresultDescription(REGDB_E_CLASSNOTREG));
+        throw ComError(REGDB_E_CLASSNOTREG, clsid.toString(),
+                       hresultDescription(REGDB_E_CLASSNOTREG));
     if (file.startsWith(QLatin1Char('/')))
         return fs::path(file.toStdString());
     try {
@@ -74,7 +75,8 @@ void* loadLibrary(const fs::path& hostPath)
     if (!library) {
         const char* reason = dlerror();
         // The loader's reason names the file.
-        throw ComError(HRESULT_MOD_NOT_FOUND, hostText(path), QString::fromLocal8Bit(reason ? reason : ""));
+        throw ComError(HRESULT_MOD_NOT_FOUND, hostText(path),
+                       QString::fromLocal8Bit(reason ? reason : ""));
     }
     loadedLibraries.emplace(key, library);
     return library;

@@ -3,7 +3,6 @@
 #include "com/ComPtr.h"
 
 #include <QString>
-
 #include <filesystem>
 #include <optional>
 
@@ -25,8 +24,7 @@ std::filesystem::path serverPath(const Guid& clsid);
 
 // The object's iid interface, to be stored in a ComPtr with ComPtr::adopt.
 void* createInstance(const Guid& clsid, const Guid& iid);
-template<class T>
-ComPtr<T> createInstance(const Guid& clsid, const Guid& iid = T::IID)
+template <class T> ComPtr<T> createInstance(const Guid& clsid, const Guid& iid = T::IID)
 {
     return ComPtr<T>::adopt(static_cast<T*>(createInstance(clsid, iid)));
 }

@@ -8,10 +8,8 @@
 
 #include <QDir>
 #include <QFile>
-
-#include <dlfcn.h>
-
 #include <algorithm>
+#include <dlfcn.h>
 #include <filesystem>
 #include <new>
 
@@ -34,7 +32,8 @@ public:
 
     HRESULT QueryInterface(const Guid& iid, void** object) override
     {
-        return answerQuery(object, [&] { return iid == IUnknown::IID || iid == IClassFactory::IID; });
+        return answerQuery(object,
+                           [&] { return iid == IUnknown::IID || iid == IClassFactory::IID; });
     }
 
     HRESULT CreateInstance(IUnknown* outer, const Guid& iid, void** object) override
@@ -73,23 +72,27 @@ QString libraryFile(const void* addressInLibrary)
 
 QString folderOf(const QString& file)
 {
-    const qsizetype cut = std::max(file.lastIndexOf(QLatin1Char('\\')), file.lastIndexOf(QLatin1Char('/')));
+    const qsizetype cut =
+        std::max(file.lastIndexOf(QLatin1Char('\\')), file.lastIndexOf(QLatin1Char('/')));
     return cut < 0 ? QString() : file.left(cut);
 }
 
 void check(long status, const QString& key)
 {
     if (status != ERROR_SUCCESS)
-        throw ComError(SELFREG_E_CLASS, QString(),
-                       QStringLiteral("cannot write HKEY_CLASSES_ROOT\\%1 (status %2)").arg(key).arg(status));
+        throw ComError(
+            SELFREG_E_CLASS, QString(),
+            QStringLiteral("cannot write HKEY_CLASSES_ROOT\\%1 (status %2)").arg(key).arg(status));
 }
 
 void writeDefault(RegistryStore& registry, const QString& key, const QString& text)
 {
-    check(registry.createKeyAndSetValue(HKEY_CLASSES_ROOT, key, RegValue::string(QString(), text)), key);
+    check(registry.createKeyAndSetValue(HKEY_CLASSES_ROOT, key, RegValue::string(QString(), text)),
+          key);
 }
 
-void writeValue(RegistryStore& registry, const QString& key, const QString& name, const QString& text)
+void writeValue(RegistryStore& registry, const QString& key, const QString& name,
+                const QString& text)
 {
     check(registry.createKeyAndSetValue(HKEY_CLASSES_ROOT, key, RegValue::string(name, text)), key);
 }
@@ -106,8 +109,8 @@ bool isEmptyKey(const RegistryStore& registry, const QString& key)
 {
     QStringList keys;
     QList<RegValue> values;
-    return registry.enumKeys(HKEY_CLASSES_ROOT, key, keys) == ERROR_SUCCESS && keys.isEmpty()
-           && registry.enumValues(HKEY_CLASSES_ROOT, key, values) == ERROR_SUCCESS && values.isEmpty();
+    return registry.enumKeys(HKEY_CLASSES_ROOT, key, keys) == ERROR_SUCCESS && keys.isEmpty() &&
+           registry.enumValues(HKEY_CLASSES_ROOT, key, values) == ERROR_SUCCESS && values.isEmpty();
 }
 
 void deleteIfEmpty(RegistryStore& registry, const QString& key)
@@ -132,20 +135,22 @@ void writeClass(RegistryStore& registry, const ComServer& server, const ComClass
     writeDefault(registry, entry.progId + QStringLiteral("\\CLSID"), entry.clsid.toString());
 }
 
-void writeInterface(RegistryStore& registry, const ComServer& server, const ComInterfaceEntry& entry)
+void writeInterface(RegistryStore& registry, const ComServer& server,
+                    const ComInterfaceEntry& entry)
 {
     const QString key = InterfaceKey + QLatin1Char('\\') + entry.iid.toString();
     writeDefault(registry, key, entry.name);
     writeDefault(registry, key + QStringLiteral("\\ProxyStubClsid"), DualInterfaceProxy);
     writeDefault(registry, key + QStringLiteral("\\ProxyStubClsid32"), DualInterfaceProxy);
     writeDefault(registry, key + QStringLiteral("\\TypeLib"), server.typeLibId.toString());
-    writeValue(registry, key + QStringLiteral("\\TypeLib"), QStringLiteral("Version"), server.version);
+    writeValue(registry, key + QStringLiteral("\\TypeLib"), QStringLiteral("Version"),
+               server.version);
 }
 
 void writeTypeLib(RegistryStore& registry, const ComServer& server, const QString& file)
 {
-    const QString key = TypeLibKey + QLatin1Char('\\') + server.typeLibId.toString() + QLatin1Char('\\')
-                        + server.version;
+    const QString key = TypeLibKey + QLatin1Char('\\') + server.typeLibId.toString() +
+                        QLatin1Char('\\') + server.version;
     writeDefault(registry, key, server.typeLibName);
     writeDefault(registry, key + QStringLiteral("\\0\\win32"), file);
     writeDefault(registry, key + QStringLiteral("\\FLAGS"), QStringLiteral("0"));
@@ -155,13 +160,16 @@ void writeTypeLib(RegistryStore& registry, const ComServer& server, const QStrin
 void removeServer(RegistryStore& registry, const ComServer& server)
 {
     for (const ComClassEntry& entry : server.classes) {
-        registry.deleteTree(HKEY_CLASSES_ROOT, ClsidKey + QLatin1Char('\\') + entry.clsid.toString());
+        registry.deleteTree(HKEY_CLASSES_ROOT,
+                            ClsidKey + QLatin1Char('\\') + entry.clsid.toString());
         // A ProgID that another class has taken over since stays.
-        if (defaultValue(registry, entry.progId + QStringLiteral("\\CLSID")) == entry.clsid.toString())
+        if (defaultValue(registry, entry.progId + QStringLiteral("\\CLSID")) ==
+            entry.clsid.toString())
             registry.deleteTree(HKEY_CLASSES_ROOT, entry.progId);
     }
     for (const ComInterfaceEntry& entry : server.interfaces)
-        registry.deleteTree(HKEY_CLASSES_ROOT, InterfaceKey + QLatin1Char('\\') + entry.iid.toString());
+        registry.deleteTree(HKEY_CLASSES_ROOT,
+                            InterfaceKey + QLatin1Char('\\') + entry.iid.toString());
     const QString typeLib = TypeLibKey + QLatin1Char('\\') + server.typeLibId.toString();
     registry.deleteTree(HKEY_CLASSES_ROOT, typeLib + QLatin1Char('\\') + server.version);
     deleteIfEmpty(registry, typeLib);

@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <cstdint>
 
 namespace zrv {
@@ -15,7 +14,7 @@ class RegistryStore;
 struct ComClassEntry
 {
     Guid clsid;
-    QString progId;        // "zrv_language.LanguageEngine"; also the version-independent one
+    QString progId;               // "zrv_language.LanguageEngine"; also the version-independent one
     ComPtr<IUnknown> (*create)(); // a new object
 };
 
@@ -58,19 +57,23 @@ HRESULT unregisterServer(const ComServer& server);
 
 // Defines the four exported entry points of a component library from a function
 // `const zrv::ComServer& NAME()`.
-#define ZRV_COMPONENT_LIBRARY(serverFunction)                                                    \
-    ZRV_COM_EXPORT zrv::HRESULT DllGetClassObject(const zrv::Guid& clsid, const zrv::Guid& iid,  \
-                                                  void** object)                                 \
-    {                                                                                            \
-        return zrv::getClassObject(serverFunction(), clsid, iid, object);                        \
-    }                                                                                            \
-    ZRV_COM_EXPORT zrv::HRESULT DllRegisterServer()                                              \
-    {                                                                                            \
-        return zrv::registerServer(serverFunction(), reinterpret_cast<const void*>(&serverFunction)); \
-    }                                                                                            \
-    ZRV_COM_EXPORT zrv::HRESULT DllUnregisterServer()                                            \
-    {                                                                                            \
-        return zrv::unregisterServer(serverFunction());                                          \
-    }                                                                                            \
-    /* Libraries stay loaded for the life of the process. */                                  \
-    ZRV_COM_EXPORT zrv::HRESULT DllCanUnloadNow() { return zrv::S_FALSE; }
+#define ZRV_COMPONENT_LIBRARY(serverFunction)                                                      \
+    ZRV_COM_EXPORT zrv::HRESULT DllGetClassObject(const zrv::Guid& clsid, const zrv::Guid& iid,    \
+                                                  void** object)                                   \
+    {                                                                                              \
+        return zrv::getClassObject(serverFunction(), clsid, iid, object);                          \
+    }                                                                                              \
+    ZRV_COM_EXPORT zrv::HRESULT DllRegisterServer()                                                \
+    {                                                                                              \
+        return zrv::registerServer(serverFunction(),                                               \
+                                   reinterpret_cast<const void*>(&serverFunction));                \
+    }                                                                                              \
+    ZRV_COM_EXPORT zrv::HRESULT DllUnregisterServer()                                              \
+    {                                                                                              \
+        return zrv::unregisterServer(serverFunction());                                            \
+    }                                                                                              \
+    /* Libraries stay loaded for the life of the process. */                                       \
+    ZRV_COM_EXPORT zrv::HRESULT DllCanUnloadNow()                                                  \
+    {                                                                                              \
+        return zrv::S_FALSE;                                                                       \
+    }

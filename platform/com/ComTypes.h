@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringView>
-
 #include <array>
 #include <compare>
 #include <cstdint>
@@ -16,9 +15,18 @@ using HRESULT = std::int32_t;
 // Identifier of a member reached by name through IDispatch.
 using DISPID = std::int32_t;
 
-constexpr HRESULT hresult(std::uint32_t code) { return static_cast<HRESULT>(code); }
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+constexpr HRESULT hresult(std::uint32_t code)
+{
+    return static_cast<HRESULT>(code);
+}
+constexpr bool SUCCEEDED(HRESULT hr)
+{
+    return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr)
+{
+    return hr < 0;
+}
 
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;
@@ -107,8 +115,8 @@ constexpr std::optional<Guid> Guid::parse(std::string_view text)
         ++nibble;
     }
     Guid guid;
-    guid.data1 = std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16
-                 | std::uint32_t(bytes[2]) << 8 | bytes[3];
+    guid.data1 = std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 |
+                 std::uint32_t(bytes[2]) << 8 | bytes[3];
     guid.data2 = static_cast<std::uint16_t>(bytes[4] << 8 | bytes[5]);
     guid.data3 = static_cast<std::uint16_t>(bytes[6] << 8 | bytes[7]);
     for (std::size_t i = 0; i < 8; ++i)

@@ -55,7 +55,8 @@ HRESULT DispatchTable::getIDsOfNames(const QString* names, std::uint32_t count, 
     return DISP_E_UNKNOWNNAME;
 }
 
-const DispatchTable::Entry* DispatchTable::find(DISPID member, std::uint16_t flags, bool& known) const
+const DispatchTable::Entry* DispatchTable::find(DISPID member, std::uint16_t flags,
+                                                bool& known) const
 {
     known = false;
     for (const Entry& entry : m_entries) {
@@ -81,17 +82,17 @@ HRESULT DispatchTable::invoke(void* object, DISPID member, std::uint16_t flags, 
         return hr;
     if (static_cast<int>(params->cArgs) != entry->argumentCount)
         return DISP_E_BADPARAMCOUNT;
-    return invokeMember([&](DispatchArguments& args) { return entry->invoke(object, args); }, *params,
-                        result, excepInfo, argErr);
+    return invokeMember([&](DispatchArguments& args) { return entry->invoke(object, args); },
+                        *params, result, excepInfo, argErr);
 }
 
 HRESULT checkNamedArguments(const DISPPARAMS& params, std::uint16_t flags)
 {
     if (params.cNamedArgs == 0)
         return S_OK;
-    const bool putValue = params.cNamedArgs == 1 && params.rgdispidNamedArgs
-                          && params.rgdispidNamedArgs[0] == DISPID_PROPERTYPUT
-                          && (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF));
+    const bool putValue = params.cNamedArgs == 1 && params.rgdispidNamedArgs &&
+                          params.rgdispidNamedArgs[0] == DISPID_PROPERTYPUT &&
+                          (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF));
     return putValue ? S_OK : DISP_E_NONAMEDARGS;
 }
 

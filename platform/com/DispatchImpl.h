@@ -8,7 +8,6 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
-
 #include <functional>
 #include <initializer_list>
 
@@ -39,8 +38,7 @@ public:
     int count() const { return static_cast<int>(m_params.cArgs); }
     const QVariant& at(int index) const { return slot(index); }
     // The argument converted to T (coerceVariant); throws DispatchFault when it does not.
-    template<class T>
-    T value(int index) const
+    template <class T> T value(int index) const
     {
         return value(index, QMetaType::fromType<T>()).template value<T>();
     }
@@ -59,8 +57,7 @@ private:
 
 // One member of a class's dispatch table. invoke returns the member's result (an
 // invalid QVariant for none) and throws ComError for a failure of the member.
-template<class Object>
-struct DispatchMember
+template <class Object> struct DispatchMember
 {
     QString name;
     DISPID dispid;
@@ -99,8 +96,7 @@ private:
 };
 
 // The table of one class, built from typed members.
-template<class Object>
-class DispatchTableOf : public DispatchTable
+template <class Object> class DispatchTableOf : public DispatchTable
 {
 public:
     DispatchTableOf(std::initializer_list<DispatchMember<Object>> members)
@@ -140,7 +136,7 @@ HRESULT guardedCall(const std::function<void()>& body) noexcept;
 //     static const DispatchTable& dispatchTable();
 // and implements Interface's own slots, typically each as guardedCall(...).
 // Objects are created with new and deleted by their last Release().
-template<class Derived, class Interface = IDispatch>
+template <class Derived, class Interface = IDispatch>
 class DispatchImpl : public ReferenceCounted<DispatchImpl<Derived, Interface>, Interface>
 {
 public:
@@ -184,8 +180,7 @@ public:
     }
 
     // A new object with one reference, held by the result.
-    template<class... Args>
-    static ComPtr<Derived> create(Args&&... args)
+    template <class... Args> static ComPtr<Derived> create(Args&&... args)
     {
         return ComPtr<Derived>::adopt(new Derived(std::forward<Args>(args)...));
     }

@@ -75,8 +75,8 @@ ComError errorFromHresult(HRESULT hr)
         return ComError(errorNumberFromHresult(hr), info->source, info->description);
     QString text = hresultDescription(hr);
     if (text.isEmpty())
-        text = QStringLiteral("Automation error 0x%1").arg(static_cast<std::uint32_t>(hr), 8, 16,
-                                                           QLatin1Char('0'));
+        text = QStringLiteral("Automation error 0x%1")
+                   .arg(static_cast<std::uint32_t>(hr), 8, 16, QLatin1Char('0'));
     return ComError(errorNumberFromHresult(hr), info ? info->source : QString(), text);
 }
 
@@ -92,7 +92,6 @@ HRESULT reportError(const ComError& error)
     setErrorInfo(error.source(), error.description());
     const HRESULT hr = hresultFromErrorNumber(error.number());
     return FAILED(hr) ? hr : E_FAIL; // a failure never reads as success
-
 }
 
 } // namespace zrv

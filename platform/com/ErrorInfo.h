@@ -4,7 +4,6 @@
 #include "com/ComTypes.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace zrv {

@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QMetaMethod>
 #include <QMetaProperty>
-
 #include <array>
 #include <vector>
 
@@ -26,8 +25,9 @@ constexpr int MaximumArguments = 10; // what QMetaMethod::invoke takes
 
 bool isCallable(const QMetaMethod& method)
 {
-    return (method.methodType() == QMetaMethod::Method || method.methodType() == QMetaMethod::Slot)
-           && method.access() == QMetaMethod::Public;
+    return (method.methodType() == QMetaMethod::Method ||
+            method.methodType() == QMetaMethod::Slot) &&
+           method.access() == QMetaMethod::Public;
 }
 
 bool sameName(const QByteArray& a, const QString& b)
@@ -60,9 +60,13 @@ public:
     {
         static const DispatchTableOf<ControlCollection> table{
             {QStringLiteral("Count"), 1, Method | PropertyGet, 0,
-             [](ControlCollection& self, DispatchArguments&) { return QVariant(int(self.m_controls.size())); }},
+             [](ControlCollection& self, DispatchArguments&) {
+                 return QVariant(int(self.m_controls.size()));
+             }},
             {QStringLiteral("Item"), DISPID_VALUE, Method | PropertyGet, 1,
-             [](ControlCollection& self, DispatchArguments& args) { return self.item(args.value<int>(0)); }},
+             [](ControlCollection& self, DispatchArguments& args) {
+                 return self.item(args.value<int>(0));
+             }},
         };
         return table;
     }
@@ -82,7 +86,8 @@ private:
 
 QObjectDispatch::QObjectDispatch(QObject* object)
     : m_object(object),
-      m_ofApplicationThread(QCoreApplication::instance() && object->thread() == QCoreApplication::instance()->thread())
+      m_ofApplicationThread(QCoreApplication::instance() &&
+                            object->thread() == QCoreApplication::instance()->thread())
 {
 }
 
@@ -124,7 +129,8 @@ HRESULT QObjectDispatch::QueryInterface(const Guid& iid, void** object)
 HRESULT QObjectDispatch::queryInterfaceHere(const Guid& iid, void** object)
 {
     return answerQuery(object, [&] {
-        return iid == IUnknown::IID || iid == IDispatch::IID || iid == WrapperIid || declaresInterface(iid);
+        return iid == IUnknown::IID || iid == IDispatch::IID || iid == WrapperIid ||
+               declaresInterface(iid);
     });
 }
 
@@ -165,11 +171,12 @@ HRESULT QObjectDispatch::Invoke(DISPID member, const Guid&, std::uint32_t, std::
                                 DISPPARAMS* params, QVariant* result, EXCEPINFO* excepInfo,
                                 std::uint32_t* argErr)
 {
-    return onObjectThread([&] { return invokeHere(member, flags, params, result, excepInfo, argErr); });
+    return onObjectThread(
+        [&] { return invokeHere(member, flags, params, result, excepInfo, argErr); });
 }
 
-HRESULT QObjectDispatch::invokeHere(DISPID member, std::uint16_t flags, DISPPARAMS* params, QVariant* result,
-                                    EXCEPINFO* excepInfo, std::uint32_t* argErr)
+HRESULT QObjectDispatch::invokeHere(DISPID member, std::uint16_t flags, DISPPARAMS* params,
+                                    QVariant* result, EXCEPINFO* excepInfo, std::uint32_t* argErr)
 {
     if (!params || (params->cArgs > 0 && !params->rgvarg))
         return E_INVALIDARG;
@@ -196,7 +203,8 @@ DISPID QObjectDispatch::idOf(const QString& name) const
             return MethodBase + i;
     if (name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0)
         return NameId;
-    if (m_object->isWidgetType() && name.compare(QLatin1String("Controls"), Qt::CaseInsensitive) == 0)
+    if (m_object->isWidgetType() &&
+        name.compare(QLatin1String("Controls"), Qt::CaseInsensitive) == 0)
         return ControlsId;
     return DISPID_UNKNOWN;
 }
@@ -208,15 +216,16 @@ bool QObjectDispatch::declaresInterface(const Guid& iid) const
     const QMetaObject* meta = m_object->metaObject();
     for (int i = 0; i < meta->classInfoCount(); ++i) {
         const QMetaClassInfo info = meta->classInfo(i);
-        if (qstrcmp(info.name(), InterfaceClassInfo) == 0
-            && Guid::parse(QString::fromLatin1(info.value())) == iid)
+        if (qstrcmp(info.name(), InterfaceClassInfo) == 0 &&
+            Guid::parse(QString::fromLatin1(info.value())) == iid)
             return true;
     }
     return false;
 }
 
 HRESULT QObjectDispatch::invokeProperty(int index, std::uint16_t flags, DISPPARAMS& params,
-                                        QVariant* result, EXCEPINFO* excepInfo, std::uint32_t* argErr)
+                                        QVariant* result, EXCEPINFO* excepInfo,
+                                        std::uint32_t* argErr)
 {
     const QMetaProperty property = m_object->metaObject()->property(index);
     QObject* object = m_object.data();
@@ -250,8 +259,8 @@ HRESULT QObjectDispatch::invokeMethod(int firstIndex, std::uint16_t flags, DISPP
     const int count = static_cast<int>(params.cArgs);
     QMetaMethod method;
     for (int i = firstIndex; i < meta->methodCount() && !method.isValid(); ++i)
-        if (isCallable(meta->method(i)) && meta->method(i).name() == name
-            && meta->method(i).parameterCount() == count)
+        if (isCallable(meta->method(i)) && meta->method(i).name() == name &&
+            meta->method(i).parameterCount() == count)
             method = meta->method(i);
     if (!method.isValid() || count > MaximumArguments)
         return DISP_E_BADPARAMCOUNT;
@@ -274,15 +283,17 @@ HRESULT QObjectDispatch::invokeMethod(int firstIndex, std::uint16_t flags, DISPP
             if (!method.invoke(object, Qt::DirectConnection, returnArgument, arguments[0],
                                arguments[1], arguments[2], arguments[3], arguments[4], arguments[5],
                                arguments[6], arguments[7], arguments[8], arguments[9]))
-                throw ComError(E_FAIL, QString::fromLatin1(meta->className()),
-                               QStringLiteral("%1 could not be called").arg(QString::fromLatin1(name)));
+                throw ComError(
+                    E_FAIL, QString::fromLatin1(meta->className()),
+                    QStringLiteral("%1 could not be called").arg(QString::fromLatin1(name)));
             return toAutomation(returned);
         },
         params, result, excepInfo, argErr);
 }
 
 HRESULT QObjectDispatch::invokeBuiltIn(DISPID member, std::uint16_t flags, DISPPARAMS& params,
-                                       QVariant* result, EXCEPINFO* excepInfo, std::uint32_t* argErr)
+                                       QVariant* result, EXCEPINFO* excepInfo,
+                                       std::uint32_t* argErr)
 {
     QObject* object = m_object.data();
     const bool put = flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF);

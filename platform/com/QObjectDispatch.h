@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
-
 #include <functional>
 
 namespace zrv {

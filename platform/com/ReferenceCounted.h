@@ -11,8 +11,7 @@ namespace zrv {
 // object starts with the one reference of its creator, and its last Release() deletes
 // it as a Derived (a Derived whose destructor is private befriends this class). It adds
 // no virtual slot, so Interface keeps its layout.
-template<class Derived, class Interface>
-class ReferenceCounted : public Interface
+template <class Derived, class Interface> class ReferenceCounted : public Interface
 {
 public:
     std::uint32_t AddRef() override { return ++m_references; }
@@ -30,7 +29,7 @@ protected:
 
     // QueryInterface's answer: the object as Interface, with a reference for the caller,
     // when offers() says that it offers the interface asked for.
-    template<class Offers> HRESULT answerQuery(void** object, Offers offers)
+    template <class Offers> HRESULT answerQuery(void** object, Offers offers)
     {
         if (!object)
             return E_POINTER;

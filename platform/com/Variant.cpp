@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QStringList>
-
 #include <cmath>
 #include <limits>
 
@@ -57,15 +56,14 @@ HRESULT numberOf(const QVariant& value, double& number)
     return DISP_E_TYPEMISMATCH;
 }
 
-template<class Integer>
-HRESULT toInteger(const QVariant& value, QVariant& out)
+template <class Integer> HRESULT toInteger(const QVariant& value, QVariant& out)
 {
     double number = 0;
     if (const HRESULT hr = numberOf(value, number); FAILED(hr))
         return hr;
     const double rounded = std::nearbyint(number); // half to even in the default mode
-    if (!(rounded >= double(std::numeric_limits<Integer>::min())
-          && rounded <= double(std::numeric_limits<Integer>::max())))
+    if (!(rounded >= double(std::numeric_limits<Integer>::min()) &&
+          rounded <= double(std::numeric_limits<Integer>::max())))
         return DISP_E_OVERFLOW;
     out = QVariant::fromValue(static_cast<Integer>(rounded));
     return S_OK;
@@ -84,8 +82,8 @@ HRESULT toBoolean(const QVariant& value, QVariant& out)
 {
     if (value.metaType().id() == QMetaType::QString) {
         const QString text = value.toString().trimmed();
-        if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
-            || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+        if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+            text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
             out = text.size() == 4;
             return S_OK;
         }
@@ -191,18 +189,26 @@ HRESULT coerceVariant(const QVariant& value, QMetaType target, QVariant& out)
         out = value;
         return S_OK;
     }
-    if (target == QMetaType::fromType<DispatchRef>() || (target.flags() & QMetaType::PointerToQObject))
+    if (target == QMetaType::fromType<DispatchRef>() ||
+        (target.flags() & QMetaType::PointerToQObject))
         return toObject(value, target, out);
     if (isObject(value))
         return DISP_E_TYPEMISMATCH;
     switch (target.id()) {
-    case QMetaType::QString: return toText(value, out);
-    case QMetaType::Int: return toInteger<int>(value, out);
-    case QMetaType::Short: return toInteger<short>(value, out);
-    case QMetaType::UChar: return toInteger<uchar>(value, out);
-    case QMetaType::Double: return toDouble(value, out);
-    case QMetaType::Bool: return toBoolean(value, out);
-    case QMetaType::QByteArray: return toBytes(value, out);
+    case QMetaType::QString:
+        return toText(value, out);
+    case QMetaType::Int:
+        return toInteger<int>(value, out);
+    case QMetaType::Short:
+        return toInteger<short>(value, out);
+    case QMetaType::UChar:
+        return toInteger<uchar>(value, out);
+    case QMetaType::Double:
+        return toDouble(value, out);
+    case QMetaType::Bool:
+        return toBoolean(value, out);
+    case QMetaType::QByteArray:
+        return toBytes(value, out);
     default:
         break;
     }

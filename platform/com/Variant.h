@@ -15,7 +15,10 @@ struct DispatchRef
 {
     ComPtr<IDispatch> object;
 
-    friend bool operator==(const DispatchRef& a, const DispatchRef& b) { return a.object == b.object; }
+    friend bool operator==(const DispatchRef& a, const DispatchRef& b)
+    {
+        return a.object == b.object;
+    }
 };
 
 // An object reference as a variant; a null object gives Nothing.
@@ -25,7 +28,10 @@ QVariant fromDispatch(const ComPtr<IDispatch>& object);
 ComPtr<IDispatch> toDispatch(const QVariant& value);
 bool isObject(const QVariant& value); // a DispatchRef, Nothing included
 bool isNothing(const QVariant& value);
-inline bool isEmpty(const QVariant& value) { return !value.isValid(); }
+inline bool isEmpty(const QVariant& value)
+{
+    return !value.isValid();
+}
 
 // Converts an argument to the type a member takes, as the automation language does:
 // Empty gives the type's default, numbers and their texts convert both ways, whole

@@ -1,12 +1,11 @@
 #include "crypto/CryptoHash.h"
 
+#include <cstring>
 #include <nettle/md2.h>
 #include <nettle/md4.h>
 #include <nettle/md5.h>
 #include <nettle/nettle-meta.h>
 #include <nettle/sha1.h>
-
-#include <cstring>
 
 namespace zrv::crypt {
 namespace {
@@ -14,11 +13,16 @@ namespace {
 const nettle_hash* algorithmOf(std::uint32_t algId)
 {
     switch (algId) {
-    case Alg::Md2: return &nettle_md2;
-    case Alg::Md4: return &nettle_md4;
-    case Alg::Md5: return &nettle_md5;
-    case Alg::Sha1: return &nettle_sha1;
-    default: return nullptr;
+    case Alg::Md2:
+        return &nettle_md2;
+    case Alg::Md4:
+        return &nettle_md4;
+    case Alg::Md5:
+        return &nettle_md5;
+    case Alg::Sha1:
+        return &nettle_sha1;
+    default:
+        return nullptr;
     }
 }
 
@@ -63,14 +67,18 @@ Status CryptoHash::hashData(const std::uint8_t* data, std::uint32_t length)
 Status CryptoHash::getParam(std::uint32_t param, std::uint8_t* data, std::uint32_t& length)
 {
     switch (param) {
-    case HashParam::AlgId: return copyOut(dword(m_algId), data, length);
-    case HashParam::HashSize: return copyOut(dword(m_algorithm.digest_size), data, length);
+    case HashParam::AlgId:
+        return copyOut(dword(m_algId), data, length);
+    case HashParam::HashSize:
+        return copyOut(dword(m_algorithm.digest_size), data, length);
     case HashParam::HashVal:
         // A size query, or a buffer too small, leaves the hash open.
         if (!data || length < m_algorithm.digest_size)
-            return copyOut(QByteArray(static_cast<qsizetype>(m_algorithm.digest_size), '\0'), data, length);
+            return copyOut(QByteArray(static_cast<qsizetype>(m_algorithm.digest_size), '\0'), data,
+                           length);
         return copyOut(value(), data, length);
-    default: return Error::BadType;
+    default:
+        return Error::BadType;
     }
 }
 

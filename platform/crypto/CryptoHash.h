@@ -3,7 +3,6 @@
 #include "crypto/CryptoTypes.h"
 
 #include <QByteArray>
-
 #include <cstdint>
 #include <memory>
 #include <vector>

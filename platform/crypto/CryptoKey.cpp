@@ -1,11 +1,10 @@
 #include "crypto/CryptoKey.h"
 
+#include <cstring>
 #include <nettle/arcfour.h>
 #include <nettle/arctwo.h>
 #include <nettle/cbc.h>
 #include <nettle/des.h>
-
-#include <cstring>
 
 namespace zrv::crypt {
 namespace {
@@ -60,7 +59,8 @@ struct CryptoKey::Cipher
     ~Cipher() { explicit_bzero(this, sizeof *this); }
 };
 
-CryptoKey::CryptoKey(Material material) : m_material(std::move(material)), m_cipher(std::make_unique<Cipher>())
+CryptoKey::CryptoKey(Material material)
+    : m_material(std::move(material)), m_cipher(std::make_unique<Cipher>())
 {
     restart();
 }
@@ -127,18 +127,21 @@ void CryptoKey::run(bool encrypting, std::uint8_t* data, std::uint32_t length)
         cbc_decrypt(&c.context, c.decryptBlocks, BlockBytes, c.iv, length, data, data);
 }
 
-Status CryptoKey::encrypt(bool final, std::uint8_t* data, std::uint32_t& dataLength, std::uint32_t bufferLength)
+Status CryptoKey::encrypt(bool final, std::uint8_t* data, std::uint32_t& dataLength,
+                          std::uint32_t bufferLength)
 {
     const bool block = isBlockCipher();
     if (block && !final && dataLength % BlockBytes != 0)
         return Error::BadData;
-    const std::uint32_t required = block && final ? (dataLength / BlockBytes + 1) * BlockBytes : dataLength;
+    const std::uint32_t required =
+        block && final ? (dataLength / BlockBytes + 1) * BlockBytes : dataLength;
     if (!data || bufferLength < required) {
         dataLength = required;
         return data ? Error::MoreData : Error::Ok;
     }
     if (required > dataLength)
-        std::memset(data + dataLength, static_cast<int>(required - dataLength), required - dataLength);
+        std::memset(data + dataLength, static_cast<int>(required - dataLength),
+                    required - dataLength);
     run(true, data, required);
     if (final)
         restart();
@@ -173,21 +176,31 @@ Status CryptoKey::getParam(std::uint32_t param, std::uint8_t* data, std::uint32_
     const bool block = isBlockCipher();
     const auto keyBits = static_cast<std::uint32_t>(m_material.key.size() * 8);
     switch (param) {
-    case KeyParam::Iv: return copyOut(block ? QByteArray(BlockBytes, '\0') : QByteArray(), data, length);
+    case KeyParam::Iv:
+        return copyOut(block ? QByteArray(BlockBytes, '\0') : QByteArray(), data, length);
     case KeyParam::Salt:
         if (m_material.algId != Alg::Rc2 && m_material.algId != Alg::Rc4)
             return Error::BadKey;
         return copyOut(m_material.salt, data, length);
-    case KeyParam::Padding: return copyOut(dword(Pkcs5Padding), data, length);
-    case KeyParam::Mode: return copyOut(dword(block ? ModeCbc : 0), data, length);
-    case KeyParam::ModeBits: return copyOut(dword(0), data, length);
+    case KeyParam::Padding:
+        return copyOut(dword(Pkcs5Padding), data, length);
+    case KeyParam::Mode:
+        return copyOut(dword(block ? ModeCbc : 0), data, length);
+    case KeyParam::ModeBits:
+        return copyOut(dword(0), data, length);
     case KeyParam::Permissions:
-        return copyOut(dword(DefaultPermissions | (m_material.exportable ? ExportPermission : 0)), data, length);
-    case KeyParam::AlgId: return copyOut(dword(m_material.algId), data, length);
-    case KeyParam::BlockLen: return copyOut(dword(block ? BlockBytes * 8 : 0), data, length);
-    case KeyParam::KeyLen: return copyOut(dword(keyBits), data, length);
-    case KeyParam::EffectiveKeyLen: return copyOut(dword(m_material.effectiveBits), data, length);
-    default: return Error::BadType;
+        return copyOut(dword(DefaultPermissions | (m_material.exportable ? ExportPermission : 0)),
+                       data, length);
+    case KeyParam::AlgId:
+        return copyOut(dword(m_material.algId), data, length);
+    case KeyParam::BlockLen:
+        return copyOut(dword(block ? BlockBytes * 8 : 0), data, length);
+    case KeyParam::KeyLen:
+        return copyOut(dword(keyBits), data, length);
+    case KeyParam::EffectiveKeyLen:
+        return copyOut(dword(m_material.effectiveBits), data, length);
+    default:
+        return Error::BadType;
     }
 }
 

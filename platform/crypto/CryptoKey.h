@@ -3,7 +3,6 @@
 #include "crypto/CryptoTypes.h"
 
 #include <QByteArray>
-
 #include <cstdint>
 #include <memory>
 
@@ -31,7 +30,8 @@ public:
 
     // In place. dataLength: bytes in, bytes out (or the length required, with no
     // buffer or with Error::MoreData when bufferLength is too small).
-    Status encrypt(bool final, std::uint8_t* data, std::uint32_t& dataLength, std::uint32_t bufferLength);
+    Status encrypt(bool final, std::uint8_t* data, std::uint32_t& dataLength,
+                   std::uint32_t bufferLength);
     // In place; dataLength shrinks by the padding of the final block.
     Status decrypt(bool final, std::uint8_t* data, std::uint32_t& dataLength);
     // KeyParam values, in the platform's buffer convention.

@@ -1,9 +1,8 @@
 #include "crypto/CryptoProvider.h"
 
-#include <sys/random.h>
-
 #include <cerrno>
 #include <optional>
+#include <sys/random.h>
 
 namespace zrv::crypt {
 namespace {
@@ -46,7 +45,8 @@ std::optional<std::uint32_t> keyBits(std::uint32_t algId, bool enhanced, std::ui
         if (requested == 0 || requested == 168 || requested == 192)
             return 192;
         return std::nullopt;
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -78,9 +78,9 @@ QByteArray keyMaterial(CryptoHash& hash, qsizetype keyBytes)
 
 } // namespace
 
-Status CryptoProvider::acquireContext(std::unique_ptr<CryptoProvider>& context, const QString& /*container*/,
-                                      const QString& providerName, std::uint32_t providerType,
-                                      std::uint32_t flags)
+Status CryptoProvider::acquireContext(std::unique_ptr<CryptoProvider>& context,
+                                      const QString& /*container*/, const QString& providerName,
+                                      std::uint32_t providerType, std::uint32_t flags)
 {
     context.reset();
     if (flags & ~KnownContextFlags)

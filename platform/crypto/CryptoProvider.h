@@ -5,7 +5,6 @@
 #include "crypto/CryptoTypes.h"
 
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 

@@ -1,8 +1,7 @@
 #include "machine/AnsiCodePage.h"
 
-#include <iconv.h>
-
 #include <array>
+#include <iconv.h>
 #include <unordered_map>
 
 namespace zrv::ansi {

@@ -66,14 +66,14 @@ QStringList ConnectionState::defaultRouteInterfaces() const
     QStringList names;
     // Iface Destination Gateway Flags RefCnt Use Metric Mask ...
     for (const QStringList& row : rowsOf(readHostFile("proc/net/route"))) {
-        if (row.size() >= 8 && isZero(row[1]) && isZero(row[7]) &&
-            (hexNumber(row[3]) & RouteUp) && !(hexNumber(row[3]) & RouteReject))
+        if (row.size() >= 8 && isZero(row[1]) && isZero(row[7]) && (hexNumber(row[3]) & RouteUp) &&
+            !(hexNumber(row[3]) & RouteReject))
             names.append(row[0]);
     }
     // Destination PrefixLength Source PrefixLength NextHop Metric RefCnt Use Flags Iface
     for (const QStringList& row : rowsOf(readHostFile("proc/net/ipv6_route"))) {
-        if (row.size() >= 10 && isZero(row[0]) && isZero(row[1]) &&
-            (hexNumber(row[8]) & RouteUp) && !(hexNumber(row[8]) & RouteReject))
+        if (row.size() >= 10 && isZero(row[0]) && isZero(row[1]) && (hexNumber(row[8]) & RouteUp) &&
+            !(hexNumber(row[8]) & RouteReject))
             names.append(row[9]);
     }
     return names;
@@ -84,7 +84,8 @@ bool ConnectionState::interfaceIsUp(const QString& name) const
     if (name == QLatin1String("lo") || name.contains(QLatin1Char('/')) ||
         name.startsWith(QLatin1Char('.')))
         return false;
-    const std::filesystem::path folder = std::filesystem::path("sys/class/net") / name.toStdString();
+    const std::filesystem::path folder =
+        std::filesystem::path("sys/class/net") / name.toStdString();
     const QString state = readHostFile(folder / "operstate").trimmed();
     const QString flagsText = readHostFile(folder / "flags");
     const unsigned flags = hexNumber(flagsText);

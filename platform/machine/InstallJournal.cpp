@@ -9,14 +9,12 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-
 #include <atomic>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <system_error>
-
-#include <fcntl.h>
 #include <sys/file.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -108,16 +106,22 @@ std::function<void(const QString&)> appendingTo(const QString& logFile)
         trace(QString::fromUtf8(e.what()));
         return {};
     }
-    return [log](const QString& line) { log->write(QStringLiteral("[process %1] ").arg(::getpid()) + line); };
+    return [log](const QString& line) {
+        log->write(QStringLiteral("[process %1] ").arg(::getpid()) + line);
+    };
 }
 
 const char* eventName(InstallJournal::State state)
 {
     switch (state) {
-    case InstallJournal::State::Committed: return "commit";
-    case InstallJournal::State::RolledBack: return "rollback";
-    case InstallJournal::State::Uninstalled: return "uninstall";
-    case InstallJournal::State::Open: break;
+    case InstallJournal::State::Committed:
+        return "commit";
+    case InstallJournal::State::RolledBack:
+        return "rollback";
+    case InstallJournal::State::Uninstalled:
+        return "uninstall";
+    case InstallJournal::State::Open:
+        break;
     }
     return "begin";
 }
@@ -167,7 +171,8 @@ void InstallJournal::makeReserve() const
         cannotRecord(QStringLiteral("a new installation"),
                      QStringLiteral("no room for the %1 bytes kept to undo it: %2")
                          .arg(ReserveBytes)
-                         .arg(QString::fromStdString(std::generic_category().message(error ? error : errno))));
+                         .arg(QString::fromStdString(
+                             std::generic_category().message(error ? error : errno))));
     }
 }
 
@@ -239,16 +244,21 @@ QList<InstallJournal::Run> InstallJournal::runs() const
             throw damaged(i, "it is not a record");
         const QString event = record.value(QStringLiteral("event")).toString();
         if (event == QLatin1String("begin")) {
-            runs.append({id, record.value(QStringLiteral("program")).toString(),
-                         record.value(QStringLiteral("time")).toString(), State::Open, {}});
+            runs.append({id,
+                         record.value(QStringLiteral("program")).toString(),
+                         record.value(QStringLiteral("time")).toString(),
+                         State::Open,
+                         {}});
             continue;
         }
-        const auto run = std::find_if(runs.begin(), runs.end(), [id](const Run& r) { return r.id == id; });
+        const auto run =
+            std::find_if(runs.begin(), runs.end(), [id](const Run& r) { return r.id == id; });
         if (run == runs.end())
             throw damaged(i, "its run never began");
         try {
             if (record.contains(QStringLiteral("op")))
-                run->operations.append(InstallOperation::fromJson(record.value(QStringLiteral("op")).toObject()));
+                run->operations.append(
+                    InstallOperation::fromJson(record.value(QStringLiteral("op")).toObject()));
             else if (event == QLatin1String("commit"))
                 run->state = State::Committed;
             else if (event == QLatin1String("rollback"))
@@ -281,7 +291,8 @@ void InstallJournal::appendRecord(const QJsonObject& record)
         cannotRecord(QStringLiteral("a change"), systemError());
     if (last != '\n') {
         QFile existing(QString::fromStdString(path.string()));
-        const qsizetype end = existing.open(QIODevice::ReadOnly) ? existing.readAll().lastIndexOf('\n') + 1 : 0;
+        const qsizetype end =
+            existing.open(QIODevice::ReadOnly) ? existing.readAll().lastIndexOf('\n') + 1 : 0;
         if (::ftruncate(fd.fd, end) != 0)
             cannotRecord(QStringLiteral("a change"), systemError());
         size = end;
@@ -291,7 +302,8 @@ void InstallJournal::appendRecord(const QJsonObject& record)
         const QString why = systemError();
         // Leaves no half record behind to be read as damage.
         if (::ftruncate(fd.fd, size) != 0)
-            trace(QStringLiteral("install journal: cannot cut a half record: %1").arg(systemError()));
+            trace(
+                QStringLiteral("install journal: cannot cut a half record: %1").arg(systemError()));
         cannotRecord(QStringLiteral("a change"), why);
     }
 }
@@ -320,7 +332,9 @@ std::unique_ptr<InstallJournal> InstallJournal::joinFromEnvironment()
             }
         }
     } catch (const std::exception& e) {
-        trace(QStringLiteral("install journal: run %1 not joined: %2").arg(id).arg(QString::fromUtf8(e.what())));
+        trace(QStringLiteral("install journal: run %1 not joined: %2")
+                  .arg(id)
+                  .arg(QString::fromUtf8(e.what())));
     }
     return nullptr;
 }
@@ -363,14 +377,16 @@ void InstallJournal::recordMissingFolders(const fs::path& folder)
 {
     std::error_code ec;
     QList<fs::path> missing;
-    for (fs::path at = folder; !at.empty() && !fs::exists(at, ec) && !machine().windowsPath(at).isEmpty();
+    for (fs::path at = folder;
+         !at.empty() && !fs::exists(at, ec) && !machine().windowsPath(at).isEmpty();
          at = at.parent_path())
         missing.prepend(at);
     for (const fs::path& at : missing) {
         const QString target = machine().windowsPath(at);
         if (m_recorded.contains(QStringLiteral("D:") + target.toLower()))
             continue;
-        const InstallOperation operation{InstallOperation::Kind::FolderCreate, target, {}, {}, {}, {}, {}};
+        const InstallOperation operation{
+            InstallOperation::Kind::FolderCreate, target, {}, {}, {}, {}, {}};
         record(operation);
         m_recorded.insert(QStringLiteral("D:") + target.toLower());
         log(operation.describe());
@@ -390,7 +406,8 @@ void InstallJournal::recordFileChange(const fs::path& hostPath)
         begin();
         recordMissingFolders(hostPath.parent_path());
         if (fs::is_regular_file(hostPath, ec)) {
-            operation.backup = QStringLiteral("%1-%2-%3.bak").arg(m_runId).arg(::getpid()).arg(++m_backups);
+            operation.backup =
+                QStringLiteral("%1-%2-%3.bak").arg(m_runId).arg(::getpid()).arg(++m_backups);
             fs::create_directories(backupFolder(), ec);
             if (!copyDurably(hostPath, backupFolder() / operation.backup.toStdString()))
                 cannotRecord(target, QStringLiteral("its old bytes cannot be kept"));
@@ -412,7 +429,8 @@ void InstallJournal::recordFolderCreation(const fs::path& hostPath)
 void InstallJournal::recordProgramStart(const QString& commandLine)
 {
     std::lock_guard lock(journalMutex);
-    const InstallOperation operation{InstallOperation::Kind::ProcessStart, commandLine, {}, {}, {}, {}, {}};
+    const InstallOperation operation{
+        InstallOperation::Kind::ProcessStart, commandLine, {}, {}, {}, {}, {}};
     record(operation);
     log(operation.describe());
 }
@@ -438,14 +456,20 @@ bool InstallJournal::recordRegistry(const InstallOperation& operation)
 
 bool InstallJournal::keyCreating(std::uint32_t root, const QString& keyPath)
 {
-    return recordRegistry({InstallOperation::Kind::KeyCreate, KeyPath{root, keyPath}.fullName(), {}, {}, {}, {}, {}});
+    return recordRegistry(
+        {InstallOperation::Kind::KeyCreate, KeyPath{root, keyPath}.fullName(), {}, {}, {}, {}, {}});
 }
 
 bool InstallJournal::valueChanging(std::uint32_t root, const QString& keyPath, const QString& name,
                                    const RegValue* old, const RegValue* fresh)
 {
-    InstallOperation operation{InstallOperation::Kind::ValueWrite, KeyPath{root, keyPath}.fullName(), name, {}, {},
-                               {}, {}};
+    InstallOperation operation{InstallOperation::Kind::ValueWrite,
+                               KeyPath{root, keyPath}.fullName(),
+                               name,
+                               {},
+                               {},
+                               {},
+                               {}};
     if (old)
         operation.oldValue = *old;
     if (fresh)
@@ -453,10 +477,16 @@ bool InstallJournal::valueChanging(std::uint32_t root, const QString& keyPath, c
     return recordRegistry(operation);
 }
 
-bool InstallJournal::treeDeleting(std::uint32_t root, const QString& keyPath, const RegistryTree& tree)
+bool InstallJournal::treeDeleting(std::uint32_t root, const QString& keyPath,
+                                  const RegistryTree& tree)
 {
-    return recordRegistry(
-        {InstallOperation::Kind::TreeDelete, KeyPath{root, keyPath}.fullName(), {}, {}, {}, {}, tree});
+    return recordRegistry({InstallOperation::Kind::TreeDelete,
+                           KeyPath{root, keyPath}.fullName(),
+                           {},
+                           {},
+                           {},
+                           {},
+                           tree});
 }
 
 void InstallJournal::end(int runId, const char* event)
@@ -491,7 +521,8 @@ QStringList InstallJournal::undo(const Run& run)
                 if (pass == 0)
                     log(QStringLiteral("undone: ") + it->describe());
             } catch (const std::exception& e) {
-                failures.append(QStringLiteral("%1 (%2)").arg(it->describe(), QString::fromUtf8(e.what())));
+                failures.append(
+                    QStringLiteral("%1 (%2)").arg(it->describe(), QString::fromUtf8(e.what())));
                 log(QStringLiteral("not undone: ") + failures.last());
             }
         }
@@ -533,7 +564,9 @@ QStringList InstallJournal::rollBack()
             end(id, eventName(State::RolledBack));
             removeBackups(id);
         }
-        log(QStringLiteral("installation %1 %2").arg(id).arg(failures.isEmpty() ? "rolled back" : "not wholly rolled back"));
+        log(QStringLiteral("installation %1 %2")
+                .arg(id)
+                .arg(failures.isEmpty() ? "rolled back" : "not wholly rolled back"));
         return failures;
     }
     return {};
@@ -584,7 +617,9 @@ int InstallJournal::recover(QStringList* failures)
         } else if (failures) {
             *failures += left;
         }
-        log(QStringLiteral("unfinished installation %1 (%2, %3) rolled back").arg(run.id).arg(run.program, run.began));
+        log(QStringLiteral("unfinished installation %1 (%2, %3) rolled back")
+                .arg(run.id)
+                .arg(run.program, run.began));
         ++recovered;
     }
     return recovered;

@@ -5,7 +5,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -92,9 +91,10 @@ public:
 
 private:
     bool keyCreating(std::uint32_t root, const QString& keyPath) override;
-    bool valueChanging(std::uint32_t root, const QString& keyPath, const QString& name, const RegValue* old,
-                       const RegValue* fresh) override;
-    bool treeDeleting(std::uint32_t root, const QString& keyPath, const RegistryTree& tree) override;
+    bool valueChanging(std::uint32_t root, const QString& keyPath, const QString& name,
+                       const RegValue* old, const RegValue* fresh) override;
+    bool treeDeleting(std::uint32_t root, const QString& keyPath,
+                      const RegistryTree& tree) override;
 
     Machine& machine() const;
     void activate();
@@ -125,7 +125,7 @@ private:
 // What every writer on the machine's behalf calls before it changes it; each does
 // nothing unless the process has an open journal, and throws ComError 75 when the
 // change cannot be recorded (then the writer must not make it).
-void journalFileChange(const std::filesystem::path& hostPath);   // created, replaced or removed
+void journalFileChange(const std::filesystem::path& hostPath);     // created, replaced or removed
 void journalFolderCreation(const std::filesystem::path& hostPath); // with missing parents
 void journalProgramStart(const QString& commandLine);
 

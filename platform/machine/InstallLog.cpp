@@ -3,7 +3,6 @@
 #include "machine/InstallJournal.h"
 
 #include <QDateTime>
-
 #include <stdexcept>
 
 namespace zrv {

@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSaveFile>
-
 #include <algorithm>
 #include <array>
 #include <system_error>
@@ -46,12 +45,13 @@ RegValue valueFromJson(const QJsonValue& json)
     if (!object.value(QStringLiteral("name")).isString() || !type.isDouble() ||
         !object.value(QStringLiteral("data")).isString())
         damaged(QStringLiteral("a registry value lacks its name, type or data"));
-    const auto data = QByteArray::fromBase64Encoding(object.value(QStringLiteral("data")).toString().toLatin1(),
-                                                     QByteArray::AbortOnBase64DecodingErrors);
+    const auto data =
+        QByteArray::fromBase64Encoding(object.value(QStringLiteral("data")).toString().toLatin1(),
+                                       QByteArray::AbortOnBase64DecodingErrors);
     if (!data)
         damaged(QStringLiteral("a registry value's data is not Base64"));
-    return {object.value(QStringLiteral("name")).toString(), static_cast<std::uint32_t>(type.toInteger()),
-            *data};
+    return {object.value(QStringLiteral("name")).toString(),
+            static_cast<std::uint32_t>(type.toInteger()), *data};
 }
 
 std::optional<RegValue> optionalValue(const QJsonObject& record, const QString& field)
@@ -72,7 +72,8 @@ KeyPath keyPath(const QString& fullName)
 void require(long status, const QString& what)
 {
     if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
-        throw std::runtime_error(QStringLiteral("%1 failed with status %2").arg(what).arg(status).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("%1 failed with status %2").arg(what).arg(status).toStdString());
 }
 
 QString joined(const QString& path, const QStringList& names)
@@ -85,21 +86,29 @@ QString joined(const QString& path, const QStringList& names)
 // Credential texts, passwords and keys stay out of the log.
 bool mayBeSecret(const QString& valueName)
 {
-    static const QRegularExpression secret(QStringLiteral("pass|pwd|user|cred|secret|key|token|cookie"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression secret(
+        QStringLiteral("pass|pwd|user|cred|secret|key|token|cookie"),
+        QRegularExpression::CaseInsensitiveOption);
     return secret.match(valueName).hasMatch();
 }
 
 QString typeName(std::uint32_t type)
 {
     switch (type) {
-    case REG_SZ: return QStringLiteral("REG_SZ");
-    case REG_EXPAND_SZ: return QStringLiteral("REG_EXPAND_SZ");
-    case REG_BINARY: return QStringLiteral("REG_BINARY");
-    case REG_DWORD: return QStringLiteral("REG_DWORD");
-    case REG_MULTI_SZ: return QStringLiteral("REG_MULTI_SZ");
-    case REG_QWORD: return QStringLiteral("REG_QWORD");
-    default: return QStringLiteral("type %1").arg(type);
+    case REG_SZ:
+        return QStringLiteral("REG_SZ");
+    case REG_EXPAND_SZ:
+        return QStringLiteral("REG_EXPAND_SZ");
+    case REG_BINARY:
+        return QStringLiteral("REG_BINARY");
+    case REG_DWORD:
+        return QStringLiteral("REG_DWORD");
+    case REG_MULTI_SZ:
+        return QStringLiteral("REG_MULTI_SZ");
+    case REG_QWORD:
+        return QStringLiteral("REG_QWORD");
+    default:
+        return QStringLiteral("type %1").arg(type);
     }
 }
 
@@ -120,21 +129,24 @@ void restoreFile(const fs::path& backup, const fs::path& target)
 {
     QFile old(QString::fromStdString(backup.string()));
     if (!old.open(QIODevice::ReadOnly))
-        throw std::runtime_error("the old bytes of " + target.string() + " are missing: " + backup.string());
+        throw std::runtime_error("the old bytes of " + target.string() +
+                                 " are missing: " + backup.string());
     const QByteArray bytes = old.readAll();
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
     QSaveFile file(QString::fromStdString(target.string()));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error("cannot restore " + target.string() + ": " + file.errorString().toStdString());
+        throw std::runtime_error("cannot restore " + target.string() + ": " +
+                                 file.errorString().toStdString());
 }
 
 } // namespace
 
 QJsonObject InstallOperation::toJson() const
 {
-    QJsonObject record{{QStringLiteral("kind"), QLatin1String(KindNames[static_cast<int>(kind)].second)},
-                       {QStringLiteral("target"), target}};
+    QJsonObject record{
+        {QStringLiteral("kind"), QLatin1String(KindNames[static_cast<int>(kind)].second)},
+        {QStringLiteral("target"), target}};
     if (kind == Kind::ValueWrite) {
         record.insert(QStringLiteral("value"), valueName);
         if (oldValue)
@@ -148,8 +160,9 @@ QJsonObject InstallOperation::toJson() const
             QJsonArray values;
             for (const RegValue& value : key.values)
                 values.append(valueToJson(value));
-            keys.append(QJsonObject{{QStringLiteral("names"), QJsonArray::fromStringList(key.names)},
-                                    {QStringLiteral("values"), values}});
+            keys.append(
+                QJsonObject{{QStringLiteral("names"), QJsonArray::fromStringList(key.names)},
+                            {QStringLiteral("values"), values}});
         }
         record.insert(QStringLiteral("tree"), keys);
     }
@@ -160,8 +173,9 @@ InstallOperation InstallOperation::fromJson(const QJsonObject& record)
 {
     InstallOperation operation;
     const QString kind = record.value(QStringLiteral("kind")).toString();
-    const auto found = std::find_if(KindNames.begin(), KindNames.end(),
-                                    [&kind](const auto& entry) { return kind == QLatin1String(entry.second); });
+    const auto found = std::find_if(KindNames.begin(), KindNames.end(), [&kind](const auto& entry) {
+        return kind == QLatin1String(entry.second);
+    });
     if (found == KindNames.end())
         damaged(QStringLiteral("unknown kind \"%1\"").arg(kind));
     operation.kind = found->first;
@@ -205,7 +219,8 @@ void InstallOperation::undo(Machine& machine, const fs::path& backupFolder) cons
         break;
     case Kind::KeyCreate: {
         const KeyPath key = keyPath(target);
-        require(machine.registry().deleteTree(key.root, key.path), QStringLiteral("deleting ") + target);
+        require(machine.registry().deleteTree(key.root, key.path),
+                QStringLiteral("deleting ") + target);
         break;
     }
     case Kind::ValueWrite: {
@@ -223,7 +238,8 @@ void InstallOperation::undo(Machine& machine, const fs::path& backupFolder) cons
             const QString path = joined(key.path, treeKey.names);
             require(registry.createKey(key.root, path), QStringLiteral("restoring ") + target);
             for (const RegValue& value : treeKey.values)
-                require(registry.setValue(key.root, path, value), QStringLiteral("restoring ") + target);
+                require(registry.setValue(key.root, path, value),
+                        QStringLiteral("restoring ") + target);
         }
         break;
     }
@@ -236,16 +252,17 @@ QString InstallOperation::describe() const
 {
     switch (kind) {
     case Kind::FileWrite:
-        return QStringLiteral("file %1: %2").arg(target, backup.isEmpty() ? QStringLiteral("absent -> written")
-                                                                          : QStringLiteral("replaced"));
+        return QStringLiteral("file %1: %2")
+            .arg(target, backup.isEmpty() ? QStringLiteral("absent -> written")
+                                          : QStringLiteral("replaced"));
     case Kind::FolderCreate:
         return QStringLiteral("folder %1: absent -> created").arg(target);
     case Kind::KeyCreate:
         return QStringLiteral("key %1: absent -> created").arg(target);
     case Kind::ValueWrite:
         return QStringLiteral("value %1\\%2: %3 -> %4")
-            .arg(target, valueName.isEmpty() ? QStringLiteral("(Default)") : valueName, shown(oldValue),
-                 newValue ? shown(newValue) : QStringLiteral("deleted"));
+            .arg(target, valueName.isEmpty() ? QStringLiteral("(Default)") : valueName,
+                 shown(oldValue), newValue ? shown(newValue) : QStringLiteral("deleted"));
     case Kind::TreeDelete:
         return QStringLiteral("key %1: deleted with %2 keys").arg(target).arg(oldTree.size());
     case Kind::ProcessStart:

@@ -4,7 +4,6 @@
 
 #include <QJsonObject>
 #include <QString>
-
 #include <filesystem>
 #include <optional>
 #include <stdexcept>

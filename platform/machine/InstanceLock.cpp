@@ -4,14 +4,12 @@
 
 #include <QFile>
 #include <QSet>
-
 #include <cerrno>
+#include <fcntl.h>
 #include <mutex>
 #include <stdexcept>
-#include <system_error>
-
-#include <fcntl.h>
 #include <sys/file.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace zrv {
@@ -31,7 +29,8 @@ bool acquireInstanceLock(const QString& program)
         throw std::invalid_argument("an instance lock needs a plain program name, not \"" +
                                     program.toStdString() + "\"");
     const std::filesystem::path file =
-        Machine::current().root() / QFile::encodeName(QStringLiteral(".lock-") + program).toStdString();
+        Machine::current().root() /
+        QFile::encodeName(QStringLiteral(".lock-") + program).toStdString();
     static std::mutex mutex;
     static QSet<QString> held; // lock files whose descriptors stay open for good
     const std::lock_guard lock(mutex);

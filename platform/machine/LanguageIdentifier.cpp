@@ -45,8 +45,7 @@ constexpr LocaleId languages[] = {
     {"gl", 1110}, {"cy", 1106}, {"ga", 2108},
 };
 
-template <std::size_t N>
-std::uint16_t lookUp(const LocaleId (&table)[N], const QString& name)
+template <std::size_t N> std::uint16_t lookUp(const LocaleId (&table)[N], const QString& name)
 {
     for (const LocaleId& row : table) {
         if (name == QLatin1String(row.name))

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QStringList>
-
 #include <mutex>
 #include <system_error>
 
@@ -88,7 +87,8 @@ Machine& Machine::current()
 void Machine::setCurrentRoot(const fs::path& root)
 {
     std::lock_guard lock(currentMutex);
-    qputenv("ZRV_MACHINE", QFile::encodeName(QString::fromStdString(absoluteFolder(root).string())));
+    qputenv("ZRV_MACHINE",
+            QFile::encodeName(QString::fromStdString(absoluteFolder(root).string())));
     currentMachine.reset();
 }
 
@@ -147,8 +147,8 @@ void Machine::init()
 void Machine::openRegistry(bool createWhenMissing)
 {
     m_registry = std::make_unique<RegistryStore>(
-        registryFile(), createWhenMissing ? RegistryStore::Open::CreateWhenMissing
-                                          : RegistryStore::Open::Existing);
+        registryFile(),
+        createWhenMissing ? RegistryStore::Open::CreateWhenMissing : RegistryStore::Open::Existing);
     // Asked at each write: the profile may change while the machine is open.
     m_registry->setMachineHiveReadOnly([this] { return !m_making && !isAdministrator(); });
 }
@@ -312,10 +312,11 @@ void Machine::requireWritable(const fs::path& hostPath) const
             continue; // a folder that leads out of the machine holds nothing of it
         }
         if (!protectedFolder.isEmpty() && isWithinWindowsFolder(target, protectedFolder))
-            throw ComError(PermissionDenied, QStringLiteral("Machine"),
-                           QStringLiteral("Permission denied: %1 is in the %2 folder, which a "
-                                          "standard user's machine does not let its programs change")
-                               .arg(target, QLatin1String(folder.name)));
+            throw ComError(
+                PermissionDenied, QStringLiteral("Machine"),
+                QStringLiteral("Permission denied: %1 is in the %2 folder, which a "
+                               "standard user's machine does not let its programs change")
+                    .arg(target, QLatin1String(folder.name)));
     }
 }
 

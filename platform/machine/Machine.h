@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -96,7 +95,9 @@ public:
     std::uint16_t defaultLanguageId() const;
 
 private:
-    struct Creating {};
+    struct Creating
+    {
+    };
     Machine(std::filesystem::path root, Creating);
     std::filesystem::path registryFile() const { return m_root / "registry.db"; }
     void createStandardFolders() const;

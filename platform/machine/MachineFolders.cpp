@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <system_error>
-
 #include <unistd.h>
 
 namespace zrv {

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -40,8 +39,8 @@ public:
     // administrator, standard: a standard user's machine refuses its programs writes to
     // HKEY_LOCAL_MACHINE (and HKEY_CLASSES_ROOT) and to the system and program folders.
     static constexpr const char* Rights = "User/Rights";
-    static constexpr const char* LanguageId = "User/LanguageId"; // 0: the host's locale
-    static constexpr const char* Connection = "Network/Connection"; // auto, on, off
+    static constexpr const char* LanguageId = "User/LanguageId";             // 0: the host's locale
+    static constexpr const char* Connection = "Network/Connection";          // auto, on, off
     static constexpr const char* DefaultPassword = "Crypto/DefaultPassword"; // 40 hex digits
     // The two fixed texts that end the credential key, as hex digits of their bytes: 5
     // and 11 bytes. Every program that reads the stored credentials must use the same.

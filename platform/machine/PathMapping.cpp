@@ -1,7 +1,6 @@
 #include "machine/PathMapping.h"
 
 #include <QStringList>
-
 #include <algorithm>
 #include <optional>
 #include <system_error>
@@ -15,9 +14,8 @@ namespace {
 {
     QString shown = windowsPath;
     shown.replace(QChar(0), QStringLiteral("\\0"));
-    throw PathError(QStringLiteral("cannot map \"%1\" into the machine: %2")
-                        .arg(shown, why)
-                        .toStdString());
+    throw PathError(
+        QStringLiteral("cannot map \"%1\" into the machine: %2").arg(shown, why).toStdString());
 }
 
 bool isWithin(const fs::path& path, const fs::path& base)
@@ -35,9 +33,9 @@ fs::path normalFolder(const fs::path& path)
 
 bool isDeviceName(const QString& name)
 {
-    static const QStringList devices = {QStringLiteral("CON"),     QStringLiteral("PRN"),
-                                        QStringLiteral("AUX"),     QStringLiteral("NUL"),
-                                        QStringLiteral("CONIN$"),  QStringLiteral("CONOUT$"),
+    static const QStringList devices = {QStringLiteral("CON"),    QStringLiteral("PRN"),
+                                        QStringLiteral("AUX"),    QStringLiteral("NUL"),
+                                        QStringLiteral("CONIN$"), QStringLiteral("CONOUT$"),
                                         QStringLiteral("CLOCK$")};
     // "nul.txt" and "COM1 " name the device too.
     QString base = name.section(QLatin1Char('.'), 0, 0);
@@ -46,17 +44,16 @@ bool isDeviceName(const QString& name)
     base = base.toUpper();
     if (devices.contains(base))
         return true;
-    return base.size() == 4 && (base.startsWith(QLatin1String("COM")) ||
-                                base.startsWith(QLatin1String("LPT"))) &&
+    return base.size() == 4 &&
+           (base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT"))) &&
            base[3] >= QLatin1Char('1') && base[3] <= QLatin1Char('9');
 }
 
 bool hasInvalidCharacter(const QString& name)
 {
     static const QString invalid = QStringLiteral("<>:\"|?*");
-    return std::any_of(name.begin(), name.end(), [](QChar c) {
-        return c.unicode() < 0x20 || invalid.contains(c);
-    });
+    return std::any_of(name.begin(), name.end(),
+                       [](QChar c) { return c.unicode() < 0x20 || invalid.contains(c); });
 }
 
 // The folder names below the drive, with "." and ".." applied, as the platform
@@ -76,8 +73,8 @@ QStringList driveComponents(const QString& windowsPath)
         refuse(windowsPath, QStringLiteral("a relative path has no place on the drive; "
                                            "give a full path such as C:\\folder"));
     if (text[0].toUpper() != QLatin1Char('C'))
-        refuse(windowsPath, QStringLiteral("drive %1: is not on this machine (only C:)")
-                                .arg(text[0].toUpper()));
+        refuse(windowsPath,
+               QStringLiteral("drive %1: is not on this machine (only C:)").arg(text[0].toUpper()));
     if (text.size() > 2 && text[2] != QLatin1Char('\\'))
         refuse(windowsPath, QStringLiteral("a path relative to the drive's current folder "
                                            "cannot be mapped; give C:\\..."));
@@ -100,8 +97,8 @@ QStringList driveComponents(const QString& windowsPath)
         if (name.isEmpty())
             refuse(windowsPath, QStringLiteral("a folder name is empty"));
         if (hasInvalidCharacter(name))
-            refuse(windowsPath, QStringLiteral("\"%1\" holds a character that names cannot hold")
-                                    .arg(name));
+            refuse(windowsPath,
+                   QStringLiteral("\"%1\" holds a character that names cannot hold").arg(name));
         if (isDeviceName(name))
             refuse(windowsPath, QStringLiteral("\"%1\" is a device name").arg(name));
         names.append(name);
@@ -131,10 +128,7 @@ std::optional<fs::directory_entry> findEntry(const fs::path& folder, const QStri
 
 } // namespace
 
-PathMapping::PathMapping(fs::path driveFolder)
-    : m_drive(normalFolder(fs::absolute(driveFolder)))
-{
-}
+PathMapping::PathMapping(fs::path driveFolder) : m_drive(normalFolder(fs::absolute(driveFolder))) {}
 
 fs::path PathMapping::toHost(const QString& windowsPath) const
 {
@@ -163,8 +157,9 @@ void PathMapping::refuseEscapingLink(const fs::path& link, const QString& window
     std::error_code ec;
     const fs::path target = fs::canonical(link, ec);
     if (ec)
-        refuse(windowsPath, QStringLiteral("the link %1 leads nowhere")
-                                .arg(QString::fromStdString(link.string())));
+        refuse(
+            windowsPath,
+            QStringLiteral("the link %1 leads nowhere").arg(QString::fromStdString(link.string())));
     if (!isOnDrive(target))
         refuse(windowsPath, QStringLiteral("the link %1 leads outside the machine's drive")
                                 .arg(QString::fromStdString(link.string())));

@@ -24,8 +24,8 @@ QList<StandardValue> standardValues(const Machine& machine)
         QStringLiteral("SYSTEM\\CurrentControlSet\\Control\\ComputerName\\");
     const QString windowsNt = QStringLiteral("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion");
     const QString windows = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion");
-    const QString shellFolders = QStringLiteral(
-        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
+    const QString shellFolders =
+        QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
     return {
         {HKEY_LOCAL_MACHINE, computerNames + "ActiveComputerName", "ComputerName",
          profile.computerName()},
@@ -33,8 +33,7 @@ QList<StandardValue> standardValues(const Machine& machine)
          profile.computerName()},
         {HKEY_LOCAL_MACHINE, windowsNt, "ProductId", profile.productId()},
         {HKEY_LOCAL_MACHINE, windowsNt, "RegisteredOwner", profile.registeredOwner()},
-        {HKEY_LOCAL_MACHINE, windowsNt, "RegisteredOrganization",
-         profile.registeredOrganization()},
+        {HKEY_LOCAL_MACHINE, windowsNt, "RegisteredOrganization", profile.registeredOrganization()},
         {HKEY_LOCAL_MACHINE, windowsNt, "CurrentVersion", profile.currentVersion()},
         {HKEY_LOCAL_MACHINE, windowsNt, "CurrentBuildNumber", profile.currentBuildNumber()},
         {HKEY_LOCAL_MACHINE, windowsNt, "ProductName", profile.productName()},
@@ -62,8 +61,7 @@ void check(long status, std::uint32_t root, const QString& key, const QString& n
 
 QString outlookMailApplet(const Machine& machine)
 {
-    return machine.specialFolder(38) +
-           QStringLiteral("\\Microsoft Office\\OFFICE11\\MLCFG32.CPL");
+    return machine.specialFolder(38) + QStringLiteral("\\Microsoft Office\\OFFICE11\\MLCFG32.CPL");
 }
 
 void writeStandardKeys(const Machine& machine, RegistryStore& registry)

@@ -5,7 +5,6 @@
 #include "shell/ScriptingShell.h"
 
 #include <dlfcn.h>
-
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -33,7 +32,8 @@ void installSystemComponents(RegistryStore& registry)
         return;
     }
     registry.transaction([&] {
-        writeServerRegistration(registry, scriptingShellServer(), QString::fromStdString(built.string()));
+        writeServerRegistration(registry, scriptingShellServer(),
+                                QString::fromStdString(built.string()));
     });
 }
 

@@ -2,18 +2,16 @@
 
 #include <QRegularExpression>
 #include <QStringDecoder>
-
-#include <iconv.h>
-
 #include <cerrno>
+#include <iconv.h>
 
 namespace zrv {
 namespace {
 
 QByteArray charsetOf(const QByteArray& contentType)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(;\s*charset\s*=\s*"?([^";\s]+))"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pattern(QStringLiteral(R"(;\s*charset\s*=\s*"?([^";\s]+))"),
+                                            QRegularExpression::CaseInsensitiveOption);
     return pattern.match(QString::fromLatin1(contentType)).captured(1).toLatin1();
 }
 
@@ -22,8 +20,11 @@ QByteArray declaredEncoding(const QByteArray& body)
     if (!body.startsWith("<?xml"))
         return {};
     const qsizetype end = body.indexOf("?>");
-    static const QRegularExpression pattern(QStringLiteral(R"(\sencoding\s*=\s*["']([A-Za-z0-9._:-]+)["'])"));
-    return pattern.match(QString::fromLatin1(body.left(end < 0 ? 200 : end))).captured(1).toLatin1();
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(\sencoding\s*=\s*["']([A-Za-z0-9._:-]+)["'])"));
+    return pattern.match(QString::fromLatin1(body.left(end < 0 ? 200 : end)))
+        .captured(1)
+        .toLatin1();
 }
 
 // glibc's iconv knows every charset a server may name.
@@ -41,7 +42,8 @@ QString viaIconv(const QByteArray& body, const QByteArray& charset, bool& known)
         char* out = reinterpret_cast<char*>(chunk);
         size_t outLeft = sizeof chunk;
         const size_t rc = iconv(cd, &in, &inLeft, &out, &outLeft);
-        result.append(QStringView(chunk, static_cast<qsizetype>((sizeof chunk - outLeft) / sizeof(char16_t))));
+        result.append(QStringView(
+            chunk, static_cast<qsizetype>((sizeof chunk - outLeft) / sizeof(char16_t))));
         if (rc != static_cast<size_t>(-1) || errno == E2BIG)
             continue;
         // An invalid or truncated sequence: one replacement character per bad byte.

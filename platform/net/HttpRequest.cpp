@@ -31,8 +31,8 @@ bool isToken(const QString& text)
 QByteArray normalizedMethod(const QString& method)
 {
     static const QStringList standard = {QStringLiteral("DELETE"), QStringLiteral("GET"),
-                                         QStringLiteral("HEAD"), QStringLiteral("OPTIONS"),
-                                         QStringLiteral("POST"), QStringLiteral("PUT")};
+                                         QStringLiteral("HEAD"),   QStringLiteral("OPTIONS"),
+                                         QStringLiteral("POST"),   QStringLiteral("PUT")};
     const QString upper = method.toUpper();
     return (standard.contains(upper) ? upper : method).toLatin1();
 }
@@ -73,7 +73,8 @@ void HttpRequest::setRequestHeader(const QString& name, const QString& value)
     if (!isToken(name))
         fail(E_INVALIDARG, QStringLiteral("'%1' is not a valid header name.").arg(name));
     if (value.contains(u'\r') || value.contains(u'\n') || value.contains(QChar(0)))
-        fail(E_INVALIDARG, QStringLiteral("The value of header '%1' holds a line break.").arg(name));
+        fail(E_INVALIDARG,
+             QStringLiteral("The value of header '%1' holds a line break.").arg(name));
     d->request.headers.append({name.toLatin1(), value.toUtf8()});
 }
 
@@ -88,10 +89,11 @@ void HttpRequest::send(const QVariant& body)
     d->response = {};
     d->body.clear();
     QByteArray received;
-    detail::HttpTransferResponse response = detail::runTransfer(d->request, [&received](const char* data, size_t size) {
-        received.append(data, static_cast<qsizetype>(size));
-        return true;
-    });
+    detail::HttpTransferResponse response =
+        detail::runTransfer(d->request, [&received](const char* data, size_t size) {
+            received.append(data, static_cast<qsizetype>(size));
+            return true;
+        });
     d->response = std::move(response);
     d->body = std::move(received);
 }
@@ -131,7 +133,8 @@ QString HttpRequest::getAllResponseHeaders() const
 
 QString HttpRequest::responseText() const
 {
-    return decodeText(d->body, getResponseHeaders(QStringLiteral("Content-Type")).value(0).toLatin1());
+    return decodeText(d->body,
+                      getResponseHeaders(QStringLiteral("Content-Type")).value(0).toLatin1());
 }
 
 QByteArray HttpRequest::responseBody() const
@@ -161,10 +164,10 @@ bool HttpRequest::downloadToFile(const QString& url, const std::filesystem::path
     if (!file.open(QIODevice::WriteOnly))
         return failed(file.errorString());
     try {
-        const auto response = detail::runTransfer({"GET", url, {}, {}, {}, {}},
-                                                  [&file](const char* data, size_t size) {
-            return file.write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
-        });
+        const auto response = detail::runTransfer(
+            {"GET", url, {}, {}, {}, {}}, [&file](const char* data, size_t size) {
+                return file.write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
+            });
         if (response.status / 100 != 2)
             return failed(QStringLiteral("status %1").arg(response.status));
         if (completeness == Completeness::Marked && !response.bodyEndMarked)

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -56,7 +55,7 @@ public:
     // QVariant sends no body. Blocks until the response has arrived.
     void send(const QVariant& body = QVariant());
 
-    int status() const;      // 0 before a response arrived
+    int status() const;         // 0 before a response arrived
     QString statusText() const; // the reason phrase of the status line
     // Case-insensitive; several headers of one name are joined by ", ". Empty when absent.
     QString getResponseHeader(const QString& name) const;

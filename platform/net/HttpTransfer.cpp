@@ -9,13 +9,11 @@
 
 #include <QElapsedTimer>
 #include <QUrl>
-
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <curl/curl.h>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,16 +24,16 @@ namespace {
 const QString kSource = QStringLiteral("Microsoft.XMLHTTP");
 
 // The platform's Internet errors, as HRESULTs, for the failures a caller may meet.
-constexpr HRESULT kTimeout = hresult(0x80072EE2u);           // 12002
-constexpr HRESULT kInvalidUrl = hresult(0x80072EE5u);        // 12005
-constexpr HRESULT kUnrecognizedScheme = hresult(0x80072EE6u); // 12006
-constexpr HRESULT kNameNotResolved = hresult(0x80072EE7u);   // 12007
-constexpr HRESULT kCancelled = hresult(0x80072EF1u);         // 12017
-constexpr HRESULT kCannotConnect = hresult(0x80072EFDu);     // 12029
-constexpr HRESULT kConnectionAborted = hresult(0x80072EFEu); // 12030
+constexpr HRESULT kTimeout = hresult(0x80072EE2u);               // 12002
+constexpr HRESULT kInvalidUrl = hresult(0x80072EE5u);            // 12005
+constexpr HRESULT kUnrecognizedScheme = hresult(0x80072EE6u);    // 12006
+constexpr HRESULT kNameNotResolved = hresult(0x80072EE7u);       // 12007
+constexpr HRESULT kCancelled = hresult(0x80072EF1u);             // 12017
+constexpr HRESULT kCannotConnect = hresult(0x80072EFDu);         // 12029
+constexpr HRESULT kConnectionAborted = hresult(0x80072EFEu);     // 12030
 constexpr HRESULT kInvalidServerResponse = hresult(0x80072F78u); // 12152
-constexpr HRESULT kRedirectFailed = hresult(0x80072F7Cu);    // 12156
-constexpr HRESULT kSecureChannelError = hresult(0x80072F7Du); // 12157
+constexpr HRESULT kRedirectFailed = hresult(0x80072F7Cu);        // 12156
+constexpr HRESULT kSecureChannelError = hresult(0x80072F7Du);    // 12157
 
 HRESULT numberFor(CURLcode code)
 {
@@ -104,8 +102,8 @@ QByteArray noProxyList()
 bool hasChunkedBody(const HttpTransferResponse& response)
 {
     for (const auto& [name, value] : response.headers) {
-        if (name.compare(QLatin1String("Transfer-Encoding"), Qt::CaseInsensitive) == 0
-            && value.contains(QLatin1String("chunked"), Qt::CaseInsensitive))
+        if (name.compare(QLatin1String("Transfer-Encoding"), Qt::CaseInsensitive) == 0 &&
+            value.contains(QLatin1String("chunked"), Qt::CaseInsensitive))
             return true;
     }
     return false;
@@ -167,16 +165,18 @@ bool longerThanDeclared(const Exchange& exchange)
     long version = 0;
     curl_easy_getinfo(exchange.curl, CURLINFO_HTTP_VERSION, &version);
     const bool framed = hasChunkedBody(exchange.response) || version >= CURL_HTTP_VERSION_2_0;
-    const qint64 bytes = std::max(bodyBytesCounted(exchange.curl), framed ? qint64(0) : exchange.bytesIn);
+    const qint64 bytes =
+        std::max(bodyBytesCounted(exchange.curl), framed ? qint64(0) : exchange.bytesIn);
     return bytes > exchange.declaredLength;
 }
 
 void refuseIfLongerThanDeclared(Exchange& exchange)
 {
     if (longerThanDeclared(exchange))
-        exchange.stop(kInvalidServerResponse,
-                      QStringLiteral("its body is longer than the %1 bytes its Content-Length declares")
-                          .arg(exchange.declaredLength));
+        exchange.stop(
+            kInvalidServerResponse,
+            QStringLiteral("its body is longer than the %1 bytes its Content-Length declares")
+                .arg(exchange.declaredLength));
 }
 
 size_t onHeader(char* data, size_t size, size_t count, void* userData)
@@ -211,7 +211,8 @@ size_t onBody(char* data, size_t size, size_t count, void* userData)
 {
     auto* exchange = static_cast<Exchange*>(userData);
     refuseIfLongerThanDeclared(*exchange);
-    if (!exchange->stopReason.isEmpty() || exchange->injectedFailure || !exchange->sink(data, size * count))
+    if (!exchange->stopReason.isEmpty() || exchange->injectedFailure ||
+        !exchange->sink(data, size * count))
         return 0; // libcurl ends the transfer with CURLE_WRITE_ERROR
     return size * count;
 }
@@ -220,7 +221,8 @@ size_t onBody(char* data, size_t size, size_t count, void* userData)
 class Deadline
 {
 public:
-    Deadline(const HttpTimeouts& limits, qint64 bytesSent) : m_limits(limits), m_bytesSent(bytesSent)
+    Deadline(const HttpTimeouts& limits, qint64 bytesSent)
+        : m_limits(limits), m_bytesSent(bytesSent)
     {
         m_clock.start();
     }
@@ -230,12 +232,14 @@ public:
     {
         const qint64 bytes = m_bytesSent + (declared >= 0 ? declared : received);
         const double rate = static_cast<double>(std::max<qint64>(m_limits.floorBytesPerSecond, 1));
-        const double budgetMs = std::min(static_cast<double>(m_limits.cap.count()),
-                                         static_cast<double>(m_limits.allowance.count()) + 1000.0 * bytes / rate);
+        const double budgetMs =
+            std::min(static_cast<double>(m_limits.cap.count()),
+                     static_cast<double>(m_limits.allowance.count()) + 1000.0 * bytes / rate);
         if (static_cast<double>(m_clock.elapsed()) <= budgetMs)
             return {};
         const QString took = QStringLiteral("it took longer than %1 s for %2 bytes")
-                                 .arg(QString::number(budgetMs / 1000.0, 'f', std::fmod(budgetMs, 1000.0) == 0 ? 0 : 1))
+                                 .arg(QString::number(budgetMs / 1000.0, 'f',
+                                                      std::fmod(budgetMs, 1000.0) == 0 ? 0 : 1))
                                  .arg(bytes);
         return declared >= 0 ? took : took + QStringLiteral(" (the response declared no length)");
     }
@@ -283,7 +287,8 @@ thread_local bool running = false;
 
 // Runs the transfer to its end, calling the wait hook between slices of waiting; ends
 // it early once withinLimits says no, or the hook stops it (cancelled is told first).
-CURLcode performWaiting(CURL* curl, const std::function<bool()>& withinLimits, const std::function<void()>& cancelled)
+CURLcode performWaiting(CURL* curl, const std::function<bool()>& withinLimits,
+                        const std::function<void()>& cancelled)
 {
     CURLM* multi = threadMulti();
     if (!multi || curl_multi_add_handle(multi, curl) != CURLM_OK)
@@ -337,14 +342,15 @@ struct ResetAfterTransfer
 
 // Whether the body's end was marked, so that a connection closed early shows as a
 // failure: a length, chunks, the frames of HTTP/2 and later, or no body at all.
-bool bodyEndMarked(CURL* curl, const HttpTransferRequest& request, const HttpTransferResponse& response)
+bool bodyEndMarked(CURL* curl, const HttpTransferRequest& request,
+                   const HttpTransferResponse& response)
 {
     curl_off_t length = -1;
     curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     long version = 0;
     curl_easy_getinfo(curl, CURLINFO_HTTP_VERSION, &version);
-    return length >= 0 || hasChunkedBody(response) || version >= CURL_HTTP_VERSION_2_0
-           || request.method == "HEAD" || response.status == 204 || response.status == 304;
+    return length >= 0 || hasChunkedBody(response) || version >= CURL_HTTP_VERSION_2_0 ||
+           request.method == "HEAD" || response.status == 204 || response.status == 304;
 }
 
 void setMethod(CURL* curl, const HttpTransferRequest& request)
@@ -361,7 +367,8 @@ void setMethod(CURL* curl, const HttpTransferRequest& request)
         curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.constData());
     if (request.method == "POST" || !request.body.isEmpty()) {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(request.body.size()));
     }
 }
 
@@ -383,7 +390,8 @@ std::unique_ptr<curl_slist, ListDeleter> headerList(const HttpTransferRequest& r
 void recordInCache(const QString& url)
 {
     try {
-        UrlCache::of(Machine::current())->record({withoutUserInfo(url), {}, UrlCacheType::Normal, {}});
+        UrlCache::of(Machine::current())
+            ->record({withoutUserInfo(url), {}, UrlCacheType::Normal, {}});
     } catch (const std::exception& e) {
         trace(QStringLiteral("URL cache: %1").arg(QString::fromLocal8Bit(e.what())));
     }
@@ -402,7 +410,8 @@ QString withoutUserInfo(const QString& url)
 HttpTransferResponse runTransfer(const HttpTransferRequest& request, const HttpBodySink& sink)
 {
     if (running)
-        throw ComError(E_FAIL, kSource, QStringLiteral("Another request of this thread is still running."));
+        throw ComError(E_FAIL, kSource,
+                       QStringLiteral("Another request of this thread is still running."));
     initCurl();
     const HttpTimeouts limits = transferTimeouts();
     CURL* c = threadHandle();
@@ -449,22 +458,29 @@ HttpTransferResponse runTransfer(const HttpTransferRequest& request, const HttpB
     setMethod(c, request);
 
     const QString shownUrl = withoutUserInfo(request.url);
-    CURLcode rc = performWaiting(c, [&] {
-        if (const QString passed = deadline.passed(exchange.declaredLength, bodyBytesCounted(c)); !passed.isEmpty())
-            exchange.stop(kTimeout, passed);
-        return exchange.stopReason.isEmpty();
-    }, [&] { exchange.stop(kCancelled, QStringLiteral("it was cancelled")); });
+    CURLcode rc = performWaiting(
+        c,
+        [&] {
+            if (const QString passed =
+                    deadline.passed(exchange.declaredLength, bodyBytesCounted(c));
+                !passed.isEmpty())
+                exchange.stop(kTimeout, passed);
+            return exchange.stopReason.isEmpty();
+        },
+        [&] { exchange.stop(kCancelled, QStringLiteral("it was cancelled")); });
     if (rc == CURLE_OK)
         refuseIfLongerThanDeclared(exchange); // its last bytes may have come with no write
     if (rc == CURLE_OK && exchange.injectedFailure)
         rc = CURLE_RECV_ERROR;
     if (rc != CURLE_OK || !exchange.stopReason.isEmpty()) {
         const bool stopped = !exchange.stopReason.isEmpty();
-        const QString reason = stopped ? exchange.stopReason
-                               : exchange.injectedFailure
-                                   ? QStringLiteral("the connection was broken (injected failure)")
-                                   : QString::fromUtf8(*errorText ? errorText : curl_easy_strerror(rc));
-        trace(QStringLiteral("HTTP %1 %2 failed: %3").arg(QString::fromLatin1(request.method), shownUrl, reason));
+        const QString reason =
+            stopped ? exchange.stopReason
+            : exchange.injectedFailure
+                ? QStringLiteral("the connection was broken (injected failure)")
+                : QString::fromUtf8(*errorText ? errorText : curl_easy_strerror(rc));
+        trace(QStringLiteral("HTTP %1 %2 failed: %3")
+                  .arg(QString::fromLatin1(request.method), shownUrl, reason));
         throw ComError(stopped ? exchange.stopNumber : numberFor(rc), kSource,
                        QStringLiteral("The request to %1 failed: %2").arg(shownUrl, reason));
     }
@@ -472,7 +488,9 @@ HttpTransferResponse runTransfer(const HttpTransferRequest& request, const HttpB
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     exchange.response.status = static_cast<int>(status);
     exchange.response.bodyEndMarked = bodyEndMarked(c, request, exchange.response);
-    trace(QStringLiteral("HTTP %1 %2 -> %3").arg(QString::fromLatin1(request.method), shownUrl).arg(status));
+    trace(QStringLiteral("HTTP %1 %2 -> %3")
+              .arg(QString::fromLatin1(request.method), shownUrl)
+              .arg(status));
     if (request.method == "GET" && status / 100 == 2)
         recordInCache(request.url);
     return exchange.response;

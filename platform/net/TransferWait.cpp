@@ -18,7 +18,8 @@ void setTransferWaitHook(TransferWaitHook hook)
     g_hook = hook ? std::make_shared<const TransferWaitHook>(std::move(hook)) : nullptr;
 }
 
-ThreadTransferWaitHook::ThreadTransferWaitHook(TransferWaitHook hook) : m_hook(std::move(hook)), m_outer(t_threadHook)
+ThreadTransferWaitHook::ThreadTransferWaitHook(TransferWaitHook hook)
+    : m_hook(std::move(hook)), m_outer(t_threadHook)
 {
     t_threadHook = &m_hook;
 }

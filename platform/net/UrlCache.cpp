@@ -3,15 +3,14 @@
 #include "machine/Machine.h"
 #include "net/UrlCacheIndex.h"
 
-#include <sqlite3.h>
-#include <sys/stat.h>
-
 #include <mutex>
+#include <sqlite3.h>
 #include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <system_error>
 #include <unordered_map>
 #include <utility>
-#include <string>
-#include <system_error>
 
 namespace zrv {
 namespace {
@@ -86,7 +85,8 @@ struct UrlCache::Impl
     sqlite3_stmt* statement(const char* sql)
     {
         sqlite3_stmt*& statement = prepared[sql];
-        if (!statement && sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+        if (!statement && sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement,
+                                             nullptr) != SQLITE_OK) {
             prepared.erase(sql);
             fail("prepare");
         }
@@ -124,7 +124,8 @@ struct UrlCache::Impl
         }
         QString text(int column) const
         {
-            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column)));
+            return QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column)));
         }
         qint64 number(int column) const { return sqlite3_column_int64(m_stmt, column); }
 
@@ -198,13 +199,15 @@ UrlCache::~UrlCache() = default;
 void UrlCache::record(const UrlCacheEntry& entry)
 {
     std::lock_guard lock(d->mutex);
-    Impl::Statement insert(*d, "INSERT INTO entries (url, local_file, type, accessed) VALUES (?1, ?2, ?3, ?4) "
-                               "ON CONFLICT (url) DO UPDATE SET local_file = ?2, type = ?3, accessed = ?4 "
-                               "RETURNING rowid");
+    Impl::Statement insert(
+        *d, "INSERT INTO entries (url, local_file, type, accessed) VALUES (?1, ?2, ?3, ?4) "
+            "ON CONFLICT (url) DO UPDATE SET local_file = ?2, type = ?3, accessed = ?4 "
+            "RETURNING rowid");
     insert.bind(1, entry.url);
     insert.bind(2, QString::fromStdString(entry.localFile.string()));
     insert.bind(3, static_cast<qint64>(entry.type));
-    const QDateTime accessed = entry.accessed.isValid() ? entry.accessed : QDateTime::currentDateTimeUtc();
+    const QDateTime accessed =
+        entry.accessed.isValid() ? entry.accessed : QDateTime::currentDateTimeUtc();
     insert.bind(4, accessed.toMSecsSinceEpoch());
     if (!insert.step() || !d->indexed)
         return;
@@ -217,7 +220,8 @@ void UrlCache::record(const UrlCacheEntry& entry)
 QList<UrlCacheEntry> UrlCache::entries() const
 {
     std::lock_guard lock(d->mutex);
-    Impl::Statement select(*d, "SELECT url, local_file, type, accessed FROM entries ORDER BY rowid");
+    Impl::Statement select(*d,
+                           "SELECT url, local_file, type, accessed FROM entries ORDER BY rowid");
     QList<UrlCacheEntry> result;
     while (select.step()) {
         result.append({select.text(0), select.text(1).toStdString(),
@@ -252,7 +256,8 @@ QStringList UrlCache::deleteNormalEntriesContaining(const QString& text)
         d->refreshIndex(); // another process may have written since
         const QList<qint64> ids = d->index.containing(text);
         for (const qint64 id : ids) {
-            Impl::Statement remove(*d, "DELETE FROM entries WHERE rowid = ?1 RETURNING url, local_file");
+            Impl::Statement remove(
+                *d, "DELETE FROM entries WHERE rowid = ?1 RETURNING url, local_file");
             remove.bind(1, id);
             if (remove.step()) {
                 urls.append(remove.text(0));

@@ -9,7 +9,8 @@ constexpr qsizetype RunLength = 3;
 
 quint64 runAt(const QString& text, qsizetype at)
 {
-    return quint64(text[at].unicode()) << 32 | quint64(text[at + 1].unicode()) << 16 | text[at + 2].unicode();
+    return quint64(text[at].unicode()) << 32 | quint64(text[at + 1].unicode()) << 16 |
+           text[at + 2].unicode();
 }
 
 } // namespace

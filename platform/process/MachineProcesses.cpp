@@ -5,7 +5,6 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-
 #include <cerrno>
 #include <csignal>
 #include <poll.h>
@@ -49,7 +48,8 @@ fs::path startedMachineRoot(qint64 pid)
         if (root.empty() || root.is_absolute())
             return root;
         std::error_code ec;
-        const fs::path cwd = fs::read_symlink(QStringLiteral("/proc/%1/cwd").arg(pid).toStdString(), ec);
+        const fs::path cwd =
+            fs::read_symlink(QStringLiteral("/proc/%1/cwd").arg(pid).toStdString(), ec);
         return ec ? fs::path() : cwd / root;
     }
     return {};
@@ -102,7 +102,8 @@ QList<ProcessEntry> machineProcessSnapshot()
 {
     const fs::path root = canonicalFolder(Machine::current().root());
     QList<ProcessEntry> entries = processSnapshot();
-    entries.removeIf([&root](const ProcessEntry& entry) { return !startedWithRoot(entry.pid, root); });
+    entries.removeIf(
+        [&root](const ProcessEntry& entry) { return !startedWithRoot(entry.pid, root); });
     return entries;
 }
 

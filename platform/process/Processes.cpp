@@ -5,12 +5,11 @@
 #include "machine/InstallJournal.h"
 #include "machine/Machine.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDeadlineTimer>
 #include <QProcess>
-
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -125,7 +124,8 @@ Command resolveCommand(const QString& commandLine)
             end = line.size();
         try {
             auto program = resolveProgram(line.left(end));
-            return {std::move(program), splitCommandLine(QStringLiteral("x ") + line.mid(end)).mid(1)};
+            return {std::move(program),
+                    splitCommandLine(QStringLiteral("x ") + line.mid(end)).mid(1)};
         } catch (const ComError&) {
         }
     }
@@ -155,7 +155,8 @@ void prepare(QProcess& process, const QString& commandLine, int windowStyle)
 QList<ProcessEntry> processSnapshot()
 {
     QList<ProcessEntry> entries;
-    const QStringList names = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList names =
+        QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& name : names) {
         bool numeric = false;
         const qint64 pid = name.toLongLong(&numeric);

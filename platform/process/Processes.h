@@ -3,7 +3,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <filesystem>
 
 namespace zrv {
@@ -20,8 +19,14 @@ struct ProcessEntry
 
 // Window styles of the platform's program start.
 namespace WindowStyle {
-enum { Hide = 0, NormalFocus = 1, MinimizedFocus = 2, MaximizedFocus = 3, NormalNoFocus = 4,
-       MinimizedNoFocus = 6 };
+enum {
+    Hide = 0,
+    NormalFocus = 1,
+    MinimizedFocus = 2,
+    MaximizedFocus = 3,
+    NormalNoFocus = 4,
+    MinimizedNoFocus = 6
+};
 }
 
 // The host's running processes (zombies left out), lowest identifier first. What the
@@ -43,8 +48,8 @@ QString joinCommandLine(const QStringList& parts);
 std::filesystem::path resolveProgram(const QString& program);
 
 // Starts a command line without waiting; returns the process identifier. The window
-// style reaches the program as ZRV_WINDOW_STYLE, the machine's root as ZRV_MACHINE. Throws ComError 53 when the program
-// cannot be found or started.
+// style reaches the program as ZRV_WINDOW_STYLE, the machine's root as ZRV_MACHINE. Throws ComError
+// 53 when the program cannot be found or started.
 qint64 startProgram(const QString& commandLine, int windowStyle);
 
 // Waits until the process ends, at most timeoutMs; true when it has ended (also when

@@ -22,7 +22,8 @@ public:
 
     explicit ProgramCommandLine(const QList<QCommandLineOption>& ownOptions = {})
     {
-        m_parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+        m_parser.setOptionsAfterPositionalArgumentsMode(
+            QCommandLineParser::ParseAsPositionalArguments);
         m_parser.addOptions(QList<QCommandLineOption>{m_machine, m_help} + ownOptions);
     }
 

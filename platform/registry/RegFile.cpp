@@ -8,7 +8,6 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QtEndian>
-
 #include <optional>
 #include <variant>
 
@@ -52,13 +51,12 @@ std::optional<QString> plainText(const RegValue& value)
 
 QString hexData(const RegValue& value, qsizetype column)
 {
-    QString out = value.type == REG_BINARY
-                      ? QStringLiteral("hex:")
-                      : QStringLiteral("hex(%1):").arg(value.type, 0, 16);
+    QString out = value.type == REG_BINARY ? QStringLiteral("hex:")
+                                           : QStringLiteral("hex(%1):").arg(value.type, 0, 16);
     column += out.size();
     for (qsizetype i = 0; i < value.data.size(); ++i) {
-        out += QStringLiteral("%1").arg(static_cast<uint>(static_cast<unsigned char>(value.data[i])),
-                                        2, 16, QChar(u'0'));
+        out += QStringLiteral("%1").arg(
+            static_cast<uint>(static_cast<unsigned char>(value.data[i])), 2, 16, QChar(u'0'));
         if (i + 1 == value.data.size())
             break;
         out += u',';
@@ -73,8 +71,8 @@ QString hexData(const RegValue& value, qsizetype column)
 
 QString valueLine(const RegValue& value)
 {
-    const QString name =
-        value.name.isEmpty() ? QStringLiteral("@=") : u'"' + escaped(value.name) + QStringLiteral("\"=");
+    const QString name = value.name.isEmpty() ? QStringLiteral("@=")
+                                              : u'"' + escaped(value.name) + QStringLiteral("\"=");
     if (const std::optional<QString> text = plainText(value))
         return name + u'"' + escaped(*text) + u'"';
     if (value.type == REG_DWORD && value.data.size() == 4)
@@ -110,10 +108,20 @@ QByteArray encoded(const QString& text, RegFile::Encoding encoding)
 
 // ---------------------------------------------------------------- import
 
-struct CreateKey {};
-struct DeleteKey {};
-struct SetValue { RegValue value; };
-struct DeleteValue { QString name; };
+struct CreateKey
+{
+};
+struct DeleteKey
+{
+};
+struct SetValue
+{
+    RegValue value;
+};
+struct DeleteValue
+{
+    QString name;
+};
 
 using Action = std::variant<CreateKey, DeleteKey, SetValue, DeleteValue>;
 
@@ -223,7 +231,8 @@ private:
         if (remove && (key.path.isEmpty() || key.path == QStringLiteral("\\")))
             fail(QStringLiteral("a root key cannot be deleted"));
         m_key = remove ? std::nullopt : std::optional<KeyPath>(key);
-        m_operations.append({lineNumber(), key, remove ? Action(DeleteKey{}) : Action(CreateKey{})});
+        m_operations.append(
+            {lineNumber(), key, remove ? Action(DeleteKey{}) : Action(CreateKey{})});
     }
 
     // A quoted text with \\ and \" escapes, from just after its opening quote; at is
@@ -357,11 +366,14 @@ long apply(RegistryStore& store, const Operation& operation)
 QString statusText(long status)
 {
     switch (status) {
-    case ERROR_BAD_PATHNAME: return QStringLiteral("the key name is not a valid path");
-    case ERROR_ACCESS_DENIED: return QStringLiteral("access is denied");
+    case ERROR_BAD_PATHNAME:
+        return QStringLiteral("the key name is not a valid path");
+    case ERROR_ACCESS_DENIED:
+        return QStringLiteral("access is denied");
     case ERROR_INVALID_PARAMETER:
         return QStringLiteral("the name is too long or too deep (%1)").arg(RegistryLimits::text());
-    default: return QStringLiteral("the registry refused it (status %1)").arg(status);
+    default:
+        return QStringLiteral("the registry refused it (status %1)").arg(status);
     }
 }
 
@@ -382,8 +394,8 @@ QByteArray RegFile::exportKey(RegistryStore& store, const KeyPath& key, Encoding
     return encoded(text, encoding);
 }
 
-void RegFile::exportKey(RegistryStore& store, const KeyPath& key,
-                        const std::filesystem::path& file, Encoding encoding)
+void RegFile::exportKey(RegistryStore& store, const KeyPath& key, const std::filesystem::path& file,
+                        Encoding encoding)
 {
     const QByteArray bytes = exportKey(store, key, encoding);
     try {
@@ -413,8 +425,9 @@ void RegFile::importFile(RegistryStore& store, const std::filesystem::path& file
 {
     QFile in(fileName(file));
     if (!in.open(QIODevice::ReadOnly))
-        throw RegFileError(
-            QStringLiteral("cannot read %1: %2").arg(fileName(file), in.errorString()).toStdString());
+        throw RegFileError(QStringLiteral("cannot read %1: %2")
+                               .arg(fileName(file), in.errorString())
+                               .toStdString());
     try {
         importData(store, in.readAll());
     } catch (const RegFileError& error) {

@@ -3,7 +3,6 @@
 #include "registry/RegistryStore.h"
 
 #include <QByteArray>
-
 #include <filesystem>
 #include <stdexcept>
 

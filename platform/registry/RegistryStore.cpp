@@ -4,13 +4,11 @@
 
 #include <QStringDecoder>
 #include <QtEndian>
-
-#include <sqlite3.h>
-
 #include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <sqlite3.h>
 
 namespace zrv {
 
@@ -137,8 +135,8 @@ enum class Sql {
 };
 
 // A key and everything below it, by id.
-#define ZRV_KEY_TREE                                                                             \
-    "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL "                                          \
+#define ZRV_KEY_TREE                                                                               \
+    "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL "                                             \
     "SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id) "
 
 constexpr std::array<const char*, static_cast<std::size_t>(Sql::Count)> kSql{
@@ -182,14 +180,21 @@ struct Location
 long locate(std::uint32_t root, const QString& path, Location& out)
 {
     switch (root) {
-    case HKEY_LOCAL_MACHINE: out.top = registry::MachineHive; break;
-    case HKEY_CURRENT_USER: out.top = registry::UserHive; break;
-    case HKEY_USERS: out.top = registry::UsersHive; break;
+    case HKEY_LOCAL_MACHINE:
+        out.top = registry::MachineHive;
+        break;
+    case HKEY_CURRENT_USER:
+        out.top = registry::UserHive;
+        break;
+    case HKEY_USERS:
+        out.top = registry::UsersHive;
+        break;
     case HKEY_CLASSES_ROOT:
         out.top = registry::MachineClasses;
         out.topDepth = 2;
         break;
-    default: return ERROR_INVALID_HANDLE;
+    default:
+        return ERROR_INVALID_HANDLE;
     }
     QString relative = path;
     if (relative.startsWith(u'\\'))
@@ -348,8 +353,8 @@ public:
     {
         const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
         // Every character as stored: a name may begin with U+FEFF, which fromUtf8 would drop.
-        QStringDecoder decoder(QStringDecoder::Utf8,
-                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                         QStringDecoder::Flag::ConvertInitialBom);
         return decoder(QByteArrayView(chars, sqlite3_column_bytes(m_statement, column)));
     }
     QByteArray blob(int column) const
@@ -466,7 +471,7 @@ void writeValue(Connection& d, qint64 key, const RegValue& value)
 
 // Runs read(key) on the existing key in a read transaction; ERROR_FILE_NOT_FOUND when
 // the key does not exist.
-template<class Read>
+template <class Read>
 long readExistingKey(Connection& d, std::uint32_t root, const QString& path, Read read)
 {
     Location location;
@@ -507,7 +512,7 @@ struct RegistryStore::Impl : Connection
         return checkWritable(location);
     }
     // Runs work() in a write transaction, committed when it succeeds.
-    template<class Work> long write(Work work)
+    template <class Work> long write(Work work)
     {
         std::lock_guard lock(mutex);
         Transaction transaction(*this);
@@ -709,11 +714,13 @@ void readValues(Connection& d, qint64 key, QList<RegValue>& out)
     Query query(d, Sql::KeyValues);
     query.bind(1, key);
     while (query.next())
-        out.append(RegValue{query.text(0), static_cast<std::uint32_t>(query.number(1)), query.blob(2)});
+        out.append(
+            RegValue{query.text(0), static_cast<std::uint32_t>(query.number(1)), query.blob(2)});
 }
 
 // The key, then each key below it in name order, by id: no path is looked up again.
-void visitKey(Connection& d, qint64 key, QStringList& names, const RegistryStore::TreeVisitor& visit)
+void visitKey(Connection& d, qint64 key, QStringList& names,
+              const RegistryStore::TreeVisitor& visit)
 {
     QList<RegValue> values;
     readValues(d, key, values);
@@ -735,8 +742,7 @@ void visitKey(Connection& d, qint64 key, QStringList& names, const RegistryStore
 
 } // namespace
 
-long RegistryStore::enumValues(std::uint32_t root, const QString& path,
-                               QList<RegValue>& out) const
+long RegistryStore::enumValues(std::uint32_t root, const QString& path, QList<RegValue>& out) const
 {
     return readExistingKey(*d, root, path, [&](qint64 key) {
         readValues(*d, key, out);
@@ -744,7 +750,8 @@ long RegistryStore::enumValues(std::uint32_t root, const QString& path,
     });
 }
 
-long RegistryStore::visitTree(std::uint32_t root, const QString& path, const TreeVisitor& visit) const
+long RegistryStore::visitTree(std::uint32_t root, const QString& path,
+                              const TreeVisitor& visit) const
 {
     return readExistingKey(*d, root, path, [&](qint64 key) {
         QStringList names;

@@ -4,7 +4,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -54,9 +53,9 @@ struct RegValue
 
     static RegValue string(const QString& name, const QString& text); // adds the zero
     static RegValue dword(const QString& name, std::uint32_t number);
-    QString text() const;          // REG_SZ/REG_EXPAND_SZ data up to the first zero
-    QString characters() const;    // the data read as UTF-16LE characters, zeros included
-    std::uint32_t number() const;  // REG_DWORD data
+    QString text() const;         // REG_SZ/REG_EXPAND_SZ data up to the first zero
+    QString characters() const;   // the data read as UTF-16LE characters, zeros included
+    std::uint32_t number() const; // REG_DWORD data
 };
 
 // The database could not be opened or is damaged; never silently recreated.
@@ -70,8 +69,8 @@ public:
 // refused with ERROR_INVALID_PARAMETER.
 struct RegistryLimits
 {
-    static constexpr qsizetype KeyNameLength = 255;   // characters of one key name
-    static constexpr qsizetype KeyDepth = 512;        // levels below the hive
+    static constexpr qsizetype KeyNameLength = 255; // characters of one key name
+    static constexpr qsizetype KeyDepth = 512;      // levels below the hive
     static constexpr qsizetype ValueNameLength = 16383;
     static QString text(); // the limits in words, for messages
 };
@@ -83,7 +82,7 @@ struct KeyPath
     QString path;
     // Accepts HKLM, HKCU, HKCR, HKU and their long names, in any letter case.
     static bool parse(const QString& fullPath, KeyPath& out);
-    QString fullName() const; // "HKEY_CURRENT_USER\Software\Zorva"
+    QString fullName() const;                    // "HKEY_CURRENT_USER\Software\Zorva"
     static QString rootName(std::uint32_t root); // long name, empty for an unknown root
 };
 
@@ -107,7 +106,8 @@ public:
     virtual bool valueChanging(std::uint32_t root, const QString& keyPath, const QString& name,
                                const RegValue* old, const RegValue* fresh) = 0;
     // A key about to be deleted with everything below it.
-    virtual bool treeDeleting(std::uint32_t root, const QString& keyPath, const RegistryTree& tree) = 0;
+    virtual bool treeDeleting(std::uint32_t root, const QString& keyPath,
+                              const RegistryTree& tree) = 0;
 
 protected:
     ~RegistryChangeObserver() = default;
@@ -147,7 +147,8 @@ public:
     // The key and every key below it, parents first and children in name order, each
     // with the names leading to it from the key (none for the key itself) and its
     // values; the visitor must not call the store.
-    using TreeVisitor = std::function<void(const QStringList& names, const QList<RegValue>& values)>;
+    using TreeVisitor =
+        std::function<void(const QStringList& names, const QList<RegValue>& values)>;
     long visitTree(std::uint32_t root, const QString& path, const TreeVisitor& visit) const;
 
     // While readOnly answers true (asked at every write), every write to

@@ -2,12 +2,10 @@
 
 #include <QFile>
 #include <QtEndian>
-
-#include <sqlite3.h>
-
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <sqlite3.h>
 #include <string>
 #include <unistd.h>
 
@@ -109,8 +107,8 @@ Database openFile(const std::filesystem::path& file)
 {
     sqlite3* db = nullptr;
     // Never SQLITE_OPEN_CREATE: a file removed meanwhile is not made anew, empty.
-    const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     Database database(db);
     if (rc != SQLITE_OK)
         fail(db, file, "open");
@@ -165,7 +163,8 @@ void createWhole(const std::filesystem::path& file)
     {
         Database db = openFile(temporary);
         exec(db.get(), file, "PRAGMA journal_mode = WAL");
-        exec(db.get(), file, (std::string("BEGIN;") + kKeysTable + kOtherTables + "COMMIT;").c_str());
+        exec(db.get(), file,
+             (std::string("BEGIN;") + kKeysTable + kOtherTables + "COMMIT;").c_str());
         // Closing checkpoints the log: the file is complete on its own.
         if (sqlite3_close(db.get()) != SQLITE_OK)
             fail(db.get(), file, "close");
@@ -178,13 +177,15 @@ void createWhole(const std::filesystem::path& file)
 void refuseUnlessOurs(FileKind kind, const std::filesystem::path& file)
 {
     switch (kind) {
-    case FileKind::Ours: return;
+    case FileKind::Ours:
+        return;
     case FileKind::Missing:
         throw RegistryError(QStringLiteral("The registry database %1 does not exist. \"zrv-machine "
                                            "init\" makes a new, empty one.")
                                 .arg(fileName(file))
                                 .toStdString());
-    case FileKind::Empty: throw damaged(file, QStringLiteral("the file is empty"));
+    case FileKind::Empty:
+        throw damaged(file, QStringLiteral("the file is empty"));
     case FileKind::NotADatabase:
         throw damaged(file, QStringLiteral("the file does not start as a database does"));
     case FileKind::Foreign:
@@ -231,9 +232,10 @@ sqlite3* openDatabase(const std::filesystem::path& file, RegistryStore::Open mod
     exec(db.get(), file, "PRAGMA synchronous = NORMAL");
     const int version = pragmaNumber(db.get(), file, "PRAGMA user_version");
     if (version > kLayoutVersion)
-        throw RegistryError(QStringLiteral("The registry database %1 was written by a newer version")
-                                .arg(fileName(file))
-                                .toStdString());
+        throw RegistryError(
+            QStringLiteral("The registry database %1 was written by a newer version")
+                .arg(fileName(file))
+                .toStdString());
     if (version < kLayoutVersion)
         upgrade(db.get(), file);
     return db.release();
@@ -245,10 +247,10 @@ void checkIntegrity(sqlite3* db, const std::filesystem::path& file)
     if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &statement, nullptr) != SQLITE_OK)
         fail(db, file, "integrity_check");
     const int rc = sqlite3_step(statement);
-    const QString finding = rc == SQLITE_ROW
-                                ? QString::fromUtf8(reinterpret_cast<const char*>(
-                                      sqlite3_column_text(statement, 0)))
-                                : QString();
+    const QString finding =
+        rc == SQLITE_ROW
+            ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)))
+            : QString();
     sqlite3_finalize(statement);
     if (rc != SQLITE_ROW)
         fail(db, file, "integrity_check");

@@ -6,7 +6,8 @@
 namespace zrv {
 namespace {
 
-const QString AppPathsKey = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\");
+const QString AppPathsKey =
+    QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\");
 
 // A name that could reach another key, or a path or a URL, is no program name.
 bool isBareFileName(const QString& name)
@@ -38,8 +39,8 @@ QString registeredProgram(const QString& name)
     const QString fileName = name.contains(u'.') ? name : name + QStringLiteral(".exe");
     Machine& machine = Machine::current();
     RegValue value;
-    if (machine.registry().queryValue(HKEY_LOCAL_MACHINE, AppPathsKey + fileName, QString(), value) !=
-            ERROR_SUCCESS ||
+    if (machine.registry().queryValue(HKEY_LOCAL_MACHINE, AppPathsKey + fileName, QString(),
+                                      value) != ERROR_SUCCESS ||
         (value.type != REG_SZ && value.type != REG_EXPAND_SZ))
         return {};
     return machine.expandEnvironment(unquoted(value.text()));

@@ -23,11 +23,14 @@ private:
     static ShortcutMember readText(const char* name, DISPID id, TextField field)
     {
         return {QLatin1String(name), id, PropertyGet, 0,
-                [field](WshShortcut& self, DispatchArguments&) { return QVariant(self.m_settings.*field); }};
+                [field](WshShortcut& self, DispatchArguments&) {
+                    return QVariant(self.m_settings.*field);
+                }};
     }
     static ShortcutMember writeText(const char* name, DISPID id, TextField field)
     {
-        return {QLatin1String(name), id, PropertyPut, 1, [field](WshShortcut& self, DispatchArguments& args) {
+        return {QLatin1String(name), id, PropertyPut, 1,
+                [field](WshShortcut& self, DispatchArguments& args) {
                     self.m_settings.*field = args.string(0);
                     return QVariant();
                 }};
@@ -51,7 +54,9 @@ const DispatchTable& WshShortcut::dispatchTable()
         readText("Description", 5, &ShortcutSettings::description),
         writeText("Description", 5, &ShortcutSettings::description),
         {QStringLiteral("WindowStyle"), 6, PropertyGet, 0,
-         [](WshShortcut& self, DispatchArguments&) { return QVariant(self.m_settings.windowStyle); }},
+         [](WshShortcut& self, DispatchArguments&) {
+             return QVariant(self.m_settings.windowStyle);
+         }},
         {QStringLiteral("WindowStyle"), 6, PropertyPut, 1,
          [](WshShortcut& self, DispatchArguments& args) {
              self.m_settings.windowStyle = args.value<int>(0);
@@ -93,7 +98,8 @@ const ComServer& scriptingShellServer()
         QStringLiteral("IWshRuntimeLibrary"),
         LIBID_ScriptingShell,
         QStringLiteral("1.0"),
-        {{CLSID_WshShell, QString::fromLatin1(ProgId_WshShell), [] { return ComPtr<IUnknown>(WshShell::create()); }}},
+        {{CLSID_WshShell, QString::fromLatin1(ProgId_WshShell),
+          [] { return ComPtr<IUnknown>(WshShell::create()); }}},
         {},
     };
     return server;

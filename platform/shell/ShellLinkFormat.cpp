@@ -3,7 +3,6 @@
 #include "machine/AnsiCodePage.h"
 
 #include <QtEndian>
-
 #include <limits>
 
 namespace zrv {
@@ -40,8 +39,7 @@ constexpr int MaxPath = 260;
 class Bytes
 {
 public:
-    template<class T>
-    void number(T value)
+    template <class T> void number(T value)
     {
         char raw[sizeof(T)];
         qToLittleEndian(value, raw);
@@ -136,7 +134,7 @@ void writeLinkInfo(Bytes& out, const QString& targetPath)
 
     out.number<std::uint32_t>(volumeIdSize);
     out.number<std::uint32_t>(DriveFixed);
-    out.number<std::uint32_t>(0); // the machine's drive has no serial number
+    out.number<std::uint32_t>(0);                  // the machine's drive has no serial number
     out.number<std::uint32_t>(VolumeIdHeaderSize); // the label follows
     out.raw(volumeLabel);
 
@@ -155,7 +153,8 @@ void writeString(Bytes& out, const QString& text, const char* field)
     out.raw(utf16(text));
 }
 
-void writeEnvironmentBlock(Bytes& out, std::uint32_t signature, const QString& text, const char* field)
+void writeEnvironmentBlock(Bytes& out, std::uint32_t signature, const QString& text,
+                           const char* field)
 {
     requireShellLinkRoom(text, EnvironmentRoom - 1, field);
     out.number<std::uint32_t>(EnvironmentBlockSize);

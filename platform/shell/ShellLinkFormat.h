@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <cstdint>
 #include <stdexcept>
 
@@ -18,7 +17,7 @@ public:
 // What the target file was when the link was made, as the link's header records it.
 struct ShellLinkTargetFacts
 {
-    std::uint32_t attributes = 0; // FILE_ATTRIBUTE_* bits
+    std::uint32_t attributes = 0;   // FILE_ATTRIBUTE_* bits
     std::uint64_t creationTime = 0; // FILETIME: 100 ns units since 1601, 0 when unknown
     std::uint64_t accessTime = 0;
     std::uint64_t writeTime = 0;

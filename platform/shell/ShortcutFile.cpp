@@ -9,11 +9,9 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
-
 #include <fcntl.h>
-#include <sys/stat.h>
-
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -31,12 +29,14 @@ constexpr std::int64_t FileTimeEpochOffset = 11644473600;
 
 [[noreturn]] void fail(HRESULT status, const QString& linkPath, const QString& reason)
 {
-    throw ComError(status, Source, QStringLiteral("Unable to save shortcut \"%1\": %2").arg(linkPath, reason));
+    throw ComError(status, Source,
+                   QStringLiteral("Unable to save shortcut \"%1\": %2").arg(linkPath, reason));
 }
 
 std::uint64_t fileTime(const statx_timestamp& time)
 {
-    return static_cast<std::uint64_t>((time.tv_sec + FileTimeEpochOffset) * 10'000'000 + time.tv_nsec / 100);
+    return static_cast<std::uint64_t>((time.tv_sec + FileTimeEpochOffset) * 10'000'000 +
+                                      time.tv_nsec / 100);
 }
 
 // What the target is now; a target that is missing or off the machine's drive gives
@@ -49,7 +49,9 @@ ShellLinkTargetFacts factsOf(const Machine& machine, const QString& targetPath)
     } catch (const std::exception&) {
         return {};
     }
-    struct statx info{};
+    struct statx info
+    {
+    };
     if (statx(AT_FDCWD, host.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &info) != 0)
         return {};
     ShellLinkTargetFacts facts;
@@ -64,7 +66,9 @@ ShellLinkTargetFacts factsOf(const Machine& machine, const QString& targetPath)
 
 QStringList pathParts(const QString& windowsPath)
 {
-    return QString(windowsPath).replace(QLatin1Char('/'), QLatin1Char('\\')).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    return QString(windowsPath)
+        .replace(QLatin1Char('/'), QLatin1Char('\\'))
+        .split(QLatin1Char('\\'), Qt::SkipEmptyParts);
 }
 
 // The target as seen from the link's folder, names compared as the platform does
@@ -73,7 +77,8 @@ QString relativePath(const QString& linkFolder, const QString& target)
 {
     const QStringList from = pathParts(linkFolder);
     const QStringList to = pathParts(target);
-    if (from.isEmpty() || to.isEmpty() || from.first().compare(to.first(), Qt::CaseInsensitive) != 0)
+    if (from.isEmpty() || to.isEmpty() ||
+        from.first().compare(to.first(), Qt::CaseInsensitive) != 0)
         return {};
     qsizetype common = 0;
     while (common < from.size() && common < to.size() - 1 &&
@@ -97,7 +102,8 @@ void splitIconLocation(const QString& location, ShellLinkData& link)
     link.iconIndex = comma < 0 ? 0 : location.mid(comma + 1).trimmed().toInt();
 }
 
-ShellLinkData linkData(const Machine& machine, const QString& linkFolder, const ShortcutSettings& settings)
+ShellLinkData linkData(const Machine& machine, const QString& linkFolder,
+                       const ShortcutSettings& settings)
 {
     ShellLinkData link;
     const QString given = settings.targetPath.trimmed();
@@ -106,7 +112,8 @@ ShellLinkData linkData(const Machine& machine, const QString& linkFolder, const 
         link.targetWithReferences = given;
     if (!link.targetPath.isEmpty()) {
         if (!isFullPath(link.targetPath))
-            throw ShellLinkFieldError(QStringLiteral("the target \"%1\" is no full path").arg(given).toStdString());
+            throw ShellLinkFieldError(
+                QStringLiteral("the target \"%1\" is no full path").arg(given).toStdString());
         link.target = factsOf(machine, link.targetPath);
         link.relativePath = relativePath(linkFolder, link.targetPath);
     }

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QThread>
-
 #include <atomic>
 #include <condition_variable>
 #include <exception>
@@ -73,7 +72,8 @@ bool callOnApplicationThread(const std::function<void()>& call)
         Qt::QueuedConnection);
     std::unique_lock lock(g_mutex);
     g_changed.wait(lock, [&] {
-        return pending->state == PendingCall::State::Done || pending->state == PendingCall::State::Refused;
+        return pending->state == PendingCall::State::Done ||
+               pending->state == PendingCall::State::Refused;
     });
     if (pending->state == PendingCall::State::Refused)
         return false;

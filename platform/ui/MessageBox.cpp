@@ -4,7 +4,6 @@
 #include "ui/WindowSystem.h"
 
 #include <QCoreApplication>
-
 #include <cstdio>
 #include <vector>
 
@@ -18,12 +17,18 @@ MessageBoxRecorder* g_recorder = nullptr;
 std::vector<int> messageBoxButtons(int style)
 {
     switch (style & 0xF) {
-    case MsgBox::OkCancel: return {MsgBox::Ok, MsgBox::Cancel};
-    case MsgBox::AbortRetryIgnore: return {MsgBox::Abort, MsgBox::Retry, MsgBox::Ignore};
-    case MsgBox::YesNoCancel: return {MsgBox::Yes, MsgBox::No, MsgBox::Cancel};
-    case MsgBox::YesNo: return {MsgBox::Yes, MsgBox::No};
-    case MsgBox::RetryCancel: return {MsgBox::Retry, MsgBox::Cancel};
-    default: return {MsgBox::Ok};
+    case MsgBox::OkCancel:
+        return {MsgBox::Ok, MsgBox::Cancel};
+    case MsgBox::AbortRetryIgnore:
+        return {MsgBox::Abort, MsgBox::Retry, MsgBox::Ignore};
+    case MsgBox::YesNoCancel:
+        return {MsgBox::Yes, MsgBox::No, MsgBox::Cancel};
+    case MsgBox::YesNo:
+        return {MsgBox::Yes, MsgBox::No};
+    case MsgBox::RetryCancel:
+        return {MsgBox::Retry, MsgBox::Cancel};
+    default:
+        return {MsgBox::Ok};
     }
 }
 
@@ -93,7 +98,8 @@ void MessageBoxRecorder::setStandingAnswer(const QString& id, int answer)
     m_standingAnswers.insert(id, answer);
 }
 
-int MessageBoxRecorder::answer(const QString& text, int style, const QString& title, const QString& id)
+int MessageBoxRecorder::answer(const QString& text, int style, const QString& title,
+                               const QString& id)
 {
     QList<int>& forId = m_answersById[id];
     const auto standing = m_standingAnswers.constFind(id);

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QList>
 #include <QString>
-
 #include <functional>
 #include <vector>
 
@@ -13,10 +12,26 @@ namespace zrv {
 namespace MsgBox {
 // One set of constants, so that buttons, icon and default button combine with "|".
 enum : int {
-    OkOnly = 0, OkCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5,
-    Critical = 16, Question = 32, Exclamation = 48, Information = 64,
-    DefaultButton1 = 0, DefaultButton2 = 256, DefaultButton3 = 512,
-    Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7,
+    OkOnly = 0,
+    OkCancel = 1,
+    AbortRetryIgnore = 2,
+    YesNoCancel = 3,
+    YesNo = 4,
+    RetryCancel = 5,
+    Critical = 16,
+    Question = 32,
+    Exclamation = 48,
+    Information = 64,
+    DefaultButton1 = 0,
+    DefaultButton2 = 256,
+    DefaultButton3 = 512,
+    Ok = 1,
+    Cancel = 2,
+    Abort = 3,
+    Retry = 4,
+    Ignore = 5,
+    Yes = 6,
+    No = 7,
 };
 } // namespace MsgBox
 
@@ -47,7 +62,8 @@ struct RecordedMessage
 };
 
 // Answers every box from a queue (the default button once the queue is empty) and
-// records it; for tests and unattended runs. Answers queued for a box's id come first. One recorder at a time, for its lifetime.
+// records it; for tests and unattended runs. Answers queued for a box's id come first. One recorder
+// at a time, for its lifetime.
 class MessageBoxRecorder
 {
 public:
@@ -62,7 +78,10 @@ public:
     void setStandingAnswer(const QString& id, int answer);
     // Called, after the box is recorded, for a box that nothing above answers; the box
     // then takes its default button.
-    void onUnanswered(std::function<void(const RecordedMessage&)> handler) { m_unanswered = std::move(handler); }
+    void onUnanswered(std::function<void(const RecordedMessage&)> handler)
+    {
+        m_unanswered = std::move(handler);
+    }
     const QList<RecordedMessage>& messages() const { return m_messages; }
     void clear() { m_messages.clear(); }
 

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QUrl>
-
 #include <cstdio>
 
 namespace fs = std::filesystem;
@@ -52,8 +51,8 @@ QString showFolderDialog(QWidget* owner, const QString& title)
         Machine& machine = Machine::current();
         std::error_code ec;
         // The link shows the drive as "C:" in the dialog; the folder itself if it is gone.
-        const fs::path drive = fs::is_directory(machine.driveLink(), ec) ? machine.driveLink()
-                                                                         : machine.driveC();
+        const fs::path drive =
+            fs::is_directory(machine.driveLink(), ec) ? machine.driveLink() : machine.driveC();
         QFileDialog dialog(owner, title, hostText(drive));
         dialog.setObjectName(QStringLiteral("folderChooser"));
         dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::ShowDirsOnly |
@@ -62,8 +61,8 @@ QString showFolderDialog(QWidget* owner, const QString& title)
         dialog.setSidebarUrls({QUrl::fromLocalFile(hostText(drive))});
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return {};
-        return machine.windowsPath(fs::path(QFile::encodeName(dialog.selectedFiles().first())
-                                                .toStdString()));
+        return machine.windowsPath(
+            fs::path(QFile::encodeName(dialog.selectedFiles().first()).toStdString()));
     } catch (const std::exception&) {
         return {};
     }
@@ -88,9 +87,9 @@ void FolderChooserRecorder::queueAnswer(const QString& windowsPathOrCancel)
 QString FolderChooserRecorder::answer(const QString& title)
 {
     const QString given = m_answers.isEmpty() ? QStringLiteral("cancel") : m_answers.takeFirst();
-    const QString folder =
-        given.compare(QLatin1String("cancel"), Qt::CaseInsensitive) == 0 ? QString()
-                                                                          : chosenFolder(given);
+    const QString folder = given.compare(QLatin1String("cancel"), Qt::CaseInsensitive) == 0
+                               ? QString()
+                               : chosenFolder(given);
     m_requests.append({title, folder});
     return folder;
 }

@@ -8,7 +8,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
-
 #include <array>
 
 namespace zrv {
@@ -18,19 +17,24 @@ constexpr const char* AnswerProperty = "answer";
 
 QString buttonText(int answer)
 {
-    static const std::array<const char*, 8> texts = {"",      "OK",    "Cancel", "Abort",
-                                                     "Retry", "Ignore", "Yes",   "No"};
+    static const std::array<const char*, 8> texts = {"",      "OK",     "Cancel", "Abort",
+                                                     "Retry", "Ignore", "Yes",    "No"};
     return QString::fromLatin1(texts[static_cast<std::size_t>(answer)]);
 }
 
 QMessageBox::Icon iconOf(int style)
 {
     switch (style & 0x70) {
-    case MsgBox::Critical: return QMessageBox::Critical;
-    case MsgBox::Question: return QMessageBox::Question;
-    case MsgBox::Exclamation: return QMessageBox::Warning;
-    case MsgBox::Information: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case MsgBox::Critical:
+        return QMessageBox::Critical;
+    case MsgBox::Question:
+        return QMessageBox::Question;
+    case MsgBox::Exclamation:
+        return QMessageBox::Warning;
+    case MsgBox::Information:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 

@@ -6,7 +6,6 @@
 
 #include <QDesktopServices>
 #include <QUrl>
-
 #include <exception>
 
 namespace zrv {
@@ -39,7 +38,8 @@ bool shellOpen(const QString& file, const QString& parameters, int windowStyle)
     const QString program = registeredProgram(file);
     if (!program.isEmpty())
         return startRegistered(program, parameters, windowStyle);
-    trace(QStringLiteral("open refused, neither a web address nor a registered program: %1").arg(file));
+    trace(QStringLiteral("open refused, neither a web address nor a registered program: %1")
+              .arg(file));
     return false;
 }
 

@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-
 #include <libxml/parser.h>
 
 namespace zrv {
@@ -71,9 +70,9 @@ bool XmlDocument::load(const std::filesystem::path& file)
     QFile input(displayName(file));
     if (!input.open(QIODevice::ReadOnly)) {
         m_data = wrap(nullptr);
-        m_parseError = {XML_IO_LOAD_ERROR,
-                        QStringLiteral("Cannot read %1: %2").arg(displayName(file), input.errorString()),
-                        0, 0};
+        m_parseError = {
+            XML_IO_LOAD_ERROR,
+            QStringLiteral("Cannot read %1: %2").arg(displayName(file), input.errorString()), 0, 0};
         return false;
     }
     return parse(input.readAll(), displayName(file), false);
@@ -153,7 +152,8 @@ void XmlDocument::save(const std::filesystem::path& file) const
     QSaveFile output(displayName(file));
     if (!output.open(QIODevice::WriteOnly) || output.write(content) != content.size() ||
         !output.commit())
-        fail(E_FAIL, QStringLiteral("Cannot save %1: %2").arg(displayName(file), output.errorString()));
+        fail(E_FAIL,
+             QStringLiteral("Cannot save %1: %2").arg(displayName(file), output.errorString()));
 }
 
 } // namespace zrv

@@ -3,7 +3,6 @@
 #include "xml/XmlNode.h"
 
 #include <QString>
-
 #include <filesystem>
 #include <memory>
 
@@ -47,7 +46,7 @@ public:
     bool load(const std::filesystem::path& file);
     const XmlParseError& parseError() const { return m_parseError; }
 
-    XmlNode documentNode() const; // the node of type Document
+    XmlNode documentNode() const;    // the node of type Document
     XmlNode documentElement() const; // null when empty
     XmlNode selectSingleNode(const QString& xpath) const;
     XmlNodeList selectNodes(const QString& xpath) const;

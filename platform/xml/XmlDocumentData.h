@@ -4,9 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <libxml/tree.h>
-
 #include <unordered_set>
 
 namespace zrv::detail {

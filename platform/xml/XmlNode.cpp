@@ -5,10 +5,8 @@
 #include "xml/XmlDocumentData.h"
 
 #include <QStringList>
-
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
-
 #include <memory>
 
 namespace zrv {
@@ -81,7 +79,8 @@ void linkLast(xmlNodePtr parent, xmlNodePtr child)
 void collectXPathError(void* userData, xmlErrorPtr error)
 {
     if (error && error->message)
-        *static_cast<QString*>(userData) = detail::fromXml(reinterpret_cast<const xmlChar*>(error->message)).trimmed();
+        *static_cast<QString*>(userData) =
+            detail::fromXml(reinterpret_cast<const xmlChar*>(error->message)).trimmed();
 }
 
 struct XPathContextDeleter
@@ -218,7 +217,8 @@ QString XmlNode::xml() const
 QString XmlNode::attribute(const QString& name) const
 {
     const xmlAttrPtr attr = findAttribute(m_node, name);
-    return attr ? detail::takeXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attr))) : QString();
+    return attr ? detail::takeXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attr)))
+                : QString();
 }
 
 bool XmlNode::hasAttribute(const QString& name) const
@@ -257,7 +257,8 @@ void XmlNode::setAttribute(const QString& name, const QString& value)
             fail(E_FAIL, QStringLiteral("The namespace '%1' cannot be declared here.").arg(name));
         return;
     }
-    xmlNsPtr ns = prefix.isEmpty() ? nullptr : xmlSearchNs(m_node->doc, m_node, detail::xmlText(prefix));
+    xmlNsPtr ns =
+        prefix.isEmpty() ? nullptr : xmlSearchNs(m_node->doc, m_node, detail::xmlText(prefix));
     const QByteArray local = (ns ? name.mid(colon + 1) : name).toUtf8();
     xmlNewNsProp(m_node, ns, detail::xmlText(local), detail::xmlText(utf8Value));
 }

@@ -2,11 +2,10 @@
 
 #include "xml/XmlDocumentData.h"
 
-#include <libxml/entities.h>
-#include <libxml/parser.h>
-
 #include <algorithm>
 #include <cstdint>
+#include <libxml/entities.h>
+#include <libxml/parser.h>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -116,15 +115,16 @@ xmlDocPtr parseXml(const QByteArray& bytes, const QString& url, bool ignoreDecla
     if (ignoreDeclaredEncoding)
         options |= XML_PARSE_IGNORE_ENC;
     const QByteArray name = url.toUtf8();
-    xmlDocPtr doc = xmlCtxtReadMemory(ctxt.get(), bytes.constData(), static_cast<int>(bytes.size()),
-                                      name.constData(), ignoreDeclaredEncoding ? "UTF-8" : nullptr,
-                                      options);
+    xmlDocPtr doc =
+        xmlCtxtReadMemory(ctxt.get(), bytes.constData(), static_cast<int>(bytes.size()),
+                          name.constData(), ignoreDeclaredEncoding ? "UTF-8" : nullptr, options);
     if (doc && ctxt->wellFormed && !expandsTooFar(doc, bytes.size()))
         return doc;
     if (doc && ctxt->wellFormed) {
-        error = {XML_ERR_ENTITY_LOOP,
-                 QStringLiteral("Entity references expand to more text than the document may hold."),
-                 0, 0};
+        error = {
+            XML_ERR_ENTITY_LOOP,
+            QStringLiteral("Entity references expand to more text than the document may hold."), 0,
+            0};
     } else if (const xmlError* last = xmlCtxtGetLastError(ctxt.get()); last && last->code) {
         error = {last->code, fromXml(reinterpret_cast<const xmlChar*>(last->message)).trimmed(),
                  last->line, last->int2};

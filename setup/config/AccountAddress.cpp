@@ -25,9 +25,10 @@ QString AccountAddress::domainKey() const
 
 bool isHostWithPort(const QString& word)
 {
-    static const QRegularExpression host(QStringLiteral(
-        "^[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*"
-        "(?::([0-9]{1,5}))?$"));
+    static const QRegularExpression host(
+        QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?(?:\\.[A-Za-z0-9](?:[A-Za-z0-"
+                       "9-]{0,61}[A-Za-z0-9])?)*"
+                       "(?::([0-9]{1,5}))?$"));
     if (word.size() > 253 + 6)
         return false;
     const QRegularExpressionMatch match = host.match(word);

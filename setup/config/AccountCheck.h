@@ -23,7 +23,7 @@ struct AccountCheckResult
 // 404 are refusals without a word; any other answer, a 207 without a usable cookie, or
 // no answer at all come with a message. The password only answers the server's
 // challenge.
-AccountCheckResult checkAccount(const QString& emailAddress, const QString& password, const QString& baseUrl,
-                                const WizardLanguage& words);
+AccountCheckResult checkAccount(const QString& emailAddress, const QString& password,
+                                const QString& baseUrl, const WizardLanguage& words);
 
 } // namespace zrv::setup

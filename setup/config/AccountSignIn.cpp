@@ -1,12 +1,12 @@
 #include "config/AccountSignIn.h"
 
+#include "SystemInformation.h"
 #include "config/AccountAddress.h"
 #include "config/AccountCheck.h"
 #include "config/CountryTable.h"
 #include "config/LanguageNext.h"
 #include "config/SetupDescriptor.h"
 #include "machine/Debug.h"
-#include "SystemInformation.h"
 #include "ui/MessageBox.h"
 
 namespace zrv::setup {
@@ -38,27 +38,31 @@ QString mailDomainWord(const AccountAddress& address, const WizardLanguage& word
 
 } // namespace
 
-SignInResult signIn(const QString& typedAddress, const QString& password, Account& account, WizardLanguage& words,
-                    InstallTarget& target, const QString& page)
+SignInResult signIn(const QString& typedAddress, const QString& password, Account& account,
+                    WizardLanguage& words, InstallTarget& target, const QString& page)
 {
     std::uint16_t flags = 0;
     if (!isInternetConnected(flags))
         return stay(QStringLiteral("connectionFailed"), MsgBox::Critical,
-                    words.dictionaryText(QStringLiteral("appname")), QStringLiteral("noConnection"), words);
+                    words.dictionaryText(QStringLiteral("appname")), QStringLiteral("noConnection"),
+                    words);
     const AccountAddress address(typedAddress);
     if (address.address.isEmpty() && password.isEmpty())
-        return stay(QStringLiteral("msgEmailError"), MsgBox::OkOnly, words.dictionaryText(QStringLiteral("appname")),
-                    QStringLiteral("emptyFields"), words);
+        return stay(QStringLiteral("msgEmailError"), MsgBox::OkOnly,
+                    words.dictionaryText(QStringLiteral("appname")), QStringLiteral("emptyFields"),
+                    words);
     if (!address.looksValid())
-        return stay(QStringLiteral("msgEmailError"), MsgBox::OkOnly, ProductTitle, QStringLiteral("emailError"), words);
+        return stay(QStringLiteral("msgEmailError"), MsgBox::OkOnly, ProductTitle,
+                    QStringLiteral("emailError"), words);
     const QString word = mailDomainWord(address, words);
     if (word.isEmpty())
-        return stay(QStringLiteral("msgEmailError"), MsgBox::OkOnly, ProductTitle, QStringLiteral("unknownDomain"),
-                    words);
-    account.accountType = word.contains(QLatin1String("premium")) ? QStringLiteral("PREMIUM") : QStringLiteral("FREE");
+        return stay(QStringLiteral("msgEmailError"), MsgBox::OkOnly, ProductTitle,
+                    QStringLiteral("unknownDomain"), words);
+    account.accountType = word.contains(QLatin1String("premium")) ? QStringLiteral("PREMIUM")
+                                                                  : QStringLiteral("FREE");
     account.serveurWEBDAV = u'@' + word;
-    const AccountCheckResult check =
-        checkAccount(address.address, password, QStringLiteral("http://webdav.") + word + u'/', words);
+    const AccountCheckResult check = checkAccount(
+        address.address, password, QStringLiteral("http://webdav.") + word + u'/', words);
     if (!check.proven)
         return {SignInResult::End::Stay, check.messages};
     account.country = check.country;
@@ -71,18 +75,20 @@ SignInResult signIn(const QString& typedAddress, const QString& password, Accoun
         account.serveurWEBDAV = u'@' + getPremiumHost(account);
     target.typeVersion = account.accountType;
 
-    const LanguageFileLocation lookup =
-        getLanguageFileLocation(target.serveurHTTP + QStringLiteral("oi_setup.xml"), words, account.accountType, page);
+    const LanguageFileLocation lookup = getLanguageFileLocation(
+        target.serveurHTTP + QStringLiteral("oi_setup.xml"), words, account.accountType, page);
     if (lookup.end == StepEnd::EndProgram)
         return {SignInResult::End::EndProgram, lookup.messages};
     ComPtr<IDispatch> engine = loadLanguageEngine(lookup.location);
     if (!engine) {
         Messages messages = lookup.messages;
-        messages.append({Form + QStringLiteral("dictionaryFailed"),
-                         QStringLiteral("The texts for your account could not be loaded from \"%1\". Please check "
-                                        "your Internet connection and press Next again.")
-                             .arg(lookup.location),
-                         MsgBox::Critical, ProductTitle});
+        messages.append(
+            {Form + QStringLiteral("dictionaryFailed"),
+             QStringLiteral(
+                 "The texts for your account could not be loaded from \"%1\". Please check "
+                 "your Internet connection and press Next again.")
+                 .arg(lookup.location),
+             MsgBox::Critical, ProductTitle});
         return {SignInResult::End::Stay, messages};
     }
     words.languageFile = lookup.location;

@@ -27,7 +27,7 @@ struct SignInResult
 // only once it has loaded (so that the pages keep their texts when it does not).
 // The account, the release type and the dictionary are set as they are learned.
 // page names the page in the ids of the messages.
-SignInResult signIn(const QString& typedAddress, const QString& password, Account& account, WizardLanguage& words,
-                    InstallTarget& target, const QString& page);
+SignInResult signIn(const QString& typedAddress, const QString& password, Account& account,
+                    WizardLanguage& words, InstallTarget& target, const QString& page);
 
 } // namespace zrv::setup

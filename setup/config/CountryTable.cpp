@@ -11,8 +11,16 @@ QString getCountryCode(const QString& token)
 {
     // Every hit overwrites the one before: the last substring in this order wins.
     static const std::array<std::pair<const char*, const char*>, 10> tests = {{
-        {"fr", "quilmail"}, {"quilmail", "quilmail"}, {"de", "de"}, {"se", "se"}, {"fjorn", "se"},
-        {"nl", "nl"}, {"uk", "uk"}, {"it", "it"}, {"es", "es"}, {"at", "at"},
+        {"fr", "quilmail"},
+        {"quilmail", "quilmail"},
+        {"de", "de"},
+        {"se", "se"},
+        {"fjorn", "se"},
+        {"nl", "nl"},
+        {"uk", "uk"},
+        {"it", "it"},
+        {"es", "es"},
+        {"at", "at"},
     }};
     const QString lower = token.toLower();
     QString result;
@@ -28,8 +36,8 @@ QString getAccountFriendlyName(const Account& state)
     if (state.country == QLatin1String("se"))
         return free ? QStringLiteral("Fjorn") : QStringLiteral("Fjorn PremiumMail");
     if (state.country != QLatin1String("quilmail"))
-        return (free ? QStringLiteral("ZorvaMail") : QStringLiteral("Zorva PremiumMail"))
-               + state.country.toUpper();
+        return (free ? QStringLiteral("ZorvaMail") : QStringLiteral("Zorva PremiumMail")) +
+               state.country.toUpper();
     return free ? QStringLiteral("QuilMail") : QStringLiteral("QuilMail Premium");
 }
 

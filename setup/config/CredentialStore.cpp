@@ -12,8 +12,9 @@ std::optional<Message> storeCredentials(const Account& account, const InstallTar
                                         const WizardLanguage& words)
 {
     if (account.emailUser.isEmpty() || account.passUser.isEmpty())
-        return Message{QStringLiteral("frmSetup.emailError"), words.dictionaryText(QStringLiteral("msgEmailError")),
-                       MsgBox::OkOnly, QStringLiteral("Zorva Inside")};
+        return Message{QStringLiteral("frmSetup.emailError"),
+                       words.dictionaryText(QStringLiteral("msgEmailError")), MsgBox::OkOnly,
+                       QStringLiteral("Zorva Inside")};
     const auto write = [](const char* name, const QVariant& data) {
         writeValue(HKEY_CURRENT_USER, ProductKey, QLatin1String(name), data);
     };

@@ -2,8 +2,8 @@
 
 #include "clsCryptoAPI.h"
 #include "config/MachineKey.h"
-#include "machine/Debug.h"
 #include "machine/AnsiCodePage.h"
+#include "machine/Debug.h"
 
 #include <QRandomGenerator>
 
@@ -17,7 +17,8 @@ QString newSessionKey()
 {
     QString key;
     for (qsizetype i = 0; i < SessionKeyLength; ++i)
-        key += ansi::charOf(static_cast<unsigned char>(QRandomGenerator::system()->bounded(1, 256)));
+        key +=
+            ansi::charOf(static_cast<unsigned char>(QRandomGenerator::system()->bounded(1, 256)));
     return key;
 }
 
@@ -27,7 +28,8 @@ QString protectCredential(const QString& plainText)
 {
     clsCryptoAPI crypto;
     const QString sessionKey = newSessionKey();
-    return crypto.base64_encode(crypto.RC4(sessionKey + crypto.RC4(plainText, sessionKey), machineKey()));
+    return crypto.base64_encode(
+        crypto.RC4(sessionKey + crypto.RC4(plainText, sessionKey), machineKey()));
 }
 
 QString revealCredential(const QString& credentialText)

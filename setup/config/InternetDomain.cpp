@@ -6,7 +6,6 @@
 #include "registry/RegistryStore.h"
 
 #include <QRegularExpression>
-
 #include <optional>
 
 namespace zrv::setup {
@@ -43,8 +42,9 @@ void writeInternetDomain(const QString& /*emailAddress*/, const QString& webdavD
     const std::optional<QString> domain = hostName(afterAt(typedDomainValue));
     if (!domain) {
         // The typed text may be anything; its length is all the trace needs.
-        trace(QStringLiteral("Internet Domains: the typed domain (%1 characters) is not a host name")
-                  .arg(typedDomainValue.size()));
+        trace(
+            QStringLiteral("Internet Domains: the typed domain (%1 characters) is not a host name")
+                .arg(typedDomainValue.size()));
         return;
     }
     const QString key = QStringLiteral("SOFTWARE\\Microsoft\\Internet Domains\\") + *domain;

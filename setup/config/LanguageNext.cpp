@@ -1,22 +1,22 @@
 #include "config/LanguageNext.h"
 
+#include "LanguageEngineInterface.h"
+#include "Registry.h"
+#include "SystemInformation.h"
 #include "com/Automation.h"
 #include "com/ComError.h"
 #include "com/ComRuntime.h"
 #include "config/BrandProfile.h"
 #include "config/CredentialText.h"
-#include "config/SetupDescriptor.h"
 #include "config/ServiceProfileSetting.h"
+#include "config/SetupDescriptor.h"
 #include "install/AdminTest.h"
 #include "install/ComponentRegistration.h"
 #include "install/Installation.h"
 #include "install/MailClientShutdown.h"
 #include "install/PayloadCatalogue.h"
-#include "LanguageEngineInterface.h"
 #include "machine/Debug.h"
 #include "registry/RegistryStore.h"
-#include "Registry.h"
-#include "SystemInformation.h"
 #include "ui/MessageBox.h"
 
 namespace zrv::setup {
@@ -61,13 +61,15 @@ ComPtr<IDispatch> loadLanguageEngine(const QString& languageFile)
         callByName(engine.get(), QStringLiteral("getWord"), {QStringLiteral("appname")});
         return engine;
     } catch (const ComError& e) {
-        Installation::instance().noteCause(QStringLiteral("dictionary service: ") + e.description());
+        Installation::instance().noteCause(QStringLiteral("dictionary service: ") +
+                                           e.description());
         return {};
     }
 }
 
-LanguageNextResult languageNext(const LanguageNextTexts& texts, const QString& selectedItem, WizardLanguage& words,
-                                InstallTarget& target, const MessageSink& show)
+LanguageNextResult languageNext(const LanguageNextTexts& texts, const QString& selectedItem,
+                                WizardLanguage& words, InstallTarget& target,
+                                const MessageSink& show)
 {
     const QString account = isZorvaInsideInstalled();
     std::uint16_t flags = 0;
@@ -78,12 +80,14 @@ LanguageNextResult languageNext(const LanguageNextTexts& texts, const QString& s
     if (!account.isEmpty()) {
         QString question = texts.alreadyInstalled;
         question.replace(QLatin1String(":"), QStringLiteral(": ") + account);
-        if (show({Form + QStringLiteral("alreadyInstalled"), question, MsgBox::YesNo, texts.windowTitle}) == MsgBox::No)
+        if (show({Form + QStringLiteral("alreadyInstalled"), question, MsgBox::YesNo,
+                  texts.windowTitle}) == MsgBox::No)
             return endProgram(Cancelled);
     }
     if (!AdminTest()) {
-        show(failure(QStringLiteral("Sorry, you don't have the rights to install this application."),
-             texts.windowTitle, QStringLiteral("noRights")));
+        show(
+            failure(QStringLiteral("Sorry, you don't have the rights to install this application."),
+                    texts.windowTitle, QStringLiteral("noRights")));
         return endProgram(Failed);
     }
     if (isMailClientRunning()) {
@@ -97,8 +101,8 @@ LanguageNextResult languageNext(const LanguageNextTexts& texts, const QString& s
 
     const QList<qint64> registrations = dropLanguageComponents();
     const LanguageFileLocation lookup =
-        getLanguageFileLocation(target.serveurHTTP + QStringLiteral("oi_setup.xml"), words, target.typeVersion,
-                                QStringLiteral("FrmSelectLanguage"));
+        getLanguageFileLocation(target.serveurHTTP + QStringLiteral("oi_setup.xml"), words,
+                                target.typeVersion, QStringLiteral("FrmSelectLanguage"));
     for (const Message& message : lookup.messages)
         show(message);
     if (lookup.end == StepEnd::EndProgram)
@@ -110,10 +114,12 @@ LanguageNextResult languageNext(const LanguageNextTexts& texts, const QString& s
     if (!words.languageEngine)
         words.languageEngine = loadLanguageEngine(words.languageFile);
     if (!words.languageEngine) {
-        show(failure(QStringLiteral("The texts of the setup could not be loaded from \"%1\". Please make sure that "
-                            "you are connected to the Internet and start the setup again.")
-                 .arg(words.languageFile),
-             texts.windowTitle, QStringLiteral("dictionaryFailed")));
+        show(failure(
+            QStringLiteral(
+                "The texts of the setup could not be loaded from \"%1\". Please make sure that "
+                "you are connected to the Internet and start the setup again.")
+                .arg(words.languageFile),
+            texts.windowTitle, QStringLiteral("dictionaryFailed")));
         return endProgram(Failed);
     }
     words.brand = brandProfileOf(words.language).brand;

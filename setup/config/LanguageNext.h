@@ -1,10 +1,10 @@
 #pragma once
 
+#include "com/ComInterfaces.h"
 #include "com/ComPtr.h"
 #include "config/InstallTarget.h"
 #include "config/Message.h"
 #include "config/WizardLanguage.h"
-#include "com/ComInterfaces.h"
 
 #include <QString>
 
@@ -31,8 +31,9 @@ struct LanguageNextResult
 // The start-up checks, the dictionary service and the fields of the language and the
 // install target, in the order the page runs them; the page then hands over. Its
 // messages and its question go to show, in order, before it returns.
-LanguageNextResult languageNext(const LanguageNextTexts& texts, const QString& selectedItem, WizardLanguage& words,
-                                InstallTarget& target, const MessageSink& show);
+LanguageNextResult languageNext(const LanguageNextTexts& texts, const QString& selectedItem,
+                                WizardLanguage& words, InstallTarget& target,
+                                const MessageSink& show);
 
 // The address of an earlier installation on this machine, or the empty text.
 QString isZorvaInsideInstalled();
@@ -40,6 +41,5 @@ QString isZorvaInsideInstalled();
 // A new dictionary service with the dictionary at languageFile loaded; null, traced,
 // when either fails.
 ComPtr<IDispatch> loadLanguageEngine(const QString& languageFile);
-
 
 } // namespace zrv::setup

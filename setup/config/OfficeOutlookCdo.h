@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QtGlobal>
-
 #include "config/Message.h"
+
+#include <QtGlobal>
 
 namespace zrv::setup {
 

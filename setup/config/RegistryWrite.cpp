@@ -23,7 +23,8 @@ void writeValue(std::uint32_t root, const QString& path, const QString& name, co
         return;
     }
     if (status == ERROR_WRITE_FAULT)
-        throw std::runtime_error(notWritten(QStringLiteral("the change cannot be recorded")).toStdString());
+        throw std::runtime_error(
+            notWritten(QStringLiteral("the change cannot be recorded")).toStdString());
     if (status != ERROR_SUCCESS)
         trace(notWritten(QStringLiteral("the registry answered %1").arg(status)));
 }

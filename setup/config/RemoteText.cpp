@@ -10,9 +10,12 @@ namespace {
 QString statusMessageKey(int status)
 {
     switch (status) {
-    case 401: return QStringLiteral("msgBoxServerNotFound");
-    case 404: return QStringLiteral("msgBoxFileNotFound");
-    default: return QStringLiteral("msgBoxAccountNotFound");
+    case 401:
+        return QStringLiteral("msgBoxServerNotFound");
+    case 404:
+        return QStringLiteral("msgBoxFileNotFound");
+    default:
+        return QStringLiteral("msgBoxAccountNotFound");
     }
 }
 
@@ -27,15 +30,18 @@ FetchedText fetchText(const QString& url, const WizardLanguage& words, const QSt
         request.send();
         const int status = request.status();
         if (status == 200)
-            return {request.responseText()};
+            return {request.responseText(), false, {}};
         if (status == 201 || status == 207)
             return {};
         const QString key = statusMessageKey(status);
-        return {{}, false,
-                {{page + u'.' + key, words.getWord(key), MsgBox::OkOnly, words.getWord(QStringLiteral("SysTrayAppTitle"))}}};
+        return {{},
+                false,
+                {{page + u'.' + key, words.getWord(key), MsgBox::OkOnly,
+                  words.getWord(QStringLiteral("SysTrayAppTitle"))}}};
     } catch (const std::exception& error) {
-        trace(QStringLiteral("no text from the setup server: %1").arg(QString::fromUtf8(error.what())));
-        return {{}, true};
+        trace(QStringLiteral("no text from the setup server: %1")
+                  .arg(QString::fromUtf8(error.what())));
+        return {{}, true, {}};
     }
 }
 

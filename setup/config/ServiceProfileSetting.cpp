@@ -1,6 +1,5 @@
 #include "config/ServiceProfileSetting.h"
 
-
 namespace zrv::setup {
 namespace {
 
@@ -22,8 +21,8 @@ void setServiceProfile(const ServiceProfile& profile)
     current() = profile;
 }
 
-QString serviceUrl(const InstallTarget& target, const WizardLanguage& language, const QString& hostLabel,
-                   const QString& path)
+QString serviceUrl(const InstallTarget& target, const WizardLanguage& language,
+                   const QString& hostLabel, const QString& path)
 {
     return QStringLiteral("http://") + target.platform + hostLabel + language.domainSuffix + path;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ServiceProfile.h"
-
 #include "config/InstallTarget.h"
 #include "config/WizardLanguage.h"
 
@@ -14,7 +13,7 @@ void setServiceProfile(const ServiceProfile& profile);
 
 // "http://" + platform + host label + the language's domain suffix + path: every URL
 // of the sign-up service.
-QString serviceUrl(const InstallTarget& target, const WizardLanguage& language, const QString& hostLabel,
-                   const QString& path);
+QString serviceUrl(const InstallTarget& target, const WizardLanguage& language,
+                   const QString& hostLabel, const QString& path);
 
 } // namespace zrv::setup

@@ -15,8 +15,8 @@ const QString ProductTitle = QStringLiteral("Zorva Inside");
 
 enum class DescriptorLoad { Loaded, NotXml, NoAnswer };
 
-DescriptorLoad loadDescriptor(XmlDocument& document, const QString& url, const WizardLanguage& words,
-                              const QString& page, Messages& messages)
+DescriptorLoad loadDescriptor(XmlDocument& document, const QString& url,
+                              const WizardLanguage& words, const QString& page, Messages& messages)
 {
     const FetchedText fetched = fetchText(url, words, page);
     messages += fetched.messages;
@@ -25,31 +25,36 @@ DescriptorLoad loadDescriptor(XmlDocument& document, const QString& url, const W
     if (document.loadXML(fetched.text))
         return DescriptorLoad::Loaded;
     // The program's own title: an empty one.
-    messages.append({page + QStringLiteral(".descriptorNotLoaded"), QStringLiteral("Failed to load descriptor file."),
-                     MsgBox::OkOnly, QString()});
+    messages.append({page + QStringLiteral(".descriptorNotLoaded"),
+                     QStringLiteral("Failed to load descriptor file."), MsgBox::OkOnly, QString()});
     return DescriptorLoad::NotXml;
 }
 
-StepEnd endWith(const QString& message, const QString& purpose, const QString& page, Messages& messages)
+StepEnd endWith(const QString& message, const QString& purpose, const QString& page,
+                Messages& messages)
 {
     messages.append({page + u'.' + purpose, message, MsgBox::OkOnly, ProductTitle});
     return StepEnd::EndProgram;
 }
 
 // The first selected entry's location; throws when the descriptor has no such entry.
-QString locationIn(const XmlDocument& descriptor, const QString& language, const QString& releaseType)
+QString locationIn(const XmlDocument& descriptor, const QString& language,
+                   const QString& releaseType)
 {
     const XmlNode entry = descriptor.selectSingleNode(
         QStringLiteral("//setup/%1/%2/languageFile/*").arg(language, releaseType));
     if (!entry)
-        throw std::runtime_error("the descriptor has no dictionary entry for this language and type");
+        throw std::runtime_error(
+            "the descriptor has no dictionary entry for this language and type");
     return entry.attribute(QStringLiteral("location"));
 }
 
 // The text of the local copy; throws when the language has fewer than two release elements.
-QString localCopyText(const XmlDocument& descriptor, const QString& language, const QString& releaseType)
+QString localCopyText(const XmlDocument& descriptor, const QString& language,
+                      const QString& releaseType)
 {
-    const XmlNodeList releases = descriptor.selectNodes(QStringLiteral("//setup/%1/*").arg(language));
+    const XmlNodeList releases =
+        descriptor.selectNodes(QStringLiteral("//setup/%1/*").arg(language));
     if (releases.size() < 2)
         throw std::runtime_error("the language has fewer than two release elements");
     QString text = QStringLiteral("<setup><%1>").arg(language);
@@ -69,12 +74,14 @@ void saveLocalCopy(XmlDocument& document, const QString& language, const QString
 
 } // namespace
 
-LanguageFileLocation getLanguageFileLocation(const QString& descriptorUrl, const WizardLanguage& words,
+LanguageFileLocation getLanguageFileLocation(const QString& descriptorUrl,
+                                             const WizardLanguage& words,
                                              const QString& releaseType, const QString& page)
 {
     LanguageFileLocation result;
     XmlDocument descriptor;
-    const DescriptorLoad load = loadDescriptor(descriptor, descriptorUrl, words, page, result.messages);
+    const DescriptorLoad load =
+        loadDescriptor(descriptor, descriptorUrl, words, page, result.messages);
     if (load == DescriptorLoad::NotXml)
         return result;
     if (load == DescriptorLoad::Loaded) {
@@ -82,19 +89,23 @@ LanguageFileLocation getLanguageFileLocation(const QString& descriptorUrl, const
             result.location = locationIn(descriptor, words.language, releaseType);
             return result;
         } catch (const std::exception& error) {
-            trace(QStringLiteral("no dictionary location: %1").arg(QString::fromUtf8(error.what())));
+            trace(
+                QStringLiteral("no dictionary location: %1").arg(QString::fromUtf8(error.what())));
         }
     }
-    result.end = endWith(QStringLiteral("language failure"), QStringLiteral("languageFailure"), page, result.messages);
+    result.end = endWith(QStringLiteral("language failure"), QStringLiteral("languageFailure"),
+                         page, result.messages);
     return result;
 }
 
 DescriptorCopy saveSetupDescriptor(const QString& descriptorUrl, const QString& localPath,
-                                   const WizardLanguage& words, const QString& releaseType, const QString& page)
+                                   const WizardLanguage& words, const QString& releaseType,
+                                   const QString& page)
 {
     DescriptorCopy result;
     XmlDocument document;
-    const DescriptorLoad load = loadDescriptor(document, descriptorUrl, words, page, result.messages);
+    const DescriptorLoad load =
+        loadDescriptor(document, descriptorUrl, words, page, result.messages);
     if (load == DescriptorLoad::NotXml)
         return result;
     if (load == DescriptorLoad::Loaded) {
@@ -102,11 +113,12 @@ DescriptorCopy saveSetupDescriptor(const QString& descriptorUrl, const QString& 
             saveLocalCopy(document, words.language, releaseType, localPath);
             return result;
         } catch (const std::exception& error) {
-            trace(QStringLiteral("no local descriptor copy: %1").arg(QString::fromUtf8(error.what())));
+            trace(QStringLiteral("no local descriptor copy: %1")
+                      .arg(QString::fromUtf8(error.what())));
         }
     }
-    result.end = endWith(QStringLiteral("Release File  failure"), QStringLiteral("releaseFileFailure"), page,
-                         result.messages);
+    result.end = endWith(QStringLiteral("Release File  failure"),
+                         QStringLiteral("releaseFileFailure"), page, result.messages);
     return result;
 }
 

@@ -29,7 +29,8 @@ struct DescriptorCopy
 // descriptor file." and gives no location; no answer, an unworded status message or
 // no such entry says "language failure" and asks for the end of the program.
 // page names the asking page in the ids of the messages.
-LanguageFileLocation getLanguageFileLocation(const QString& descriptorUrl, const WizardLanguage& words,
+LanguageFileLocation getLanguageFileLocation(const QString& descriptorUrl,
+                                             const WizardLanguage& words,
                                              const QString& releaseType, const QString& page);
 
 // Saves at localPath (a path of the machine) the copy of the descriptor that this
@@ -39,6 +40,7 @@ LanguageFileLocation getLanguageFileLocation(const QString& descriptorUrl, const
 // two release elements or a failed save says "Release File  failure" and asks for the
 // end of the program.
 DescriptorCopy saveSetupDescriptor(const QString& descriptorUrl, const QString& localPath,
-                                   const WizardLanguage& words, const QString& releaseType, const QString& page);
+                                   const WizardLanguage& words, const QString& releaseType,
+                                   const QString& page);
 
 } // namespace zrv::setup

@@ -1,7 +1,6 @@
 #include "config/SignUpCaptures.h"
 
 #include <QtMath>
-
 #include <functional>
 
 namespace zrv::setup {
@@ -19,7 +18,7 @@ constexpr int LastStep = 50;
 struct CaptureRule
 {
     bool ownNumber; // the rule reads the page's own number, even on the last page
-    int step;              // in tenths
+    int step;       // in tenths
     std::function<bool(qint16 type)> forType;
     SignUpCapture capture;
 };

@@ -9,7 +9,7 @@ struct StartTexts
     int lcid; // 0: any identifier without a row of its own
     const char* title;
     const char* label;
-    const char* next;   // nullptr: the buttons keep their texts
+    const char* next; // nullptr: the buttons keep their texts
     const char* cancel;
     const char* window;
     const char* logo;

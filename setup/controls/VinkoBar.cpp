@@ -1,9 +1,9 @@
 #include "VinkoBar.h"
 
 #include "Artwork.h"
-#include "com/ComError.h"
 #include "Picture.h"
 #include "Twips.h"
+#include "com/ComError.h"
 
 #include <algorithm>
 #include <cmath>

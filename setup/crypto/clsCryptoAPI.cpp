@@ -1,11 +1,11 @@
 #include "clsCryptoAPI.h"
 
+#include "SystemInformation.h"
 #include "com/ComError.h"
 #include "crypto/CryptoArcfour.h"
 #include "machine/AnsiCodePage.h"
 #include "machine/Machine.h"
 #include "machine/MachineProfile.h"
-#include "SystemInformation.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,17 +17,23 @@ namespace {
 using namespace crypt;
 
 const QString CrLf = QStringLiteral("\r\n");
-constexpr char Base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char Base64Alphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr qsizetype DefaultPasswordBytes = 20;
 
 std::uint32_t hashIdOf(int hashType)
 {
     switch (hashType) {
-    case 1: return Alg::Md5;
-    case 2: return Alg::Md4;
-    case 3: return Alg::Md2;
-    case 4: return Alg::Sha1;
-    default: return 0;
+    case 1:
+        return Alg::Md5;
+    case 2:
+        return Alg::Md4;
+    case 3:
+        return Alg::Md2;
+    case 4:
+        return Alg::Sha1;
+    default:
+        return 0;
     }
 }
 
@@ -148,30 +154,34 @@ bool clsCryptoAPI::GetProvider()
     if (m_enhancedProvider)
         return CryptoProvider::acquireContext(m_provider, {}, EnhancedProviderName, ProvRsaFull,
                                               ContextFlag::VerifyContext) == Error::Ok;
-    if (CryptoProvider::acquireContext(m_provider, {}, BaseProviderName, ProvRsaFull, ContextFlag::VerifyContext) ==
-        Error::Ok)
+    if (CryptoProvider::acquireContext(m_provider, {}, BaseProviderName, ProvRsaFull,
+                                       ContextFlag::VerifyContext) == Error::Ok)
         return true;
-    return CryptoProvider::acquireContext(m_provider, {}, {}, ProvRsaFull, ContextFlag::NewKeyset) == Error::Ok;
+    return CryptoProvider::acquireContext(m_provider, {}, {}, ProvRsaFull,
+                                          ContextFlag::NewKeyset) == Error::Ok;
 }
 
 std::uint32_t clsCryptoAPI::GetCipherType(int intCipherType) const
 {
-    static const std::uint32_t ciphers[] = {Alg::Rc4, Alg::Rc2, Alg::Des, Alg::TripleDes, Alg::TripleDes112};
+    static const std::uint32_t ciphers[] = {Alg::Rc4, Alg::Rc2, Alg::Des, Alg::TripleDes,
+                                            Alg::TripleDes112};
     const int offered = m_enhancedProvider ? 5 : 3;
     if (intCipherType < 1 || intCipherType > offered)
         throw ComError(ErrInvalidCipher, "clsCryptoAPI:GetCipherType",
                        "Invalid encryption type specified" + CrLf +
-                           (m_enhancedProvider ? "Enhanced provider does not support cipher selected."
-                                               : "Default provider does not support cipher selected."));
+                           (m_enhancedProvider
+                                ? "Enhanced provider does not support cipher selected."
+                                : "Default provider does not support cipher selected."));
     return ciphers[intCipherType - 1];
 }
 
-std::pair<std::uint32_t, std::uint32_t> clsCryptoAPI::checkRequest(int intHashType, int intCipherType,
-                                                                   const QString& source)
+std::pair<std::uint32_t, std::uint32_t>
+clsCryptoAPI::checkRequest(int intHashType, int intCipherType, const QString& source)
 {
     const std::uint32_t hashId = hashIdOf(intHashType);
     if (hashId == 0)
-        throw ComError(ErrInvalidHash, source, "Invalid hash type specified" + CrLf + "This option is not supported.");
+        throw ComError(ErrInvalidHash, source,
+                       "Invalid hash type specified" + CrLf + "This option is not supported.");
     const std::uint32_t cipherId = GetCipherType(intCipherType);
     if (!m_provider && !GetProvider())
         throw ComError(ErrNoProvider, source, "Could not aquire provider handle");
@@ -198,9 +208,10 @@ std::unique_ptr<CryptoKey> clsCryptoAPI::deriveKey(std::uint32_t hashId, std::ui
     }
     std::unique_ptr<CryptoHash> hash;
     std::unique_ptr<CryptoKey> key;
-    const bool derived = m_provider->createHash(hashId, hash) == Error::Ok &&
-                         hash->hashData(raw(password), static_cast<std::uint32_t>(password.size())) == Error::Ok &&
-                         m_provider->deriveKey(cipherId, *hash, 0, key) == Error::Ok;
+    const bool derived =
+        m_provider->createHash(hashId, hash) == Error::Ok &&
+        hash->hashData(raw(password), static_cast<std::uint32_t>(password.size())) == Error::Ok &&
+        m_provider->deriveKey(cipherId, *hash, 0, key) == Error::Ok;
     wipe(password);
     return derived ? std::move(key) : nullptr;
 }
@@ -228,7 +239,8 @@ bool clsCryptoAPI::CryptoEncrypt(int intHashType, int intCipherType)
     if (!key || key->encrypt(true, raw(buffer), dataLength, 2 * length) != Error::Ok) {
         wipe(buffer);
         throw ComError(ErrEncrypt, source,
-                       "Could not encrypt data" + CrLf + "A critical error ocurred during the encryption process.");
+                       "Could not encrypt data" + CrLf +
+                           "A critical error ocurred during the encryption process.");
     }
     m_output = buffer.left(dataLength);
     wipe(buffer);
@@ -246,7 +258,8 @@ bool clsCryptoAPI::CryptoDecrypt(int intHashType, int intCipherType)
     if (!key || key->decrypt(true, raw(buffer), dataLength) != Error::Ok) {
         wipe(buffer);
         throw ComError(ErrDecrypt, source,
-                       "Could not decrypt data" + CrLf + "A critical error ocurred during the decryption process.");
+                       "Could not decrypt data" + CrLf +
+                           "A critical error ocurred during the decryption process.");
     }
     m_output = buffer.left(dataLength);
     wipe(buffer);
@@ -257,7 +270,8 @@ QString clsCryptoAPI::CreateHash(const QString& strInText, int intHashChoice, bo
                                  bool blnAppendPassword, bool /*blnCaseSensitive*/)
 {
     if (!m_provider && !GetProvider())
-        throw ComError(ErrNoProvider, "clsCryptoAPI:CreateHash Method", "Could not aquire provider handle");
+        throw ComError(ErrNoProvider, "clsCryptoAPI:CreateHash Method",
+                       "Could not aquire provider handle");
     QString text = strInText;
     if (blnAppendPassword) {
         if (!m_password.isEmpty())
@@ -270,8 +284,9 @@ QString clsCryptoAPI::CreateHash(const QString& strInText, int intHashChoice, bo
     QByteArray bytes = ansi::fromUnicode(text);
     wipe(text);
     std::unique_ptr<CryptoHash> hash;
-    const bool hashed = m_provider->createHash(hashIdOf(intHashChoice), hash) == Error::Ok &&
-                        hash->hashData(raw(bytes), static_cast<std::uint32_t>(bytes.size())) == Error::Ok;
+    const bool hashed =
+        m_provider->createHash(hashIdOf(intHashChoice), hash) == Error::Ok &&
+        hash->hashData(raw(bytes), static_cast<std::uint32_t>(bytes.size())) == Error::Ok;
     wipe(bytes);
     if (!hashed)
         return {};
@@ -279,8 +294,8 @@ QString clsCryptoAPI::CreateHash(const QString& strInText, int intHashChoice, bo
     return blnConvertToHex ? ConvertStringToHex(digest, true) : trimRightBlanks(digest);
 }
 
-QString clsCryptoAPI::CreateRandom(std::int32_t lngDataLength, bool blnRetExactLength, bool blnConvertToHex,
-                                   bool blnUseUppercase)
+QString clsCryptoAPI::CreateRandom(std::int32_t lngDataLength, bool blnRetExactLength,
+                                   bool blnConvertToHex, bool blnUseUppercase)
 {
     const QString source = QStringLiteral("clsCryptoAPI:CreateRandom Method");
     if (lngDataLength < 0)
@@ -331,20 +346,23 @@ QString clsCryptoAPI::ConvertStringToHex(const QString& strInput, bool /*blnRetU
 QString clsCryptoAPI::ConvertStringFromHex(const QString& strHex) const
 {
     if (strHex.size() % 2 != 0 || !isHexText(strHex))
-        throw ComError(ErrInvalidHex, "clsCryptoAPI:ConvertStringFromHex Method", "Not a valid hex string");
+        throw ComError(ErrInvalidHex, "clsCryptoAPI:ConvertStringFromHex Method",
+                       "Not a valid hex string");
     return trimRightBlanks(ansi::toUnicode(QByteArray::fromHex(strHex.toLatin1())));
 }
 
 QString clsCryptoAPI::RC4(const QString& inp, const QString& key) const
 {
     if (key.isEmpty())
-        throw ComError(VbError::InvalidProcedureCall, "clsCryptoAPI:RC4", "Invalid procedure call or argument");
+        throw ComError(VbError::InvalidProcedureCall, "clsCryptoAPI:RC4",
+                       "Invalid procedure call or argument");
     return ansi::toUnicode(arcfour(ansi::fromUnicode(key), ansi::fromUnicode(inp)));
 }
 
 QString clsCryptoAPI::base64_encode(const QString& DecryptedText) const
 {
-    return QString::fromLatin1(ansi::fromUnicode(DecryptedText).toBase64(QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(
+        ansi::fromUnicode(DecryptedText).toBase64(QByteArray::OmitTrailingEquals));
 }
 
 QString clsCryptoAPI::base64_decode(const QString& text) const

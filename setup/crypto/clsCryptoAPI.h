@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -49,8 +48,8 @@ public:
 
     // intHashChoice 1 MD5, 2 MD4, 3 MD2, 4 SHA-1. Hex digits are upper case whatever
     // blnCaseSensitive says. A failing provider call gives the empty text.
-    QString CreateHash(const QString& strInText, int intHashChoice, bool blnConvertToHex, bool blnAppendPassword,
-                       bool blnCaseSensitive);
+    QString CreateHash(const QString& strInText, int intHashChoice, bool blnConvertToHex,
+                       bool blnAppendPassword, bool blnCaseSensitive);
     // Random bytes from the operating system laid over the machine entropy text.
     QString CreateRandom(std::int32_t lngDataLength, bool blnRetExactLength, bool blnConvertToHex,
                          bool blnUseUppercase);
@@ -82,7 +81,8 @@ private:
     bool CryptoDecrypt(int intHashType, int intCipherType);
 
     // The algorithm identifiers (hash, cipher), with the provider held; raises as `source`.
-    std::pair<std::uint32_t, std::uint32_t> checkRequest(int intHashType, int intCipherType, const QString& source);
+    std::pair<std::uint32_t, std::uint32_t> checkRequest(int intHashType, int intCipherType,
+                                                         const QString& source);
     // The key from the password's hash; null on any failure.
     std::unique_ptr<crypt::CryptoKey> deriveKey(std::uint32_t hashId, std::uint32_t cipherId);
     // The password text's bytes, the default password loaded first where it serves.

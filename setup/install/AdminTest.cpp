@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
-
 #include <exception>
 
 namespace zrv::setup {
@@ -18,10 +17,11 @@ bool AdminTest()
         systemFolder = QStringLiteral("c:\\windows\\system32");
     // A name of this run alone: a folder that an earlier run left behind is neither in
     // the way nor removed.
-    const QString folder = QStringLiteral("%1\\testZorva-%2-%3")
-                               .arg(systemFolder)
-                               .arg(QCoreApplication::applicationPid())
-                               .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+    const QString folder =
+        QStringLiteral("%1\\testZorva-%2-%3")
+            .arg(systemFolder)
+            .arg(QCoreApplication::applicationPid())
+            .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
     try {
         makeFolder(folder);
         removeFolder(folder);

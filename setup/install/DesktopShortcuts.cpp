@@ -34,7 +34,8 @@ void createDesktopShortcuts(bool trayApplication, bool onlineDrive, const Accoun
         return;
     }
     if (trayApplication) {
-        const QString link = desktopLink(desktop, words.dictionaryText(QStringLiteral("SysTrayAppTitle")));
+        const QString link =
+            desktopLink(desktop, words.dictionaryText(QStringLiteral("SysTrayAppTitle")));
         if (!link.isEmpty())
             writeShortcutOnce(link, installPath + QStringLiteral("Zrv_SysTray.exe"),
                               iconFolder(installPath) + QStringLiteral("zilive.ico, 0"));
@@ -43,7 +44,8 @@ void createDesktopShortcuts(bool trayApplication, bool onlineDrive, const Accoun
         const QString title = words.dictionaryText(QStringLiteral("SysTrayMenuMyDrive"));
         const QString link = desktopLink(desktop, title);
         if (!link.isEmpty())
-            writeWebFolderLink(link, onlineDriveUrl(account), title, iconFolder(installPath) + QStringLiteral("myDrive.ico"));
+            writeWebFolderLink(link, onlineDriveUrl(account), title,
+                               iconFolder(installPath) + QStringLiteral("myDrive.ico"));
     }
 }
 

@@ -6,7 +6,6 @@
 
 #include <QList>
 #include <QVariant>
-
 #include <optional>
 
 namespace zrv::setup {
@@ -30,8 +29,10 @@ QList<NamespaceEntry> namespaceEntries(const WizardLanguage& words, const QStrin
     return {
         {classKey, value(QString(), title)},
         {classKey, value(QStringLiteral("InfoTip"), title)},
-        {classKey + QStringLiteral("\\DefaultIcon"), value(QString(), installPath + QStringLiteral("myDrive.ico"))},
-        {classKey + QStringLiteral("\\InProcServer32"), value(QString(), QStringLiteral("shell32.dll"))},
+        {classKey + QStringLiteral("\\DefaultIcon"),
+         value(QString(), installPath + QStringLiteral("myDrive.ico"))},
+        {classKey + QStringLiteral("\\InProcServer32"),
+         value(QString(), QStringLiteral("shell32.dll"))},
         {classKey + QStringLiteral("\\InProcServer32"),
          value(QStringLiteral("ThreadingModel"), QStringLiteral("Apartment"))},
         {classKey + QStringLiteral("\\Shell"), {}},
@@ -42,7 +43,8 @@ QList<NamespaceEntry> namespaceEntries(const WizardLanguage& words, const QStrin
         {classKey + QStringLiteral("\\ShellEx\\PropertySheetHandlers"), {}},
         {classKey + QStringLiteral("\\ShellEx\\PropertySheetHandlers\\") + DriveClass, {}},
         {classKey + QStringLiteral("\\ShellFolder"), value(QStringLiteral("Attributes"), 0)},
-        {QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\MyComputer\\NameSpace\\") +
+        {QStringLiteral(
+             "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\MyComputer\\NameSpace\\") +
              DriveClass,
          {}},
     };
@@ -58,7 +60,8 @@ void createDriveNamespace(const WizardLanguage& words, const QString& installPat
             if (entry.value)
                 setKeyValue(HKEY_LOCAL_MACHINE, entry.key, entry.value->first, entry.value->second);
         } catch (const std::exception& error) {
-            trace(QStringLiteral("namespace folder %1: %2").arg(entry.key, QString::fromUtf8(error.what())));
+            trace(QStringLiteral("namespace folder %1: %2")
+                      .arg(entry.key, QString::fromUtf8(error.what())));
         }
     }
 }

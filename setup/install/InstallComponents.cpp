@@ -24,8 +24,10 @@ public:
     void step() const
     {
         if (m_bar)
-            runGuarded(QStringLiteral("progress"), [this] { callByName(m_bar.get(), QStringLiteral("NextStep")); },
-                       StepKind::Cosmetic);
+            runGuarded(
+                QStringLiteral("progress"),
+                [this] { callByName(m_bar.get(), QStringLiteral("NextStep")); },
+                StepKind::Cosmetic);
     }
 
 private:
@@ -43,8 +45,8 @@ qint64 placeComponents(const QString& installPath, const Progress& progress)
     for (const Payload& payload : installSequencePayloads()) {
         if (payload.folder == PayloadFolder::MailApplet)
             continue;
-        const QString target =
-            (payload.folder == PayloadFolder::System ? system : installPath) + QLatin1String(payload.fileName);
+        const QString target = (payload.folder == PayloadFolder::System ? system : installPath) +
+                               QLatin1String(payload.fileName);
         runGuarded(QLatin1String(payload.fileName), [&] {
             const qint64 started = dropPayload(payload, target);
             if (payload.registered)
@@ -64,14 +66,17 @@ QStringList InstalledComponents::failures() const
     if (!engineFailure.isEmpty())
         lines.append(engineFailure);
     if (releaseFiles.isEmpty())
-        lines.append(QStringLiteral("The release descriptor lists no files for this installation."));
+        lines.append(
+            QStringLiteral("The release descriptor lists no files for this installation."));
     const QStringList missing = missingFiles(releaseFiles);
     if (!missing.isEmpty())
-        lines.append(QStringLiteral("These files are missing:\n  ") + missing.join(QStringLiteral("\n  ")));
+        lines.append(QStringLiteral("These files are missing:\n  ") +
+                     missing.join(QStringLiteral("\n  ")));
     return lines;
 }
 
-InstalledComponents installComponents(const QString& parentFolder, const ComPtr<IDispatch>& progressBar,
+InstalledComponents installComponents(const QString& parentFolder,
+                                      const ComPtr<IDispatch>& progressBar,
                                       const InstallParts& parts)
 {
     InstallTarget& state = parts.target;
@@ -79,10 +84,13 @@ InstalledComponents installComponents(const QString& parentFolder, const ComPtr<
     InstalledComponents installed;
 
     state.installPath = installFolderIn(parentFolder);
-    runGuarded(QStringLiteral("installation folder"), [&] { createInstallFolders(state.installPath); });
+    runGuarded(QStringLiteral("installation folder"),
+               [&] { createInstallFolders(state.installPath); });
     runGuarded(QStringLiteral("product settings"),
                [&] { writeProductSettings(state.installPath, parts.words.language); });
-    runGuarded(QStringLiteral("Office Outlook"), [&] { installOfficeOutlookCdo(parts.tell); }, StepKind::Extra);
+    runGuarded(
+        QStringLiteral("Office Outlook"), [&] { installOfficeOutlookCdo(parts.tell); },
+        StepKind::Extra);
     // One step for the library written, one for its registration started.
     progress.step();
     progress.step();
@@ -91,8 +99,8 @@ InstalledComponents installComponents(const QString& parentFolder, const ComPtr<
 
     const QString localCopy = state.installPath + DescriptorName;
     runGuarded(QStringLiteral("release descriptor"), [&] {
-        const DescriptorCopy copy =
-            saveSetupDescriptor(state.serveurHTTP + DescriptorName, localCopy, parts.words, state.typeVersion, Page);
+        const DescriptorCopy copy = saveSetupDescriptor(
+            state.serveurHTTP + DescriptorName, localCopy, parts.words, state.typeVersion, Page);
         for (const Message& message : copy.messages)
             parts.tell(message);
         installed.end = copy.end;
@@ -102,9 +110,10 @@ InstalledComponents installComponents(const QString& parentFolder, const ComPtr<
         return installed;
     installed.releaseFiles = releaseFileTargets(localCopy, parts.words.language, state);
 
-    runGuarded(QStringLiteral("update engine"),
-               [&] { installed.engineFailure =
-                   runUpdateEngineSetup(engineRegistration, progressBar, state, parts.words.language); });
+    runGuarded(QStringLiteral("update engine"), [&] {
+        installed.engineFailure =
+            runUpdateEngineSetup(engineRegistration, progressBar, state, parts.words.language);
+    });
     progress.step();
     return installed;
 }

@@ -3,11 +3,10 @@
 #include "com/ComInterfaces.h"
 #include "com/ComPtr.h"
 #include "config/StepEnd.h"
+#include "install/InstallParts.h"
 
 #include <QString>
 #include <QStringList>
-
-#include "install/InstallParts.h"
 
 namespace zrv::setup {
 
@@ -33,7 +32,8 @@ struct InstalledComponents
 // release descriptor, then the update engine's setup, which installs the release's
 // files. Each step is guarded: a failed one is traced and the next runs. The progress
 // bar advances by name after the steps as designed, and goes to the engine.
-InstalledComponents installComponents(const QString& parentFolder, const ComPtr<IDispatch>& progressBar,
+InstalledComponents installComponents(const QString& parentFolder,
+                                      const ComPtr<IDispatch>& progressBar,
                                       const InstallParts& parts);
 
 } // namespace zrv::setup

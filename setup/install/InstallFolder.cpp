@@ -1,7 +1,7 @@
 #include "install/InstallFolder.h"
 
-#include "machine/Debug.h"
 #include "install/MachineFile.h"
+#include "machine/Debug.h"
 #include "machine/MachineFolders.h"
 
 namespace zrv::setup {

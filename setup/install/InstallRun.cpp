@@ -15,7 +15,8 @@ InstallRunResult runInstallation(const QString& parentFolder, const ComPtr<IDisp
         if (components.end == StepEnd::EndProgram)
             return {InstallRunResult::End::EndProgram, {}};
         runInstallSteps(options, mailClients, parts);
-        return {InstallRunResult::End::Done, components.failures() + Installation::instance().failures()};
+        return {InstallRunResult::End::Done,
+                components.failures() + Installation::instance().failures()};
     } catch (const RunCancelled&) {
         return {InstallRunResult::End::Cancelled, {}};
     }

@@ -32,6 +32,7 @@ protected:
 // in the list), and for paying option 1 the drive link in the installation folder.
 // Each step is guarded: a failed one is logged and the next runs. The Programs menu,
 // the credentials and the start-up values are required; the rest are extras.
-void runInstallSteps(const InstallOptions& options, MailClientList& mailClients, const InstallParts& parts);
+void runInstallSteps(const InstallOptions& options, MailClientList& mailClients,
+                     const InstallParts& parts);
 
 } // namespace zrv::setup

@@ -42,7 +42,8 @@ int Installation::open(const std::filesystem::path& machineRoot)
     std::error_code ec;
     std::filesystem::create_directories(m_journal->file().parent_path(), ec);
     const std::filesystem::path logFile = std::filesystem::absolute(
-        m_logFile.isEmpty() ? InstallLog::besideJournal(*m_journal) : std::filesystem::path(m_logFile.toStdString()));
+        m_logFile.isEmpty() ? InstallLog::besideJournal(*m_journal)
+                            : std::filesystem::path(m_logFile.toStdString()));
     try {
         m_log.open(logFile);
     } catch (const std::runtime_error&) {
@@ -51,7 +52,8 @@ int Installation::open(const std::filesystem::path& machineRoot)
     }
     log(QStringLiteral("== SetupZI %1 on the machine %2")
             .arg(QStringLiteral(ZRV_VERSION), QString::fromStdString(machineRoot.string())));
-    m_journal->setLog([this](const QString& line) { log(line); }, QString::fromStdString(logFile.string()));
+    m_journal->setLog([this](const QString& line) { log(line); },
+                      QString::fromStdString(logFile.string()));
     settleRegistrations();
     const int recovered = m_journal->recover(&m_recoveryFailures);
     m_journal->open(QStringLiteral("SetupZI"));
@@ -91,7 +93,8 @@ bool Installation::runStep(const QString& step, StepKind kind, const std::functi
                 for (const QString& left : m_journal->rollBackTo(mark))
                     log(QStringLiteral("not undone: ") + left);
         } catch (const std::exception& e) {
-            log(QStringLiteral("step \"%1\" not undone: %2").arg(step, QString::fromUtf8(e.what())));
+            log(QStringLiteral("step \"%1\" not undone: %2")
+                    .arg(step, QString::fromUtf8(e.what())));
         }
         m_extrasNotDone.append(step);
     }
@@ -109,7 +112,8 @@ Installation::Ending Installation::finish(int status)
         try {
             m_journal->commit();
         } catch (const std::exception& e) {
-            log(QStringLiteral("the installation cannot be committed: %1").arg(QString::fromUtf8(e.what())));
+            log(QStringLiteral("the installation cannot be committed: %1")
+                    .arg(QString::fromUtf8(e.what())));
             ending.status = 1;
         }
     }
@@ -123,11 +127,11 @@ Installation::Ending Installation::finish(int status)
     }
     log(QStringLiteral("== ended with status %1: %2")
             .arg(ending.status)
-            .arg(ending.status == 0            ? QStringLiteral("installed")
-                 : !changed                    ? QStringLiteral("nothing was changed")
+            .arg(ending.status == 0           ? QStringLiteral("installed")
+                 : !changed                   ? QStringLiteral("nothing was changed")
                  : ending.notUndone.isEmpty() ? QStringLiteral("every change undone")
-                                               : QStringLiteral("changes left: ") +
-                                                     ending.notUndone.join(QStringLiteral("; "))));
+                                              : QStringLiteral("changes left: ") +
+                                                    ending.notUndone.join(QStringLiteral("; "))));
     m_journal.reset();
     m_log.close();
     return ending;

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -44,7 +43,10 @@ public:
     // What really went wrong behind a message whose text the design fixes: to the log,
     // and to whoever else wants to know (an unattended run prints it).
     void noteCause(const QString& cause);
-    void setCauseHandler(std::function<void(const QString&)> handler) { m_causeHandler = std::move(handler); }
+    void setCauseHandler(std::function<void(const QString&)> handler)
+    {
+        m_causeHandler = std::move(handler);
+    }
 
     // Runs a step: its outcome goes to the log, and its failure to failures() or
     // extrasNotDone(), by its kind. True when it ended normally.

@@ -77,9 +77,10 @@ void killAllOutlook()
             return;
     }
     if (const std::optional<ProcessEntry> outlook = firstOutlook())
-        trace(QStringLiteral("Outlook (process %1) still runs after %2 rounds of ending it; given up")
-                  .arg(outlook->pid)
-                  .arg(KillAllOutlookRounds));
+        trace(
+            QStringLiteral("Outlook (process %1) still runs after %2 rounds of ending it; given up")
+                .arg(outlook->pid)
+                .arg(KillAllOutlookRounds));
 }
 
 void killProcessByName(const QString& name)
@@ -92,7 +93,8 @@ bool killProcess(qint64 pid, qint64 windowHandle)
     // The window system here offers no way from a window to the process that owns it,
     // so a window handle names no known process.
     if (windowHandle != 0) {
-        trace(QStringLiteral("window %1: no owning process is known; nothing ended").arg(windowHandle));
+        trace(QStringLiteral("window %1: no owning process is known; nothing ended")
+                  .arg(windowHandle));
         return false;
     }
     return terminateMachineProcess(pid);

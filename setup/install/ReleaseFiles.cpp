@@ -1,15 +1,16 @@
 #include "install/ReleaseFiles.h"
 
+#include "ReleaseDestination.h"
 #include "install/MachineFile.h"
 #include "machine/Machine.h"
-#include "ReleaseDestination.h"
 #include "xml/XmlDocument.h"
 
 #include <exception>
 
 namespace zrv::setup {
 
-QStringList releaseFileTargets(const QString& localCopy, const QString& language, const InstallTarget& target)
+QStringList releaseFileTargets(const QString& localCopy, const QString& language,
+                               const InstallTarget& target)
 {
     XmlDocument copy;
     try {
@@ -19,12 +20,12 @@ QStringList releaseFileTargets(const QString& localCopy, const QString& language
         return {};
     }
     // Section elements of the release, then their file entries.
-    const QString entries =
-        QStringLiteral("//setup/%1/%2/*/*").arg(language, target.typeVersion);
+    const QString entries = QStringLiteral("//setup/%1/%2/*/*").arg(language, target.typeVersion);
     QStringList targets;
     for (const XmlNode& entry : copy.selectNodes(entries))
-        targets.append(releaseDestination(entry.attribute(QStringLiteral("destination")), target.installPath) +
-                       entry.localName());
+        targets.append(
+            releaseDestination(entry.attribute(QStringLiteral("destination")), target.installPath) +
+            entry.localName());
     return targets;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "config/InstallTarget.h"
+
 #include <QString>
 #include <QStringList>
-
-#include "config/InstallTarget.h"
 
 namespace zrv::setup {
 
@@ -12,7 +12,8 @@ namespace zrv::setup {
 // target's typeVersion, its destination (placeholders replaced, the target's
 // installPath for "[APP_PATH]") followed by its name. Empty when the copy is missing or
 // unreadable.
-QStringList releaseFileTargets(const QString& localCopy, const QString& language, const InstallTarget& target);
+QStringList releaseFileTargets(const QString& localCopy, const QString& language,
+                               const InstallTarget& target);
 
 // The targets that hold no file on the machine.
 QStringList missingFiles(const QStringList& targets);

@@ -24,8 +24,9 @@ SetupStart failed(const QString& id, const QString& text)
 SetupStart startSetup(const QString& page)
 {
     if (!AdminTest())
-        return failed(page + QStringLiteral(".noRights"),
-                      QStringLiteral("Sorry, you don't have the rights to install this application."));
+        return failed(
+            page + QStringLiteral(".noRights"),
+            QStringLiteral("Sorry, you don't have the rights to install this application."));
     try {
         if (!acquireInstanceLock(QStringLiteral("SetupZI")))
             return {false, AlreadyRunning, {}};
@@ -38,7 +39,8 @@ SetupStart startSetup(const QString& page)
             return {true, 0, {}};
     } catch (const std::exception& e) {
         return failed(page + QStringLiteral(".journal"),
-                      QStringLiteral("Zorva Inside cannot be installed: %1").arg(QString::fromUtf8(e.what())));
+                      QStringLiteral("Zorva Inside cannot be installed: %1")
+                          .arg(QString::fromUtf8(e.what())));
     }
     return {true, 0, {recoveredNotice(installation.recoveryFailures())}};
 }

@@ -8,7 +8,7 @@ namespace zrv::setup {
 struct SetupStart
 {
     bool proceed = false;
-    int status = 0; // the program's exit status when it does not proceed
+    int status = 0;    // the program's exit status when it does not proceed
     Messages messages; // for the page to show, in order, whatever the end
 };
 

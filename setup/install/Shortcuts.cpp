@@ -10,9 +10,11 @@ namespace zrv::setup {
 
 QString iconFolder(const QString& installPath)
 {
-    const QString programFiles = Machine::current().environmentVariable(QStringLiteral("ProgramFiles"));
+    const QString programFiles =
+        Machine::current().environmentVariable(QStringLiteral("ProgramFiles"));
     QString folder = installPath;
-    return programFiles.isEmpty() ? folder : folder.replace(programFiles, QStringLiteral("%ProgramFiles%"));
+    return programFiles.isEmpty() ? folder
+                                  : folder.replace(programFiles, QStringLiteral("%ProgramFiles%"));
 }
 
 void writeShortcut(const QString& linkPath, const QString& target, const QString& iconLocation)

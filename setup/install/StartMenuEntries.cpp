@@ -19,8 +19,10 @@ void createStartMenuEntries(const WizardLanguage& words, const QString& installP
     const QString title = safeFileName(words.dictionaryText(QStringLiteral("SysTrayAppTitle")));
     const QString programs = specialFolderPath(2);
     // The Programs menu's Startup folder would run the uninstaller at every logon.
-    if (title.isEmpty() || programs.isEmpty() || title.compare(StartupFolder, Qt::CaseInsensitive) == 0) {
-        trace(QStringLiteral("no program group: title \"%1\", Programs menu \"%2\"").arg(title, programs));
+    if (title.isEmpty() || programs.isEmpty() ||
+        title.compare(StartupFolder, Qt::CaseInsensitive) == 0) {
+        trace(QStringLiteral("no program group: title \"%1\", Programs menu \"%2\"")
+                  .arg(title, programs));
         return;
     }
     const QString group = programs + title;
@@ -28,15 +30,18 @@ void createStartMenuEntries(const WizardLanguage& words, const QString& installP
         try {
             makeFolder(group);
         } catch (const std::exception& error) {
-            trace(QStringLiteral("program group %1: %2").arg(group, QString::fromUtf8(error.what())));
+            trace(
+                QStringLiteral("program group %1: %2").arg(group, QString::fromUtf8(error.what())));
             return;
         }
     }
     const QString icons = iconFolder(installPath);
-    writeShortcutOnce(group + QStringLiteral("\\uninstall.lnk"), installPath + QStringLiteral("uninstall.exe"),
+    writeShortcutOnce(group + QStringLiteral("\\uninstall.lnk"),
+                      installPath + QStringLiteral("uninstall.exe"),
                       icons + QStringLiteral("uninstall.ico, 0"));
     writeShortcutOnce(group + QLatin1Char('\\') + title + QStringLiteral(".lnk"),
-                      installPath + QStringLiteral("Zrv_SysTray.exe"), icons + QStringLiteral("zilive.ico, 0"));
+                      installPath + QStringLiteral("Zrv_SysTray.exe"),
+                      icons + QStringLiteral("zilive.ico, 0"));
 }
 
 } // namespace zrv::setup

@@ -9,6 +9,7 @@ namespace zrv::setup {
 
 // Starts the installed tray application, hidden. When it cannot be started, the
 // message that names its file, for the success page to show.
-std::optional<Message> startTrayApplication(const QString& installPath, const WizardLanguage& words);
+std::optional<Message> startTrayApplication(const QString& installPath,
+                                            const WizardLanguage& words);
 
 } // namespace zrv::setup

@@ -1,10 +1,10 @@
 #include "install/UpdateEngineSetup.h"
 
+#include "VersionEngineInterface.h"
 #include "com/ComRuntime.h"
 #include "com/ErrorInfo.h"
-#include "machine/Debug.h"
 #include "install/ComponentRegistration.h"
-#include "VersionEngineInterface.h"
+#include "machine/Debug.h"
 
 #include <exception>
 
@@ -20,7 +20,8 @@ QString runUpdateEngineSetup(qint64 registration, const ComPtr<IDispatch>& progr
     try {
         engine = ComRuntime::createInstance<_VersionEngine>(VersionEngineClass::CLSID);
     } catch (const std::exception& error) {
-        return QStringLiteral("The update engine could not be created: %1").arg(QString::fromUtf8(error.what()));
+        return QStringLiteral("The update engine could not be created: %1")
+            .arg(QString::fromUtf8(error.what()));
     }
     QString version = target.typeVersion;
     QString location = target.serveurHTTP;

@@ -2,10 +2,9 @@
 
 #include "com/ComInterfaces.h"
 #include "com/ComPtr.h"
+#include "config/InstallTarget.h"
 
 #include <QString>
-
-#include "config/InstallTarget.h"
 
 namespace zrv::setup {
 

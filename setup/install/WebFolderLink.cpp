@@ -1,9 +1,9 @@
 #include "install/WebFolderLink.h"
 
-#include "machine/Debug.h"
 #include "install/MachineFile.h"
 #include "install/ProgramResources.h"
 #include "machine/AnsiCodePage.h"
+#include "machine/Debug.h"
 #include "shell/ShellLinkFormat.h"
 
 #include <stdexcept>
@@ -88,7 +88,8 @@ bool writeWebFolderLink(const QString& linkPath, const QString& url, const QStri
     try {
         content = patchedTemplate(url, displayName, iconPath);
     } catch (const std::exception& error) {
-        trace(QStringLiteral("no web folder link %1: %2").arg(linkPath, QString::fromUtf8(error.what())));
+        trace(QStringLiteral("no web folder link %1: %2")
+                  .arg(linkPath, QString::fromUtf8(error.what())));
         return false;
     }
     if (!writeMachineFile(linkPath, content)) {
@@ -101,7 +102,8 @@ bool writeWebFolderLink(const QString& linkPath, const QString& url, const QStri
 bool writeDriveLink(const Account& account, const QString& installPath)
 {
     return writeWebFolderLink(installPath + QStringLiteral("myedrive.lnk"), onlineDriveUrl(account),
-                              QStringLiteral("my documents"), installPath + QStringLiteral("myDrive.ico"));
+                              QStringLiteral("my documents"),
+                              installPath + QStringLiteral("myDrive.ico"));
 }
 
 } // namespace zrv::setup

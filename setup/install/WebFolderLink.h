@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
-
 #include "config/Account.h"
+
+#include <QString>
 
 namespace zrv::setup {
 

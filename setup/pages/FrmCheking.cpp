@@ -1,9 +1,10 @@
 #include "pages/FrmCheking.h"
 
 #include "Artwork.h"
+#include "Twips.h"
+#include "VinkoButton.h"
 #include "browser/WebBrowser.h"
 #include "config/ServiceProfileSetting.h"
-#include "pages/Wizard.h"
 #include "pages/FrmChoice.h"
 #include "pages/FrmSelectLanguage.h"
 #include "pages/FrmType.h"
@@ -11,8 +12,7 @@
 #include "pages/Logo.h"
 #include "pages/NextButton.h"
 #include "pages/PageControls.h"
-#include "Twips.h"
-#include "VinkoButton.h"
+#include "pages/Wizard.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -74,9 +74,10 @@ int FrmCheking::tickIntervalMs()
 
 QString FrmCheking::progressDocument(const QString& pictureUrl)
 {
-    return QStringLiteral("<html><head></head><style> body{background-color:#c8e7ff}.boxblock{background-color:#fff}"
-                          "</style><body scroll='no'><img src='")
-           + pictureUrl + QStringLiteral("'/></body></html>");
+    return QStringLiteral("<html><head></head><style> "
+                          "body{background-color:#c8e7ff}.boxblock{background-color:#fff}"
+                          "</style><body scroll='no'><img src='") +
+           pictureUrl + QStringLiteral("'/></body></html>");
 }
 
 void FrmCheking::createControls()
@@ -128,7 +129,8 @@ void FrmCheking::loadTexts()
     showWord(m_words, m_title, QStringLiteral("CdRelease_2_title"));
     for (QLabel* caption : m_captions)
         showWord(m_words, caption, caption->objectName());
-    m_captions[1]->setText(m_captions[1]->text().replace(QLatin1String("rsquo;"), QLatin1String("'")));
+    m_captions[1]->setText(
+        m_captions[1]->text().replace(QLatin1String("rsquo;"), QLatin1String("'")));
     showWord(m_words, m_wait, QStringLiteral("CdRelease_2_wait"));
     showWord(m_words, m_next, QStringLiteral("btonNext"));
     showWord(m_words, m_back, QStringLiteral("btonBack"));
@@ -138,7 +140,8 @@ void FrmCheking::loadTexts()
 void FrmCheking::showProgress()
 {
     const QUrl picture(serviceProfile().progressImageUrl(m_target.platform));
-    m_browser->setHtml(progressDocument(picture.toString()), picture.resolved(QUrl(QStringLiteral("/"))));
+    m_browser->setHtml(progressDocument(picture.toString()),
+                       picture.resolved(QUrl(QStringLiteral("/"))));
 }
 
 void FrmCheking::closeEvent(QCloseEvent* event)

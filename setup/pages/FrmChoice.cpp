@@ -1,8 +1,9 @@
 #include "pages/FrmChoice.h"
 
+#include "Twips.h"
+#include "VinkoButton.h"
 #include "browser/WebBrowser.h"
 #include "config/ServiceProfileSetting.h"
-#include "pages/Wizard.h"
 #include "pages/FrmRegistration.h"
 #include "pages/FrmType.h"
 #include "pages/GuardedLoad.h"
@@ -10,9 +11,8 @@
 #include "pages/NextButton.h"
 #include "pages/PageControls.h"
 #include "pages/PageFlow.h"
+#include "pages/Wizard.h"
 #include "signup/StepsManager.h"
-#include "Twips.h"
-#include "VinkoButton.h"
 #include "vinkButtonYellow.h"
 
 #include <QFrame>
@@ -79,7 +79,8 @@ void FrmChoice::createControls()
     m_tips->setObjectName(QStringLiteral("CdRelease_3_tips"));
     m_tips->setWordWrap(true);
     auto* tipsLayout = new QVBoxLayout(tipsBox);
-    tipsLayout->setContentsMargins(twipsToPixels(180), twipsToPixels(90), twipsToPixels(180), twipsToPixels(90));
+    tipsLayout->setContentsMargins(twipsToPixels(180), twipsToPixels(90), twipsToPixels(180),
+                                   twipsToPixels(90));
     tipsLayout->addWidget(m_tips);
 
     m_back = new VinkoButton(this);
@@ -92,7 +93,8 @@ vinkButtonYellow* FrmChoice::offerButton(const char* name, const QString& regist
 {
     auto* button = new vinkButtonYellow(this);
     button->setObjectName(QLatin1String(name));
-    connect(button, &vinkButtonYellow::Click, this, [this, registrationType] { chooseOffer(registrationType); });
+    connect(button, &vinkButtonYellow::Click, this,
+            [this, registrationType] { chooseOffer(registrationType); });
     return button;
 }
 
@@ -108,7 +110,8 @@ void FrmChoice::loadTexts()
     vinkButtonYellow* const row[] = {m_free, m_max, m_personal};
     for (int i = 0; i < 3; ++i) {
         const int middle = BrowserFrame.left() + BrowserFrame.width() * (2 * i + 1) / 6;
-        row[i]->move(twipsToPixels(middle - row[i]->twipsWidth() / 2), twipsToPixels(OfferButtonsTop));
+        row[i]->move(twipsToPixels(middle - row[i]->twipsWidth() / 2),
+                     twipsToPixels(OfferButtonsTop));
     }
     m_trial->move(0, twipsToPixels(480));
     alignNextButton(*this, *m_trial);

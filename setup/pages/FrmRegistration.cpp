@@ -1,8 +1,11 @@
-#include "machine/Debug.h"
 #include "pages/FrmRegistration.h"
 
+#include "Twips.h"
+#include "VinkoBar.h"
+#include "VinkoButton.h"
 #include "browser/WebBrowser.h"
-#include "pages/Wizard.h"
+#include "config/SignUpCaptures.h"
+#include "machine/Debug.h"
 #include "pages/FrmChoice.h"
 #include "pages/FrmRegistrationOk.h"
 #include "pages/GuardedLoad.h"
@@ -10,13 +13,10 @@
 #include "pages/NextButton.h"
 #include "pages/PageControls.h"
 #include "pages/PageFlow.h"
+#include "pages/Wizard.h"
 #include "signup/SignupFields.h"
-#include "config/SignUpCaptures.h"
 #include "signup/StepsManager.h"
-#include "Twips.h"
 #include "ui/MessageBox.h"
-#include "VinkoBar.h"
-#include "VinkoButton.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -38,7 +38,8 @@ void FrmRegistration::setNavigationTimeoutMs(int milliseconds)
     navigationTimeoutMs = milliseconds;
 }
 
-FrmRegistration::FrmRegistration(Wizard& wizard) : Page(wizard, FormName, QSize(10170, 8925)), m_wizard(wizard)
+FrmRegistration::FrmRegistration(Wizard& wizard)
+    : Page(wizard, FormName, QSize(10170, 8925)), m_wizard(wizard)
 {
     createControls();
 }
@@ -85,14 +86,16 @@ void FrmRegistration::createControls()
     setPageColour(m_loadingPanel, Qt::white);
     placeTwips(m_loadingPanel, BrowserTwips);
     const int panelWidth = BrowserTwips.width();
-    m_loadingTitle = designLabel(m_loadingPanel, "CdRelease_loading", QRect(0, 2040, panelWidth, 600),
-                                 QStringLiteral("Loading in progress ..."));
+    m_loadingTitle =
+        designLabel(m_loadingPanel, "CdRelease_loading", QRect(0, 2040, panelWidth, 600),
+                    QStringLiteral("Loading in progress ..."));
     m_loadingTitle->setAlignment(Qt::AlignCenter);
     QFont titleFont = m_loadingTitle->font();
     titleFont.setPointSizeF(20.25);
     m_loadingTitle->setFont(titleFont);
     m_loadingTitle->setStyleSheet(QStringLiteral("color: #0a58a8;"));
-    m_wait = designLabel(m_loadingPanel, "CdRelease_2_wait", QRect(240, 2760, panelWidth - 480, 700), {});
+    m_wait = designLabel(m_loadingPanel, "CdRelease_2_wait",
+                         QRect(240, 2760, panelWidth - 480, 700), {});
     m_wait->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_wait->setWordWrap(true);
     setBoldFont(m_wait);
@@ -136,7 +139,8 @@ void FrmRegistration::applyTexts()
     showWord(m_words, m_wait, "CdRelease_2_wait");
     alignNextButton(*this, *m_buttonNext);
     // Beside Next, with a small gap: the two never overlap whatever their texts.
-    m_buttonBack->move(m_buttonNext->x() - m_buttonBack->width() - twipsToPixels(120), m_buttonNext->y());
+    m_buttonBack->move(m_buttonNext->x() - m_buttonBack->width() - twipsToPixels(120),
+                       m_buttonNext->y());
 }
 
 void FrmRegistration::browse()
@@ -208,7 +212,8 @@ void FrmRegistration::onDocumentComplete()
         if (!self || !self->steps())
             return;
         StepsManager& steps = *self->steps();
-        self->m_stepCounter->setText(stepText(steps.getSteps()) + QLatin1Char('/') + stepText(steps.totalSteps));
+        self->m_stepCounter->setText(stepText(steps.getSteps()) + QLatin1Char('/') +
+                                     stepText(steps.totalSteps));
         self->m_loadingPanel->hide();
         self->m_bar->hide();
         self->m_browser->show();
@@ -247,7 +252,8 @@ void FrmRegistration::onNavigationTimeout()
 
 void FrmRegistration::keyPressEvent(QKeyEvent* event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_buttonNext->isVisible()) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        m_buttonNext->isVisible()) {
         onNext();
         return;
     }
@@ -258,7 +264,8 @@ bool FrmRegistration::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_buttonNext->isVisible()) {
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            m_buttonNext->isVisible()) {
             onNext();
             return true;
         }
@@ -289,7 +296,8 @@ void FrmRegistration::onNext()
     update();
     dispButton(false, false);
     StepsManager* manager = steps();
-    const NextStepPlan plan = nextStepPlan(manager->getSteps(), manager->totalSteps, manager->getTypeRegistration());
+    const NextStepPlan plan =
+        nextStepPlan(manager->getSteps(), manager->totalSteps, manager->getTypeRegistration());
     // Each capture answers before the next one starts, and all before the page moves.
     QList<std::function<void(std::function<void()>)>> captures;
     for (const SignUpCapture what : plan.captures) {

@@ -3,7 +3,6 @@
 #include "pages/Page.h"
 
 #include <QPointer>
-
 #include <functional>
 
 class QFrame;
@@ -67,7 +66,8 @@ private:
     void onCancel();
     // Runs the captures one after the other, then `then`; nothing runs for a page
     // that has gone meanwhile.
-    void capture(QList<std::function<void(std::function<void()>)>> steps, std::function<void()> then);
+    void capture(QList<std::function<void(std::function<void()>)>> steps,
+                 std::function<void()> then);
     void showLoading(bool loading);
     void submitFailed();
     void leaveToOfferPage();

@@ -1,12 +1,12 @@
-#include "pages/Wizard.h"
 #include "pages/FrmRegistrationOk.h"
 
+#include "VinkoButton.h"
+#include "VinkoOption.h"
 #include "pages/FrmWelcome.h"
 #include "pages/GuardedLoad.h"
 #include "pages/PageControls.h"
 #include "pages/PageFlow.h"
-#include "VinkoButton.h"
-#include "VinkoOption.h"
+#include "pages/Wizard.h"
 
 #include <QLabel>
 
@@ -23,7 +23,8 @@ constexpr int ButtonTop = 6480;
 
 } // namespace
 
-FrmRegistrationOk::FrmRegistrationOk(Wizard& wizard) : Page(wizard, QStringLiteral("frm_RegistrationOk"), QSize(10140, 7185))
+FrmRegistrationOk::FrmRegistrationOk(Wizard& wizard)
+    : Page(wizard, QStringLiteral("frm_RegistrationOk"), QSize(10140, 7185))
 {
     createControls();
     showBrandLogo(m_words, m_logo);
@@ -47,7 +48,8 @@ void FrmRegistrationOk::createControls()
                                 QStringLiteral("Your new mail account has been created."));
     m_description->setWordWrap(true);
 
-    const QString designTexts[] = {QStringLiteral("Install now"), QStringLiteral("Finish without installing")};
+    const QString designTexts[] = {QStringLiteral("Install now"),
+                                   QStringLiteral("Finish without installing")};
     for (int i = 0; i < int(m_options.size()); ++i) {
         auto* option = new VinkoOption(this);
         option->setObjectName(QStringLiteral("VinkoOption1"));
@@ -67,7 +69,8 @@ void FrmRegistrationOk::createControls()
         m_optionLabels[i] = label;
     }
 
-    m_continue = designButton<VinkoButton>(this, "VinkoButton1", QPoint(0, ButtonTop), QStringLiteral("Continue"));
+    m_continue = designButton<VinkoButton>(this, "VinkoButton1", QPoint(0, ButtonTop),
+                                           QStringLiteral("Continue"));
     connect(m_continue, &VinkoButton::Click, this, &FrmRegistrationOk::onContinue);
 }
 

@@ -9,7 +9,7 @@ class QLabel;
 namespace zrv {
 class VinkoButton;
 class VinkoOption;
-}
+} // namespace zrv
 
 namespace zrv::setup {
 

@@ -1,7 +1,12 @@
-#include "pages/Wizard.h"
 #include "pages/FrmSetup.h"
 
 #include "Artwork.h"
+#include "Picture.h"
+#include "Twips.h"
+#include "VinkoBar.h"
+#include "VinkoBull.h"
+#include "VinkoButton.h"
+#include "VinkoOption.h"
 #include "com/QObjectDispatch.h"
 #include "install/InstallRun.h"
 #include "install/Installation.h"
@@ -14,14 +19,9 @@
 #include "pages/NextButton.h"
 #include "pages/PageControls.h"
 #include "pages/ShowMessage.h"
-#include "Picture.h"
-#include "Twips.h"
+#include "pages/Wizard.h"
 #include "ui/ApplicationThread.h"
 #include "ui/MessageBox.h"
-#include "VinkoBar.h"
-#include "VinkoBull.h"
-#include "VinkoButton.h"
-#include "VinkoOption.h"
 #include "widgets/FolderChooser.h"
 
 #include <QCloseEvent>
@@ -81,7 +81,7 @@ Picture* boxPicture(QWidget* page, const char* name, const QPixmap& image, int t
     return picture;
 }
 
-template<class Control> void setIndex(Control* control, int index)
+template <class Control> void setIndex(Control* control, int index)
 {
     control->setProperty("Index", index);
 }
@@ -143,7 +143,8 @@ void FrmSetup::load()
 void FrmSetup::createControls()
 {
     setWindowTitle(QStringLiteral("Set up"));
-    m_info = designLabel(this, "SetupLabelInfo", InfoTwips, QStringLiteral("Choose what to install."));
+    m_info =
+        designLabel(this, "SetupLabelInfo", InfoTwips, QStringLiteral("Choose what to install."));
     m_info->setWordWrap(true);
     createOptions();
     createFolderChoice();
@@ -155,9 +156,12 @@ void FrmSetup::createControls()
 
     // Back and Install now take their places beside the right edge once their texts are known.
     const int top = m_steps.buttonTop();
-    m_btonCancel = designButton<VinkoButton>(this, "btonCancel", QPoint(Margin, top), QStringLiteral("Cancel"));
-    m_btonBack = designButton<VinkoButton>(this, "btonBack", QPoint(0, top), QStringLiteral("Back"));
-    m_btonInstallNow = designButton<VinkoButton>(this, "btonInstallNow", QPoint(0, top), QStringLiteral("Install now"));
+    m_btonCancel = designButton<VinkoButton>(this, "btonCancel", QPoint(Margin, top),
+                                             QStringLiteral("Cancel"));
+    m_btonBack =
+        designButton<VinkoButton>(this, "btonBack", QPoint(0, top), QStringLiteral("Back"));
+    m_btonInstallNow = designButton<VinkoButton>(this, "btonInstallNow", QPoint(0, top),
+                                                 QStringLiteral("Install now"));
     connect(m_btonCancel, &VinkoButton::Click, this, [this] {
         if (m_run)
             askToCancel();
@@ -173,16 +177,19 @@ void FrmSetup::createControls()
     m_bubble->hide();
     connect(m_bubble, &VinkoBull::Click, m_bubble, &QWidget::hide);
     setMouseTracking(true);
-    if (auto* background = findChild<QWidget*>(QStringLiteral("Image1"), Qt::FindDirectChildrenOnly))
+    if (auto* background =
+            findChild<QWidget*>(QStringLiteral("Image1"), Qt::FindDirectChildrenOnly))
         background->setMouseTracking(true);
 }
 
 void FrmSetup::createOptions()
 {
-    const char* designCaptions[] = {"Zorva Inside", "Outlook Express account", "Office Outlook toolbar"};
+    const char* designCaptions[] = {"Zorva Inside", "Outlook Express account",
+                                    "Office Outlook toolbar"};
     for (int i = 0; i < 3; ++i) {
         const int top = OptionTops[i] - LabelAboveBox;
-        m_captions[i] = designLabel(this, "SetupCaptionOption", QRect(LabelLeft, top, CaptionWidth, LabelHeight),
+        m_captions[i] = designLabel(this, "SetupCaptionOption",
+                                    QRect(LabelLeft, top, CaptionWidth, LabelHeight),
                                     QString::fromLatin1(designCaptions[i]));
         setIndex(m_captions[i], i);
 
@@ -207,7 +214,8 @@ void FrmSetup::createOptions()
         option->setObjectName(QLatin1String(optionNames[row]));
         option->move(twipsToPixels(BoxLeft), twipsToPixels(OptionTops[row + 1]));
         m_paidOptions[row] = option;
-        m_paidOptionsDisabled[row] = boxPicture(this, "imgOptsetup2disable", greyed, OptionTops[row + 1]);
+        m_paidOptionsDisabled[row] =
+            boxPicture(this, "imgOptsetup2disable", greyed, OptionTops[row + 1]);
         setIndex(m_paidOptionsDisabled[row], row);
         m_paidOptionsDisabled[row]->hide();
     }
@@ -215,10 +223,12 @@ void FrmSetup::createOptions()
 
 void FrmSetup::createFolderChoice()
 {
-    m_questions[0] = designLabel(this, "SetupLabelQuestion", QRect(Margin, QuestionTop, 0, LabelHeight),
-                                 QStringLiteral("Where do you want to install?"));
-    m_questions[1] = designLabel(this, "SetupLabelQuestion", QRect(Margin, QuestionTop, 0, LabelHeight),
-                                 QStringLiteral("   Choose a folder."));
+    m_questions[0] =
+        designLabel(this, "SetupLabelQuestion", QRect(Margin, QuestionTop, 0, LabelHeight),
+                    QStringLiteral("Where do you want to install?"));
+    m_questions[1] =
+        designLabel(this, "SetupLabelQuestion", QRect(Margin, QuestionTop, 0, LabelHeight),
+                    QStringLiteral("   Choose a folder."));
     for (int i = 0; i < 2; ++i) {
         setBoldFont(m_questions[i]);
         setIndex(m_questions[i], i);
@@ -233,9 +243,10 @@ void FrmSetup::createFolderChoice()
         connect(option, &VinkoOption::Click, this, [this, i] { onFolderOptionClicked(i); });
         m_folderOptions[i] = option;
 
-        m_folderLabels[i] = designLabel(this, "SetupChoosePath",
-                                        QRect(LabelLeft, FolderTops[i] - LabelAboveBox, 0, LabelHeight),
-                                        QString::fromLatin1(designTexts[i]));
+        m_folderLabels[i] =
+            designLabel(this, "SetupChoosePath",
+                        QRect(LabelLeft, FolderTops[i] - LabelAboveBox, 0, LabelHeight),
+                        QString::fromLatin1(designTexts[i]));
         setIndex(m_folderLabels[i], i);
     }
 
@@ -246,9 +257,9 @@ void FrmSetup::createFolderChoice()
     m_folder->setFocusPolicy(Qt::NoFocus);
     placeTwips(m_folder, QRect(QPoint(0, FolderTops[1] - LabelAboveBox), FolderTwips));
 
-    m_btonBrowse = designButton<VinkoButton>(this, "btonBrowse",
-                                             QPoint(0, FolderTops[1] - LabelAboveBox - ButtonAboveBox / 2),
-                                             QStringLiteral("..."));
+    m_btonBrowse = designButton<VinkoButton>(
+        this, "btonBrowse", QPoint(0, FolderTops[1] - LabelAboveBox - ButtonAboveBox / 2),
+        QStringLiteral("..."));
     m_btonBrowse->hide();
     connect(m_btonBrowse, &VinkoButton::Click, this, &FrmSetup::onBrowse);
 }
@@ -281,8 +292,10 @@ void FrmSetup::layOut()
     const QLabel* first = m_questions[0];
     m_questions[1]->move(first->x() + first->width() + twipsToPixels(QuestionGap), first->y());
     const QLabel* ownFolder = m_folderLabels[1];
-    m_folder->move(ownFolder->x() + ownFolder->width() + twipsToPixels(BesideFolderLabel), m_folder->y());
-    m_btonBrowse->move(m_folder->x() + m_folder->width() + twipsToPixels(BesideFolderLabel), m_btonBrowse->y());
+    m_folder->move(ownFolder->x() + ownFolder->width() + twipsToPixels(BesideFolderLabel),
+                   m_folder->y());
+    m_btonBrowse->move(m_folder->x() + m_folder->width() + twipsToPixels(BesideFolderLabel),
+                       m_btonBrowse->y());
 
     const int installNowLeft = alignNextButton(*this, *m_btonInstallNow, InstallNowMargin);
     alignBeforeNext(*m_btonBack, installNowLeft, BackBeforeInstallNow);
@@ -348,7 +361,8 @@ void FrmSetup::installNow()
     const InstallOptions options{m_paidOptions[0]->value(), m_paidOptions[1]->value()};
     const InstallParts parts{m_wizard.account, m_wizard.language, m_wizard.target, showMessage};
     m_run = new InstallThread(
-        [this, parentFolder, options, parts, bar = QObjectDispatch::wrap(m_bar)](const RunCancellation& cancellation) {
+        [this, parentFolder, options, parts,
+         bar = QObjectDispatch::wrap(m_bar)](const RunCancellation& cancellation) {
             SuccessPageMailClients successPage(m_flow);
             return runInstallation(parentFolder, bar, options, successPage, parts, cancellation);
         },
@@ -363,10 +377,11 @@ void FrmSetup::askToCancel()
         return;
     m_askingToCancel = true;
     const QPointer<FrmSetup> self(this);
-    const int answer = msgBox(QStringLiteral("Do you want to stop the installation? Everything it has changed on "
-                                             "this computer will be undone."),
-                              MsgBox::YesNo | MsgBox::Question | MsgBox::DefaultButton2,
-                              QStringLiteral("Zorva Inside"), QStringLiteral("frmSetup.cancelInstall"));
+    const int answer =
+        msgBox(QStringLiteral("Do you want to stop the installation? Everything it has changed on "
+                              "this computer will be undone."),
+               MsgBox::YesNo | MsgBox::Question | MsgBox::DefaultButton2,
+               QStringLiteral("Zorva Inside"), QStringLiteral("frmSetup.cancelInstall"));
     if (!self)
         return;
     m_askingToCancel = false;
@@ -413,10 +428,10 @@ void FrmSetup::showRunLayout()
 {
     m_bar->show();
     for (QWidget* control : std::initializer_list<QWidget*>{
-             m_questions[0], m_questions[1], m_folderLabels[0], m_folderLabels[1], m_folderOptions[0],
-             m_folderOptions[1], m_folder, m_btonBrowse, m_btonBack, m_btonInstallNow,
-             m_alwaysInstalled, m_paidOptions[0], m_paidOptions[1], m_paidOptionsDisabled[0],
-             m_paidOptionsDisabled[1]})
+             m_questions[0], m_questions[1], m_folderLabels[0], m_folderLabels[1],
+             m_folderOptions[0], m_folderOptions[1], m_folder, m_btonBrowse, m_btonBack,
+             m_btonInstallNow, m_alwaysInstalled, m_paidOptions[0], m_paidOptions[1],
+             m_paidOptionsDisabled[0], m_paidOptionsDisabled[1]})
         control->hide();
     // Of the options that need a paying account, only those chosen stay listed.
     for (int row = 0; row < 2; ++row) {

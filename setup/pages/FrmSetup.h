@@ -14,7 +14,7 @@ class VinkoBar;
 class VinkoBull;
 class VinkoButton;
 class VinkoOption;
-}
+} // namespace zrv
 
 namespace zrv::setup {
 

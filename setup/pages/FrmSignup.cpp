@@ -1,18 +1,18 @@
 #include "pages/FrmSignup.h"
 
-#include "pages/Wizard.h"
+#include "Twips.h"
+#include "VinkoButton.h"
 #include "config/AccountSignIn.h"
 #include "pages/FrmSetup.h"
 #include "pages/FrmSuccess.h"
 #include "pages/GuardedLoad.h"
 #include "pages/NextButton.h"
 #include "pages/PageControls.h"
-#include "pages/ShowMessage.h"
 #include "pages/PageFlow.h"
+#include "pages/ShowMessage.h"
 #include "pages/SignupLimits.h"
+#include "pages/Wizard.h"
 #include "signup/StepsManager.h"
-#include "Twips.h"
-#include "VinkoButton.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -54,25 +54,29 @@ FrmSignup::FrmSignup(Wizard& wizard)
 void FrmSignup::createControls()
 {
     setWindowTitle(QStringLiteral("Set up"));
-    m_info = designLabel(this, "SignupInfo", QRect(Margin, 1300, TextWidth, 600),
-                         QStringLiteral("Enter the e-mail address and the password of your account."));
+    m_info =
+        designLabel(this, "SignupInfo", QRect(Margin, 1300, TextWidth, 600),
+                    QStringLiteral("Enter the e-mail address and the password of your account."));
     m_info->setWordWrap(true);
     QFont small = m_info->font();
     small.setPointSizeF(9);
     m_info->setFont(small);
-    m_email = designLabel(this, "Lbl_email", QRect(Margin, 2060, FieldLeft - Margin, 285), QStringLiteral("E-mail"));
+    m_email = designLabel(this, "Lbl_email", QRect(Margin, 2060, FieldLeft - Margin, 285),
+                          QStringLiteral("E-mail"));
     m_text1 = textBox(this, "Text1", QRect(FieldLeft, 2000, FieldWidth, 330), AddressMaxLength);
-    m_password =
-        designLabel(this, "lbl_password", QRect(Margin, 2540, FieldLeft - Margin, 285), QStringLiteral("Password"));
+    m_password = designLabel(this, "lbl_password", QRect(Margin, 2540, FieldLeft - Margin, 285),
+                             QStringLiteral("Password"));
     m_text2 = textBox(this, "Text2", QRect(FieldLeft, 2480, FieldWidth, 330), PasswordMaxLength);
     m_text2->setEchoMode(QLineEdit::Password);
     m_secure = designLabel(this, "SignupSecure", QRect(Margin, 3000, TextWidth, 500), QString());
     setTextColour(m_secure, Qt::red);
     m_secure->setWordWrap(true);
-    m_tips = designLabel(this, "signup_tips", QRect(Margin + 200, 3600, TextWidth - 200, 500), QString());
+    m_tips = designLabel(this, "signup_tips", QRect(Margin + 200, 3600, TextWidth - 200, 500),
+                         QString());
     m_tips->setWordWrap(true);
     setTextColour(m_tips, TipsBlue);
-    const QRect markPlaces[] = {QRect(FieldLeft + FieldWidth + 60, 2040, 200, 285), QRect(Margin, 3600, 200, 285)};
+    const QRect markPlaces[] = {QRect(FieldLeft + FieldWidth + 60, 2040, 200, 285),
+                                QRect(Margin, 3600, 200, 285)};
     for (int i = 0; i < 2; ++i) {
         m_marks[i] = designLabel(this, "Label1", markPlaces[i], QStringLiteral("*"));
         setTextColour(m_marks[i], Qt::red);
@@ -80,9 +84,12 @@ void FrmSignup::createControls()
     }
 
     const int top = m_steps.buttonTop();
-    m_btonCancel = designButton<VinkoButton>(this, "btonCancel", QPoint(Margin, top), QStringLiteral("Cancel"));
-    m_btonNext = designButton<VinkoButton>(this, "btonNext", QPoint(0, top), QStringLiteral("Next"));
-    connect(m_btonCancel, &VinkoButton::Click, this, [this] { m_flow.endProgram(PageFlow::Cancelled); });
+    m_btonCancel = designButton<VinkoButton>(this, "btonCancel", QPoint(Margin, top),
+                                             QStringLiteral("Cancel"));
+    m_btonNext =
+        designButton<VinkoButton>(this, "btonNext", QPoint(0, top), QStringLiteral("Next"));
+    connect(m_btonCancel, &VinkoButton::Click, this,
+            [this] { m_flow.endProgram(PageFlow::Cancelled); });
     connect(m_btonNext, &VinkoButton::Click, this, &FrmSignup::onNext);
     connect(m_text2, &QLineEdit::returnPressed, this, &FrmSignup::onNext);
     setTabOrder(m_text1, m_text2);
@@ -123,7 +130,8 @@ void FrmSignup::layOut()
 
 void FrmSignup::setButtonsEnabled(bool enabled)
 {
-    for (QWidget* control : std::initializer_list<QWidget*>{m_btonNext, m_btonCancel, m_text1, m_text2})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_btonNext, m_btonCancel, m_text1, m_text2})
         control->setEnabled(enabled);
 }
 
@@ -141,8 +149,8 @@ void FrmSignup::onNext()
 
 bool FrmSignup::signUp()
 {
-    const SignInResult result =
-        signIn(m_text1->text(), m_text2->text(), m_wizard.account, m_wizard.language, m_wizard.target, objectName());
+    const SignInResult result = signIn(m_text1->text(), m_text2->text(), m_wizard.account,
+                                       m_wizard.language, m_wizard.target, objectName());
     showMessages(result.messages);
     if (result.end == SignInResult::End::Stay)
         return false;

@@ -1,28 +1,27 @@
-#include "machine/Debug.h"
 #include "pages/FrmSuccess.h"
 
-#include "pages/Wizard.h"
+#include "Twips.h"
+#include "VinkoButton.h"
+#include "VinkoOption.h"
 #include "install/DesktopShortcuts.h"
-#include "pages/GreyedOption.h"
 #include "install/GuardedStep.h"
 #include "install/InstallNotices.h"
 #include "install/TrayApplication.h"
+#include "machine/Debug.h"
+#include "pages/GreyedOption.h"
 #include "pages/GuardedLoad.h"
-#include "pages/ShowMessage.h"
 #include "pages/HotSpot.h"
 #include "pages/NextButton.h"
 #include "pages/PageControls.h"
 #include "pages/PageFlow.h"
-#include "ui/MessageBox.h"
+#include "pages/ShowMessage.h"
+#include "pages/Wizard.h"
 #include "process/Processes.h"
+#include "ui/MessageBox.h"
 #include "widgets/ShellOpen.h"
-#include "Twips.h"
-#include "VinkoButton.h"
-#include "VinkoOption.h"
 
 #include <QComboBox>
 #include <QLabel>
-
 #include <functional>
 
 namespace zrv::setup {
@@ -44,7 +43,8 @@ constexpr int HelpSignWidth = 180;
 } // namespace
 
 FrmSuccess::FrmSuccess(Wizard& wizard)
-    : Page(wizard, FormName, QSize(7125, 6270)), m_wizard(wizard), m_steps(*this, m_words, WizardStep::Success)
+    : Page(wizard, FormName, QSize(7125, 6270)), m_wizard(wizard),
+      m_steps(*this, m_words, WizardStep::Success)
 {
     createControls();
     m_trayShortcut->setValue(true);
@@ -59,25 +59,28 @@ void FrmSuccess::createControls()
 {
     setWindowTitle(QStringLiteral("Success"));
     const int width = twipsWidth() - 2 * Margin;
-    m_congratulations = designLabel(this, "SucessFullCongratulations", QRect(Margin, 1260, width, 420),
-                                    QStringLiteral("Congratulations!"));
+    m_congratulations =
+        designLabel(this, "SucessFullCongratulations", QRect(Margin, 1260, width, 420),
+                    QStringLiteral("Congratulations!"));
     setBoldFont(m_congratulations, 14.25);
     m_info = designLabel(this, "SucessFullInfo", QRect(Margin, 1800, width, 300),
                          QStringLiteral("The installation is complete."));
     m_info->setWordWrap(true);
 
-    createOption(m_trayShortcut, m_trayShortcutLabel, "checkZorvaLive", "SetupLabelShorcutZiLive", TrayOptionTop,
-                 QStringLiteral("Put Zorva Inside on the desktop"));
-    createOption(m_driveShortcut, m_driveShortcutLabel, "checkEdrive", "SetupLabelShorcutEdrive", DriveOptionTop,
-                 QStringLiteral("Put my online drive on the desktop"));
-    m_driveNotOffered = greyedOption(this, "imgOptEdriveDisable", QPoint(OptionLeft, DriveOptionTop));
+    createOption(m_trayShortcut, m_trayShortcutLabel, "checkZorvaLive", "SetupLabelShorcutZiLive",
+                 TrayOptionTop, QStringLiteral("Put Zorva Inside on the desktop"));
+    createOption(m_driveShortcut, m_driveShortcutLabel, "checkEdrive", "SetupLabelShorcutEdrive",
+                 DriveOptionTop, QStringLiteral("Put my online drive on the desktop"));
+    m_driveNotOffered =
+        greyedOption(this, "imgOptEdriveDisable", QPoint(OptionLeft, DriveOptionTop));
 
     m_mailClients = new QComboBox(this);
     m_mailClients->setObjectName(QStringLiteral("Combo1"));
     m_mailClients->addItems({QStringLiteral("Outlook Express"), QStringLiteral("Office Outlook")});
     placeTwips(m_mailClients, MailClientsTwips);
 
-    designLabel(this, "lbHelpSign", QRect(Margin, HelpTop, HelpSignWidth, 300), QStringLiteral("\u00bb"));
+    designLabel(this, "lbHelpSign", QRect(Margin, HelpTop, HelpSignWidth, 300),
+                QStringLiteral("\u00bb"));
     m_help = new HotSpot(QStringLiteral("Help"), this);
     m_help->setObjectName(QStringLiteral("lbHelp"));
     m_help->setTextFormat(Qt::PlainText);
@@ -90,21 +93,23 @@ void FrmSuccess::createControls()
 
     // The right-hand button takes its place beside the right edge once its text is known.
     const int top = m_steps.buttonTop();
-    m_btonLater = designButton<VinkoButton>(this, "btonLater", QPoint(Margin, top), QStringLiteral("Later"));
-    m_btonRestartNow =
-        designButton<VinkoButton>(this, "btonRestartNow", QPoint(0, top), QStringLiteral("Restart Now"));
+    m_btonLater =
+        designButton<VinkoButton>(this, "btonLater", QPoint(Margin, top), QStringLiteral("Later"));
+    m_btonRestartNow = designButton<VinkoButton>(this, "btonRestartNow", QPoint(0, top),
+                                                 QStringLiteral("Restart Now"));
     connect(m_btonLater, &VinkoButton::Click, this, [this] { finish(false); });
     connect(m_btonRestartNow, &VinkoButton::Click, this, [this] { finish(true); });
 }
 
-void FrmSuccess::createOption(VinkoOption*& option, QLabel*& label, const char* optionName, const char* labelName,
-                              int top, const QString& designText)
+void FrmSuccess::createOption(VinkoOption*& option, QLabel*& label, const char* optionName,
+                              const char* labelName, int top, const QString& designText)
 {
     option = new VinkoOption(this);
     option->setObjectName(QLatin1String(optionName));
     option->move(twipsToPixels(OptionLeft), twipsToPixels(top));
     label = designLabel(this, labelName,
-                        QRect(OptionLabelLeft, top - LabelAboveOption, twipsWidth() - OptionLabelLeft - Margin, 300),
+                        QRect(OptionLabelLeft, top - LabelAboveOption,
+                              twipsWidth() - OptionLabelLeft - Margin, 300),
                         designText);
 }
 
@@ -150,14 +155,17 @@ void FrmSuccess::finish(bool openMailClient)
 {
     if (const auto notStarted = startTrayApplication(m_wizard.target.installPath, m_words))
         showMessage(*notStarted);
-    runGuarded(QStringLiteral("desktop shortcuts"),
-               [this] {
-                   createDesktopShortcuts(m_trayShortcut->value(), m_driveShortcut->value(), m_wizard.account,
-                                          m_wizard.language, m_wizard.target.installPath);
-               },
-               StepKind::Extra);
+    runGuarded(
+        QStringLiteral("desktop shortcuts"),
+        [this] {
+            createDesktopShortcuts(m_trayShortcut->value(), m_driveShortcut->value(),
+                                   m_wizard.account, m_wizard.language,
+                                   m_wizard.target.installPath);
+        },
+        StepKind::Extra);
     if (openMailClient)
-        runGuarded(QStringLiteral("mail client"), [this] { openChosenMailClient(); }, StepKind::Cosmetic);
+        runGuarded(
+            QStringLiteral("mail client"), [this] { openChosenMailClient(); }, StepKind::Cosmetic);
     tellExtrasNotDone();
     m_flow.endProgram(PageFlow::Finished);
 }
@@ -167,15 +175,18 @@ void FrmSuccess::openChosenMailClient()
     if (m_mailClients->isHidden() || m_wizard.account.payingOption == 0)
         return;
     const bool officeOutlook = m_mailClients->currentIndex() == int(MailClient::OfficeOutlook);
-    shellOpen(officeOutlook ? QStringLiteral("outlook.exe") : QStringLiteral("msimn"), QStringLiteral(" -v"),
-              WindowStyle::MaximizedFocus);
+    shellOpen(officeOutlook ? QStringLiteral("outlook.exe") : QStringLiteral("msimn"),
+              QStringLiteral(" -v"), WindowStyle::MaximizedFocus);
 }
 
 void FrmSuccess::openHelp()
 {
     runGuarded(
         QStringLiteral("help"),
-        [this] { shellOpen(m_words.dictionaryText(QStringLiteral("lblHelpLink")), QString(), WindowStyle::NormalFocus); },
+        [this] {
+            shellOpen(m_words.dictionaryText(QStringLiteral("lblHelpLink")), QString(),
+                      WindowStyle::NormalFocus);
+        },
         StepKind::Cosmetic);
 }
 

@@ -9,7 +9,7 @@ class QLabel;
 namespace zrv {
 class VinkoButton;
 class VinkoOption;
-}
+} // namespace zrv
 
 namespace zrv::setup {
 
@@ -40,8 +40,8 @@ public:
 
 private:
     void createControls();
-    void createOption(VinkoOption*& option, QLabel*& label, const char* optionName, const char* labelName,
-                      int top, const QString& designText);
+    void createOption(VinkoOption*& option, QLabel*& label, const char* optionName,
+                      const char* labelName, int top, const QString& designText);
     void loadTexts();
     void layOut();
     void finish(bool openMailClient);

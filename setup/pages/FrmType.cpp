@@ -1,14 +1,14 @@
-#include "pages/Wizard.h"
 #include "pages/FrmType.h"
 
+#include "VinkoButton.h"
 #include "pages/FrmCheking.h"
 #include "pages/FrmChoice.h"
 #include "pages/FrmWelcome.h"
 #include "pages/GuardedLoad.h"
 #include "pages/PageControls.h"
 #include "pages/PageFlow.h"
+#include "pages/Wizard.h"
 #include "vinkButtonYellow.h"
-#include "VinkoButton.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -28,12 +28,13 @@ struct Choice
     vinkButtonYellow* button;
 };
 
-Choice choice(QWidget* page, int left, const char* heading, const char* description, const char* button,
-              const QString& headingText, const QString& descriptionText)
+Choice choice(QWidget* page, int left, const char* heading, const char* description,
+              const char* button, const QString& headingText, const QString& descriptionText)
 {
     Choice made{designLabel(page, heading, QRect(left, 2040, HalfWidth, 480), headingText),
                 designLabel(page, description, QRect(left, 2580, HalfWidth, 1740), descriptionText),
-                designButton<vinkButtonYellow>(page, button, QPoint(left, 4500), QStringLiteral("Click here"))};
+                designButton<vinkButtonYellow>(page, button, QPoint(left, 4500),
+                                               QStringLiteral("Click here"))};
     made.heading->setWordWrap(true);
     setBoldFont(made.heading, 10);
     made.description->setWordWrap(true);
@@ -59,12 +60,13 @@ void FrmType::createControls()
                           QStringLiteral("Do you already have an account?"));
     setBoldFont(m_title, 12);
 
-    const Choice newAccount = choice(this, Margin, "CdRelease_3_case1", "CdRelease_3_descCase1", "ButtonInstallZI",
-                                     QStringLiteral("No, I want a new account"),
+    const Choice newAccount = choice(this, Margin, "CdRelease_3_case1", "CdRelease_3_descCase1",
+                                     "ButtonInstallZI", QStringLiteral("No, I want a new account"),
                                      QStringLiteral("Sign up for a new mail account."));
-    const Choice existingAccount = choice(this, RightHalf, "CdRelease_3_case2", "CdRelease_3_descCase2",
-                                          "buttonRegister", QStringLiteral("Yes, I already have an account"),
-                                          QStringLiteral("Use the account you already have."));
+    const Choice existingAccount =
+        choice(this, RightHalf, "CdRelease_3_case2", "CdRelease_3_descCase2", "buttonRegister",
+               QStringLiteral("Yes, I already have an account"),
+               QStringLiteral("Use the account you already have."));
     m_case1 = newAccount.heading;
     m_descCase1 = newAccount.description;
     m_buttonInstallZI = newAccount.button;
@@ -78,7 +80,8 @@ void FrmType::createControls()
     line->setFrameShadow(QFrame::Sunken);
     placeTwips(line, QRect(5010, 2040, 60, 3060));
 
-    m_back = designButton<VinkoButton>(this, "VinkoButton2", QPoint(Margin, 6480), QStringLiteral("Back"));
+    m_back = designButton<VinkoButton>(this, "VinkoButton2", QPoint(Margin, 6480),
+                                       QStringLiteral("Back"));
 
     connect(m_buttonInstallZI, &vinkButtonYellow::Click, this, &FrmType::onNewAccount);
     connect(m_buttonRegister, &vinkButtonYellow::Click, this, &FrmType::onExistingAccount);

@@ -7,7 +7,7 @@ class QLabel;
 namespace zrv {
 class VinkoButton;
 class vinkButtonYellow;
-}
+} // namespace zrv
 
 namespace zrv::setup {
 

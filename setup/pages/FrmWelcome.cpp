@@ -1,16 +1,16 @@
-#include "machine/Debug.h"
 #include "pages/FrmWelcome.h"
 
-#include "pages/Wizard.h"
+#include "VinkoButton.h"
 #include "install/MailClientShutdown.h"
 #include "install/TracedCall.h"
+#include "machine/Debug.h"
 #include "pages/FrmSignup.h"
 #include "pages/FrmType.h"
 #include "pages/GuardedLoad.h"
 #include "pages/NextButton.h"
 #include "pages/PageControls.h"
 #include "pages/PageFlow.h"
-#include "VinkoButton.h"
+#include "pages/Wizard.h"
 
 #include <QLabel>
 
@@ -24,7 +24,8 @@ constexpr int BackBeforeNext = 30;
 } // namespace
 
 FrmWelcome::FrmWelcome(Wizard& wizard)
-    : Page(wizard, QStringLiteral("FrmWelcome"), QSize(7185, 6375)), m_steps(*this, m_words, WizardStep::Welcome)
+    : Page(wizard, QStringLiteral("FrmWelcome"), QSize(7185, 6375)),
+      m_steps(*this, m_words, WizardStep::Welcome)
 {
     createControls();
 }
@@ -42,19 +43,26 @@ void FrmWelcome::createControls()
 {
     setWindowTitle(QStringLiteral("Welcome"));
     const int width = twipsWidth() - 2 * Margin;
-    m_dear = designLabel(this, "LblWelcomeDear", QRect(Margin, 1380, width, 300), QStringLiteral("Hello,"));
+    m_dear = designLabel(this, "LblWelcomeDear", QRect(Margin, 1380, width, 300),
+                         QStringLiteral("Hello,"));
     setBoldFont(m_dear);
-    m_info = designLabel(this, "LblWelcomeInfo", QRect(Margin, 1800, width, 300),
-                         QStringLiteral("Enter the e-mail address and the password of your account on the next page."));
+    m_info = designLabel(
+        this, "LblWelcomeInfo", QRect(Margin, 1800, width, 300),
+        QStringLiteral(
+            "Enter the e-mail address and the password of your account on the next page."));
     m_info->setWordWrap(true);
 
     // Back and Next take their places beside the right edge once their texts are known.
     const int top = m_steps.buttonTop();
-    m_btonCancel = designButton<VinkoButton>(this, "btonCancel", QPoint(Margin, top), QStringLiteral("Cancel"));
-    m_btonBack = designButton<VinkoButton>(this, "btonBack", QPoint(0, top), QStringLiteral("Back"));
-    m_btonNext = designButton<VinkoButton>(this, "btonNext", QPoint(0, top), QStringLiteral("Next"));
+    m_btonCancel = designButton<VinkoButton>(this, "btonCancel", QPoint(Margin, top),
+                                             QStringLiteral("Cancel"));
+    m_btonBack =
+        designButton<VinkoButton>(this, "btonBack", QPoint(0, top), QStringLiteral("Back"));
+    m_btonNext =
+        designButton<VinkoButton>(this, "btonNext", QPoint(0, top), QStringLiteral("Next"));
 
-    connect(m_btonCancel, &VinkoButton::Click, this, [this] { m_flow.endProgram(PageFlow::Cancelled); });
+    connect(m_btonCancel, &VinkoButton::Click, this,
+            [this] { m_flow.endProgram(PageFlow::Cancelled); });
     connect(m_btonBack, &VinkoButton::Click, this, &FrmWelcome::onBack);
     connect(m_btonNext, &VinkoButton::Click, this, &FrmWelcome::onNext);
 }

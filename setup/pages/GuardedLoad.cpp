@@ -1,15 +1,15 @@
 #include "pages/GuardedLoad.h"
 
+#include "SkinnedButton.h"
 #include "install/TracedCall.h"
 #include "pages/Logo.h"
-#include "SkinnedButton.h"
 
 #include <QLabel>
 
 namespace zrv::setup {
 namespace {
 
-template<class Apply> void withWord(const WizardLanguage& words, const QString& key, Apply apply)
+template <class Apply> void withWord(const WizardLanguage& words, const QString& key, Apply apply)
 {
     tracedCall(QStringLiteral("no text for ") + key, [&] { apply(words.getWord(key)); });
 }
@@ -43,7 +43,8 @@ void titleFromWord(const WizardLanguage& words, QWidget* page, const QString& ke
 
 void showLogo(QLabel* logo, const QString& brand)
 {
-    tracedCall(QStringLiteral("no logo"), [&] { loadLogo(brand, QStringLiteral("LOGO_JPG"), logo); });
+    tracedCall(QStringLiteral("no logo"),
+               [&] { loadLogo(brand, QStringLiteral("LOGO_JPG"), logo); });
 }
 
 void showBrandLogo(const WizardLanguage& words, QLabel* logo)

@@ -18,7 +18,8 @@ namespace zrv::setup {
 // failure: the text becomes empty (a skinned button's a single blank).
 
 // before goes in front of the word (not of the design text that a failure leaves).
-void showWord(const WizardLanguage& words, QLabel* label, const QString& key, const QString& before = {});
+void showWord(const WizardLanguage& words, QLabel* label, const QString& key,
+              const QString& before = {});
 void showWord(const WizardLanguage& words, SkinnedButton* button, const QString& key);
 // The control's text from the dictionary key that is its own name.
 void showOwnWord(const WizardLanguage& words, QLabel* label);

@@ -3,7 +3,6 @@
 #include "ui/ApplicationThread.h"
 
 #include <QThread>
-
 #include <exception>
 
 namespace zrv::setup {
@@ -15,7 +14,8 @@ struct InstallThread::Shared
     InstallRunResult result;
 };
 
-InstallThread::InstallThread(Run run, QObject* parent) : QObject(parent), m_shared(std::make_shared<Shared>())
+InstallThread::InstallThread(Run run, QObject* parent)
+    : QObject(parent), m_shared(std::make_shared<Shared>())
 {
     m_thread = QThread::create([shared = m_shared, run = std::move(run)] {
         try {

@@ -3,7 +3,6 @@
 #include "install/InstallRun.h"
 
 #include <QObject>
-
 #include <functional>
 #include <memory>
 

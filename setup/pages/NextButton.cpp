@@ -1,8 +1,8 @@
 #include "pages/NextButton.h"
 
-#include "pages/Page.h"
 #include "SkinnedButton.h"
 #include "Twips.h"
+#include "pages/Page.h"
 
 namespace zrv::setup {
 

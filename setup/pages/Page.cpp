@@ -1,8 +1,8 @@
 #include "pages/Page.h"
 
+#include "Twips.h"
 #include "pages/NetworkWait.h"
 #include "pages/Wizard.h"
-#include "Twips.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -25,7 +25,8 @@ QLabel* pageLabel(QWidget* page, const QString& name, const QRect& twips, const 
 QLabel* designLabel(QWidget* page, const char* name, const QRect& twips, const QString& text);
 
 // A picture of a page, stretched to its design rectangle (twips).
-QLabel* pictureLabel(QWidget* page, const QString& name, const QPixmap& picture, const QRect& twips);
+QLabel* pictureLabel(QWidget* page, const QString& name, const QPixmap& picture,
+                     const QRect& twips);
 
 // The colour of a control's text.
 void setTextColour(QWidget* control, const QColor& colour);
@@ -34,7 +35,7 @@ void setTextColour(QWidget* control, const QColor& colour);
 void setBoldFont(QLabel* label, qreal pointSize = 0);
 
 // A skinned button of a page at its design position (twips) with its design text.
-template<class Button>
+template <class Button>
 Button* designButton(QWidget* page, const char* name, const QPoint& twips, const QString& text)
 {
     auto* button = new Button(page);

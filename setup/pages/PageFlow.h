@@ -3,7 +3,6 @@
 #include "pages/Page.h"
 
 #include <QPointer>
-
 #include <functional>
 #include <map>
 #include <typeindex>
@@ -27,7 +26,7 @@ public:
 
     // The page's instance, built for the wizard and hidden, its load steps run, when
     // there is none.
-    template<class P> P& load()
+    template <class P> P& load()
     {
         if (auto* page = find<P>())
             return *page;
@@ -39,7 +38,7 @@ public:
         return *page;
     }
     // The page's instance, shown.
-    template<class P> P& show()
+    template <class P> P& show()
     {
         P& page = load<P>();
         if (!m_ended)
@@ -47,20 +46,20 @@ public:
         return page;
     }
     // A new instance in place of the old one, which is closed: its load steps run again.
-    template<class P> P& reload()
+    template <class P> P& reload()
     {
         if (auto* page = find<P>())
             close(*page);
         return load<P>();
     }
     // A page that is loaded afresh each time it is shown: a new instance, shown.
-    template<class P> P& showAfresh()
+    template <class P> P& showAfresh()
     {
         reload<P>();
         return show<P>();
     }
     // The page's instance when it is loaded, else null.
-    template<class P> P* find() const
+    template <class P> P* find() const
     {
         const auto found = m_pages.find(typeid(P));
         return found == m_pages.end() ? nullptr : qobject_cast<P*>(found->second.data());
@@ -74,7 +73,10 @@ public:
     // What the program does at its end, once the pages have gone. The program's handler
     // settles the installation and leaves the process, so that nothing after a stop
     // runs; tests, which run many flows in one process, leave it unset.
-    void setEndHandler(std::function<void(int status)> handler) { m_endHandler = std::move(handler); }
+    void setEndHandler(std::function<void(int status)> handler)
+    {
+        m_endHandler = std::move(handler);
+    }
     bool ended() const { return m_ended; }
     int status() const { return m_status; }
 

@@ -1,9 +1,9 @@
 #include "pages/StepLabels.h"
 
+#include "Twips.h"
 #include "pages/GuardedLoad.h"
 #include "pages/Page.h"
 #include "pages/PageControls.h"
-#include "Twips.h"
 
 #include <QLabel>
 #include <QLinearGradient>
@@ -33,8 +33,10 @@ struct StepDesign
     const char* text;
 };
 
-constexpr StepDesign Steps[] = {
-    {"lblWelcome", "Welcome"}, {"lblSignUp", "sign up"}, {"lblSetup", "set up"}, {"lblSuccess", "success"}};
+constexpr StepDesign Steps[] = {{"lblWelcome", "Welcome"},
+                                {"lblSignUp", "sign up"},
+                                {"lblSetup", "set up"},
+                                {"lblSuccess", "success"}};
 
 // The stretched background picture: the light blue, fading in from white under the
 // logo, above a white band that holds the buttons and the step labels.
@@ -75,7 +77,8 @@ int buttonsTop(const Page& page)
 } // namespace
 
 StepLabels::StepLabels(Page& page, const WizardLanguage& words, WizardStep current)
-    : m_page(page), m_words(words), m_background(new Background(&page, twipsToPixels(buttonsTop(page) - BandAboveButtons)))
+    : m_page(page), m_words(words),
+      m_background(new Background(&page, twipsToPixels(buttonsTop(page) - BandAboveButtons)))
 {
     // The skinned buttons fill their surroundings with white: the band they stand on.
     setPageColour(&page, Qt::white);
@@ -85,13 +88,15 @@ StepLabels::StepLabels(Page& page, const WizardLanguage& words, WizardStep curre
 
     const int columnWidth = (page.twipsWidth() - 2 * Margin) / int(m_steps.size());
     for (int i = 0; i < int(m_steps.size()); ++i) {
-        QLabel* step = designLabel(&page, Steps[i].name,
-                                   QRect(Margin + i * columnWidth, stepsTop(page), columnWidth, StepsHeight),
-                                   QString::fromLatin1(Steps[i].text));
+        QLabel* step =
+            designLabel(&page, Steps[i].name,
+                        QRect(Margin + i * columnWidth, stepsTop(page), columnWidth, StepsHeight),
+                        QString::fromLatin1(Steps[i].text));
         step->setAlignment(Qt::AlignCenter);
         setBoldFont(step);
         QPalette text = step->palette();
-        text.setColor(QPalette::WindowText, i == int(current) ? CurrentStepColour : OtherStepColour);
+        text.setColor(QPalette::WindowText,
+                      i == int(current) ? CurrentStepColour : OtherStepColour);
         step->setPalette(text);
         m_steps[i] = step;
     }
@@ -102,7 +107,8 @@ void StepLabels::load()
     showBrandLogo(m_words, m_logo);
     for (QLabel* step : m_steps)
         showOwnWord(m_words, step);
-    placeTwips(m_background, QRect(0, 0, m_page.twipsWidth(), m_page.twipsHeight() - UncoveredBottom));
+    placeTwips(m_background,
+               QRect(0, 0, m_page.twipsWidth(), m_page.twipsHeight() - UncoveredBottom));
     m_background->update();
 }
 

@@ -1,14 +1,13 @@
 #include "signup/SignupFields.h"
 
 #include <QRegularExpression>
-
 #include <charconv>
 
 namespace zrv::setup {
 
 QStringList SignupFields::names()
 {
-    return {QLatin1String(SubmitCode), QLatin1String(TotalSteps), QLatin1String(Scrollbar),
+    return {QLatin1String(SubmitCode),  QLatin1String(TotalSteps), QLatin1String(Scrollbar),
             QLatin1String(CurrentStep), QLatin1String(ButtonBack), QLatin1String(ButtonNext)};
 }
 

@@ -45,18 +45,39 @@ void StepsManager::initialize(WebBrowser* browser)
 void StepsManager::goRegistration(qint16 type)
 {
     switch (type) {
-    case Free: goFreeRegistration(); break;
-    case Max: goFreeMax(); break;
-    case Personal: goFreePersonal(); break;
-    case TrialMax: goTrialMax(); break;
-    default: break;
+    case Free:
+        goFreeRegistration();
+        break;
+    case Max:
+        goFreeMax();
+        break;
+    case Personal:
+        goFreePersonal();
+        break;
+    case TrialMax:
+        goTrialMax();
+        break;
+    default:
+        break;
     }
 }
 
-void StepsManager::goFreeRegistration() { start(Free); }
-void StepsManager::goFreeMax() { start(Max); }
-void StepsManager::goFreePersonal() { start(Personal); }
-void StepsManager::goTrialMax() { start(TrialMax); }
+void StepsManager::goFreeRegistration()
+{
+    start(Free);
+}
+void StepsManager::goFreeMax()
+{
+    start(Max);
+}
+void StepsManager::goFreePersonal()
+{
+    start(Personal);
+}
+void StepsManager::goTrialMax()
+{
+    start(TrialMax);
+}
 
 void StepsManager::start(qint16 type)
 {
@@ -78,22 +99,23 @@ void StepsManager::pageAnalyzer(std::function<void()> done)
         return;
     }
     QPointer<StepsManager> self(this);
-    oWebBrowser->readElementValues(SignupFields::names(), [self, done](bool, const QMap<QString, QString>& values) {
-        if (self) {
-            const SignupFields fields(values);
-            if (const auto code = fields.text(SignupFields::SubmitCode))
-                self->submitCode = *code;
-            if (const auto total = fields.number(SignupFields::TotalSteps))
-                self->totalSteps = *total;
-            if (const auto step = fields.number(SignupFields::CurrentStep))
-                self->currentStep = *step;
-            if (const auto back = fields.flag(SignupFields::ButtonBack))
-                self->ButtonBack = *back;
-            if (const auto next = fields.flag(SignupFields::ButtonNext))
-                self->ButtonNext = *next;
-        }
-        done();
-    });
+    oWebBrowser->readElementValues(
+        SignupFields::names(), [self, done](bool, const QMap<QString, QString>& values) {
+            if (self) {
+                const SignupFields fields(values);
+                if (const auto code = fields.text(SignupFields::SubmitCode))
+                    self->submitCode = *code;
+                if (const auto total = fields.number(SignupFields::TotalSteps))
+                    self->totalSteps = *total;
+                if (const auto step = fields.number(SignupFields::CurrentStep))
+                    self->currentStep = *step;
+                if (const auto back = fields.flag(SignupFields::ButtonBack))
+                    self->ButtonBack = *back;
+                if (const auto next = fields.flag(SignupFields::ButtonNext))
+                    self->ButtonNext = *next;
+            }
+            done();
+        });
 }
 
 bool StepsManager::isPageError()
@@ -121,22 +143,23 @@ void StepsManager::setPassword(std::function<void(const QString&)> done)
     }
     QPointer<StepsManager> self(this);
     const QStringList names{QStringLiteral("password"), QStringLiteral("password1")};
-    oWebBrowser->readElementValues(names, [self, done](bool ok, const QMap<QString, QString>& values) {
-        if (!ok || !self) {
-            done({});
-            return;
-        }
-        QString taken;
-        if (values.contains(QStringLiteral("password"))) {
-            taken = values.value(QStringLiteral("password"));
-            if (!taken.isEmpty())
-                self->Password = taken;
-        }
-        const QString second = values.value(QStringLiteral("password1"));
-        if (!second.isEmpty())
-            self->Password = taken = second;
-        done(taken);
-    });
+    oWebBrowser->readElementValues(
+        names, [self, done](bool ok, const QMap<QString, QString>& values) {
+            if (!ok || !self) {
+                done({});
+                return;
+            }
+            QString taken;
+            if (values.contains(QStringLiteral("password"))) {
+                taken = values.value(QStringLiteral("password"));
+                if (!taken.isEmpty())
+                    self->Password = taken;
+            }
+            const QString second = values.value(QStringLiteral("password1"));
+            if (!second.isEmpty())
+                self->Password = taken = second;
+            done(taken);
+        });
 }
 
 void StepsManager::setEmaill(std::function<void(const QString&)> done)

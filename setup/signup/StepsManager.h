@@ -1,13 +1,12 @@
 #pragma once
 
+#include "config/InstallTarget.h"
+#include "config/WizardLanguage.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
-
 #include <functional>
-
-#include "config/InstallTarget.h"
-#include "config/WizardLanguage.h"
 
 namespace zrv {
 class WebBrowser;
@@ -38,7 +37,10 @@ public:
     float totalSteps = 0;
 
     // The sign-up of the language, on the service of the install target.
-    StepsManager(const WizardLanguage& words, const InstallTarget& target) : m_words(words), m_target(target) {}
+    StepsManager(const WizardLanguage& words, const InstallTarget& target)
+        : m_words(words), m_target(target)
+    {
+    }
 
     // The start URL of a registration type; empty for an unknown type.
     QString registrationUrl(qint16 type) const;

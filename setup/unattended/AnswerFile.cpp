@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
-
 #include <functional>
 #include <map>
 
@@ -36,19 +35,23 @@ public:
                                   .toStdString());
     }
 
-    template<class T> T oneOf(const Line& line, const std::map<QString, T>& values) const
+    template <class T> T oneOf(const Line& line, const std::map<QString, T>& values) const
     {
         const auto found = values.find(line.value.toLower());
         if (found == values.end()) {
             QStringList names;
             for (const auto& [name, value] : values)
                 names << name;
-            fail(line, QStringLiteral("\"%1\" is not one of: %2").arg(line.value, names.join(QLatin1String(", "))));
+            fail(line, QStringLiteral("\"%1\" is not one of: %2")
+                           .arg(line.value, names.join(QLatin1String(", "))));
         }
         return found->second;
     }
 
-    bool yesNo(const Line& line) const { return oneOf<bool>(line, {{QStringLiteral("yes"), true}, {QStringLiteral("no"), false}}); }
+    bool yesNo(const Line& line) const
+    {
+        return oneOf<bool>(line, {{QStringLiteral("yes"), true}, {QStringLiteral("no"), false}});
+    }
 
     QString text(const Line& line) const
     {
@@ -121,36 +124,45 @@ void Reader::apply(const Line& line)
                    a.folder.clear();
                    return;
                }
-               if (folder.size() < 3 || folder[1] != u':' || folder[2] != u'\\' || !folder[0].isLetter())
-                   fail(line, QStringLiteral("\"%1\" is neither default nor a folder such as C:\\Programs").arg(folder));
+               if (folder.size() < 3 || folder[1] != u':' || folder[2] != u'\\' ||
+                   !folder[0].isLetter())
+                   fail(line, QStringLiteral(
+                                  "\"%1\" is neither default nor a folder such as C:\\Programs")
+                                  .arg(folder));
                if (folder[0].toUpper() != u'C')
-                   fail(line, QStringLiteral("\"%1\" is on drive %2:, and the machine has drive C: only")
-                                  .arg(folder, folder[0].toUpper()));
+                   fail(line,
+                        QStringLiteral("\"%1\" is on drive %2:, and the machine has drive C: only")
+                            .arg(folder, folder[0].toUpper()));
                static const QRegularExpression forbidden(QStringLiteral("[<>:\"/|?*\\x00-\\x1f]"));
                for (const QString& name : folder.mid(3).split(u'\\', Qt::SkipEmptyParts)) {
                    if (name == QLatin1String(".") || name == QLatin1String(".."))
-                       fail(line, QStringLiteral("\"%1\" names a folder by \"%2\"; give the folder itself").arg(folder, name));
+                       fail(line, QStringLiteral(
+                                      "\"%1\" names a folder by \"%2\"; give the folder itself")
+                                      .arg(folder, name));
                    if (name.contains(forbidden) || name.endsWith(u' ') || name.endsWith(u'.'))
-                       fail(line, QStringLiteral("\"%1\" holds \"%2\", which is not a folder name").arg(folder, name));
+                       fail(line, QStringLiteral("\"%1\" holds \"%2\", which is not a folder name")
+                                      .arg(folder, name));
                }
                a.folder = folder;
            }},
           {QStringLiteral("Cancel"),
            [&] {
-               a.cancelDuringDownloads = oneOf<bool>(
-                   line, {{QStringLiteral("no"), false}, {QStringLiteral("during-downloads"), true}});
+               a.cancelDuringDownloads =
+                   oneOf<bool>(line, {{QStringLiteral("no"), false},
+                                      {QStringLiteral("during-downloads"), true}});
            }}}},
         {QStringLiteral("Success"),
          {{QStringLiteral("TrayShortcut"), [&] { a.trayShortcut = yesNo(line); }},
           {QStringLiteral("DriveShortcut"), [&] { a.driveShortcut = yesNo(line); }},
           {QStringLiteral("MailClient"),
            [&] {
-               a.mailClient = oneOf<int>(
-                   line, {{QStringLiteral("outlook express"), 0}, {QStringLiteral("office outlook"), 1}});
+               a.mailClient = oneOf<int>(line, {{QStringLiteral("outlook express"), 0},
+                                                {QStringLiteral("office outlook"), 1}});
            }},
           {QStringLiteral("Finish"),
            [&] {
-               a.finishNow = oneOf<bool>(line, {{QStringLiteral("later"), false}, {QStringLiteral("now"), true}});
+               a.finishNow = oneOf<bool>(
+                   line, {{QStringLiteral("later"), false}, {QStringLiteral("now"), true}});
            }}}},
     };
     if (line.section == QLatin1String("Form")) {
@@ -190,7 +202,9 @@ QString unquoted(const Reader& reader, const Line& line, const QString& value)
             ++i;
         } else {
             if (i + 1 < value.size())
-                reader.fail(line, QStringLiteral("text after the closing quote (a quote inside is written \"\")"));
+                reader.fail(line,
+                            QStringLiteral(
+                                "text after the closing quote (a quote inside is written \"\")"));
             return result;
         }
     }
@@ -199,7 +213,8 @@ QString unquoted(const Reader& reader, const Line& line, const QString& value)
 
 [[noreturn]] void refuse(const QString& path, qsizetype lineNumber, const QString& problem)
 {
-    throw AnswerFileError(QStringLiteral("%1:%2: %3").arg(path).arg(lineNumber).arg(problem).toStdString());
+    throw AnswerFileError(
+        QStringLiteral("%1:%2: %3").arg(path).arg(lineNumber).arg(problem).toStdString());
 }
 
 // Windows editors save as UTF-8 or as UTF-16 with a byte order mark; both are read.
@@ -214,14 +229,16 @@ QStringList textLines(const QString& path, QByteArray bytes)
         for (qsizetype i = 2; i + 1 < bytes.size(); i += 2) {
             const auto first = static_cast<unsigned char>(bytes[i]);
             const auto second = static_cast<unsigned char>(bytes[i + 1]);
-            text += QChar(littleEndian ? char16_t(first | second << 8) : char16_t(first << 8 | second));
+            text +=
+                QChar(littleEndian ? char16_t(first | second << 8) : char16_t(first << 8 | second));
         }
         lines = text.split(u'\n');
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (lines[i].contains(QChar::Null))
                 refuse(path, i + 1, QStringLiteral("a NUL character"));
             if (!lines[i].isValidUtf16() || (i + 1 == lines.size() && bytes.size() % 2 != 0))
-                refuse(path, i + 1, QStringLiteral("the file is not UTF-16 text, though it begins as such"));
+                refuse(path, i + 1,
+                       QStringLiteral("the file is not UTF-16 text, though it begins as such"));
         }
         return lines;
     }
@@ -231,14 +248,16 @@ QStringList textLines(const QString& path, QByteArray bytes)
     const QList<QByteArray> rawLines = bytes.split('\n');
     for (qsizetype i = 0; i < rawLines.size(); ++i) {
         if (rawLines[i].contains('\0'))
-            refuse(path, i + 1, QStringLiteral("a NUL byte: the file is not UTF-8 text "
-                                               "(UTF-16 is read with a byte order mark only)"));
-        QStringDecoder utf8(QStringDecoder::Utf8,
-                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+            refuse(path, i + 1,
+                   QStringLiteral("a NUL byte: the file is not UTF-8 text "
+                                  "(UTF-16 is read with a byte order mark only)"));
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                      QStringDecoder::Flag::ConvertInitialBom);
         lines << utf8.decode(rawLines[i]);
         if (utf8.hasError())
-            refuse(path, i + 1, QStringLiteral("the file is not UTF-8 text "
-                                               "(UTF-16 is read with a byte order mark only)"));
+            refuse(path, i + 1,
+                   QStringLiteral("the file is not UTF-8 text "
+                                  "(UTF-16 is read with a byte order mark only)"));
     }
     return lines;
 }
@@ -249,7 +268,8 @@ AnswerFile AnswerFile::read(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw AnswerFileError(QStringLiteral("%1: cannot be read: %2").arg(path, file.errorString()).toStdString());
+        throw AnswerFileError(
+            QStringLiteral("%1: cannot be read: %2").arg(path, file.errorString()).toStdString());
     AnswerFile answers;
     answers.path = path;
     Reader reader(path, answers);
@@ -278,11 +298,15 @@ AnswerFile AnswerFile::read(const QString& path)
             reader.fail(line, QStringLiteral("a key before the first section"));
         line.value = unquoted(reader, line, text.mid(equals + 1).trimmed());
         reader.apply(line);
-        languageGiven = languageGiven || (line.section == QLatin1String("Wizard") && line.key == QLatin1String("Language"));
-        accountGiven = accountGiven || (line.section == QLatin1String("Wizard") && line.key == QLatin1String("Account"));
+        languageGiven = languageGiven || (line.section == QLatin1String("Wizard") &&
+                                          line.key == QLatin1String("Language"));
+        accountGiven = accountGiven || (line.section == QLatin1String("Wizard") &&
+                                        line.key == QLatin1String("Account"));
     }
     const auto missing = [&](const char* section, const char* key) {
-        throw AnswerFileError(QStringLiteral("%1: [%2] %3 is missing").arg(path, QLatin1String(section), QLatin1String(key)).toStdString());
+        throw AnswerFileError(QStringLiteral("%1: [%2] %3 is missing")
+                                  .arg(path, QLatin1String(section), QLatin1String(key))
+                                  .toStdString());
     };
     if (!languageGiven)
         missing("Wizard", "Language");

@@ -1,5 +1,6 @@
 #include "unattended/UnattendedRun.h"
 
+#include "VinkoOption.h"
 #include "browser/WebBrowser.h"
 #include "install/InstallNotices.h"
 #include "install/Installation.h"
@@ -7,7 +8,6 @@
 #include "pages/Page.h"
 #include "pages/PageFlow.h"
 #include "unattended/ControlGestures.h"
-#include "VinkoOption.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QResizeEvent>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -31,8 +30,8 @@ constexpr qint64 StallMs = 300000;
 // The sign-up pages of any offer are few; more steps than this go round in a circle.
 constexpr int MaxSignupSteps = 40;
 
-const char* const OfferButtons[] = {"CdRelease_3_buttonFree", "CdRelease_3_buttonMax", "CdRelease_3_buttonPersonal",
-                                    "CdRelease_3_buttonTrial"};
+const char* const OfferButtons[] = {"CdRelease_3_buttonFree", "CdRelease_3_buttonMax",
+                                    "CdRelease_3_buttonPersonal", "CdRelease_3_buttonTrial"};
 
 Page* shownPage()
 {
@@ -44,7 +43,7 @@ Page* shownPage()
     return nullptr;
 }
 
-template<class Control = QWidget> Control* control(Page& page, const char* name, int index = -1)
+template <class Control = QWidget> Control* control(Page& page, const char* name, int index = -1)
 {
     for (Control* found : page.findChildren<Control*>(QLatin1String(name))) {
         if (index < 0 || found->property("Index").toInt() == index)
@@ -67,18 +66,20 @@ QString fillScript(const QList<std::pair<QString, QString>>& form)
     QJsonArray fields;
     for (const auto& [name, value] : form)
         fields.append(QJsonArray{name, value});
-    return QStringLiteral("(function(fields){for(const [k,v] of fields){"
-                          "const f=document.getElementById(k)||document.getElementsByName(k)[0];"
-                          "if(!f)continue;"
-                          "if(f.type==='checkbox'||f.type==='radio')f.checked=(v.toLowerCase()==='yes');"
-                          "else f.value=v;}})(%1);")
+    return QStringLiteral(
+               "(function(fields){for(const [k,v] of fields){"
+               "const f=document.getElementById(k)||document.getElementsByName(k)[0];"
+               "if(!f)continue;"
+               "if(f.type==='checkbox'||f.type==='radio')f.checked=(v.toLowerCase()==='yes');"
+               "else f.value=v;}})(%1);")
         .arg(QString::fromUtf8(QJsonDocument(fields).toJson(QJsonDocument::Compact)));
 }
 
 // The install page's run works on a thread of its own while its progress bar shows.
 bool installRunning(Page& page)
 {
-    const QWidget* bar = page.objectName() == QLatin1String("frmSetup") ? control(page, "VinkoBar1") : nullptr;
+    const QWidget* bar =
+        page.objectName() == QLatin1String("frmSetup") ? control(page, "VinkoBar1") : nullptr;
     return bar && bar->isVisible();
 }
 
@@ -89,12 +90,14 @@ QString describe(const RecordedMessage& message)
 
 } // namespace
 
-UnattendedRun::UnattendedRun(AnswerFile answers, PageFlow& flow) : m_answers(std::move(answers)), m_flow(flow)
+UnattendedRun::UnattendedRun(AnswerFile answers, PageFlow& flow)
+    : m_answers(std::move(answers)), m_flow(flow)
 {
     for (auto it = m_answers.messages.cbegin(); it != m_answers.messages.cend(); ++it)
         m_boxes.setStandingAnswer(it.key(), it.value());
-    Installation::instance().setCauseHandler(
-        [](const QString& cause) { std::fprintf(stderr, "SetupZI: cause: %s\n", qUtf8Printable(cause)); });
+    Installation::instance().setCauseHandler([](const QString& cause) {
+        std::fprintf(stderr, "SetupZI: cause: %s\n", qUtf8Printable(cause));
+    });
     // Notices tell what happened and ask nothing; they never stop a run.
     for (const QString& notice : InstallNoticeIds) {
         if (!m_answers.messages.contains(notice))
@@ -177,7 +180,9 @@ void UnattendedRun::actOn(Page& page)
     if (acted && acted->isVisible() && !installRunning(*acted) && !m_flow.ended()) {
         const QList<RecordedMessage>& shown = m_boxes.messages();
         stop(QStringLiteral("the wizard stayed on page %1%2")
-                 .arg(name, shown.isEmpty() ? QString() : QStringLiteral(" after message ") + describe(shown.last())));
+                 .arg(name, shown.isEmpty()
+                                ? QString()
+                                : QStringLiteral(" after message ") + describe(shown.last())));
     }
 }
 
@@ -193,7 +198,8 @@ bool UnattendedRun::actOnce(Page& page)
         log(QStringLiteral("chose %1").arg(m_answers.language));
         clickControl(control(page, "btonNext"));
     } else if (name == QLatin1String("frm_type")) {
-        log(newAccount ? QStringLiteral("chose a new account") : QStringLiteral("chose an existing account"));
+        log(newAccount ? QStringLiteral("chose a new account")
+                       : QStringLiteral("chose an existing account"));
         clickControl(control(page, newAccount ? "ButtonInstallZI" : "buttonRegister"));
     } else if (name == QLatin1String("frm_choice")) {
         log(QStringLiteral("chose offer %1").arg(m_answers.offer));
@@ -226,27 +232,29 @@ void UnattendedRun::registrationStep(Page& page)
     auto* counter = control<QLabel>(page, "CdRelease_3_steps");
     auto* next = control(page, "ButtonNext");
     auto* browser = control<WebBrowser>(page, "WebBrowser1");
-    if (!loading || !counter || !next || !browser || loading->isVisible() || !next->isVisible()
-        || !next->isEnabled() || counter->text().isEmpty())
+    if (!loading || !counter || !next || !browser || loading->isVisible() || !next->isVisible() ||
+        !next->isEnabled() || counter->text().isEmpty())
         return;
     const QString key = counter->text() + u'|' + browser->locationUrl().toString();
     if (key == m_stepKey)
         return;
     if (++m_steps > MaxSignupSteps) {
-        stop(QStringLiteral("the sign-up pages go round in a circle at step %1").arg(counter->text()));
+        stop(QStringLiteral("the sign-up pages go round in a circle at step %1")
+                 .arg(counter->text()));
         return;
     }
     m_busy = true;
     const QPointer<Page> shown(&page);
-    browser->runScript(fillScript(m_answers.form), [this, shown, key, counter](bool, const QVariant&) {
-        m_busy = false;
-        if (!shown || !shown->isVisible())
-            return;
-        m_stepKey = key;
-        m_sinceChange.restart();
-        log(QStringLiteral("sign-up step %1").arg(counter->text()));
-        clickControl(control(*shown, "ButtonNext"));
-    });
+    browser->runScript(fillScript(m_answers.form),
+                       [this, shown, key, counter](bool, const QVariant&) {
+                           m_busy = false;
+                           if (!shown || !shown->isVisible())
+                               return;
+                           m_stepKey = key;
+                           m_sinceChange.restart();
+                           log(QStringLiteral("sign-up step %1").arg(counter->text()));
+                           clickControl(control(*shown, "ButtonNext"));
+                       });
 }
 
 void UnattendedRun::installOptions(Page& page)
@@ -257,8 +265,9 @@ void UnattendedRun::installOptions(Page& page)
         setOption(page, "option1", true, 1);
         clickControl(control(page, "btonBrowse"));
     }
-    log(QStringLiteral("install into %1").arg(m_answers.folder.isEmpty() ? QStringLiteral("the default folder")
-                                                                        : m_answers.folder));
+    log(QStringLiteral("install into %1")
+            .arg(m_answers.folder.isEmpty() ? QStringLiteral("the default folder")
+                                            : m_answers.folder));
     if (m_answers.cancelDuringDownloads) {
         if (QWidget* fill = control(page, "Img_progress")) {
             m_widestFill = fill->width();
@@ -305,9 +314,10 @@ int UnattendedRun::exitStatus(int flowStatus) const
     }
     if (m_failure.isEmpty() && flowStatus == PageFlow::Finished)
         return PageFlow::Finished;
-    const QString reason = !m_failure.isEmpty() ? m_failure
-                           : !cause ? QStringLiteral("the wizard ended with status %1").arg(flowStatus)
-                                    : QStringLiteral("the wizard ended after message ") + describe(*cause);
+    const QString reason =
+        !m_failure.isEmpty() ? m_failure
+        : !cause             ? QStringLiteral("the wizard ended with status %1").arg(flowStatus)
+                             : QStringLiteral("the wizard ended after message ") + describe(*cause);
     std::fprintf(stderr, "SetupZI: %s\n", qUtf8Printable(reason));
     return flowStatus == PageFlow::Finished ? PageFlow::Failed : flowStatus;
 }

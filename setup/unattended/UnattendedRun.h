@@ -1,8 +1,8 @@
 #pragma once
 
 #include "pages/PageFlow.h"
-#include "unattended/AnswerFile.h"
 #include "ui/MessageBox.h"
+#include "unattended/AnswerFile.h"
 #include "widgets/FolderChooser.h"
 
 #include <QElapsedTimer>

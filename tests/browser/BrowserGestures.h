@@ -2,14 +2,12 @@
 
 #include "browser/WebBrowser.h"
 
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
 #include <QWebEngineView>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 
 // What a user's mouse does to a browser's document, and the waits for the browser's
@@ -31,8 +29,8 @@ inline std::pair<bool, QVariant> runPageScript(WebBrowser& browser, const QStrin
 inline bool waitForDocument(WebBrowser& browser, const std::function<void()>& action)
 {
     bool completed = false;
-    const auto connection =
-        QObject::connect(&browser, &WebBrowser::documentComplete, [&completed] { completed = true; });
+    const auto connection = QObject::connect(&browser, &WebBrowser::documentComplete,
+                                             [&completed] { completed = true; });
     action();
     const bool done = QTest::qWaitFor([&completed] { return completed; }, BrowserTimeoutMs);
     QObject::disconnect(connection);
@@ -42,11 +40,13 @@ inline bool waitForDocument(WebBrowser& browser, const std::function<void()>& ac
 // True when the document cancels both its context-menu and its select-start events.
 inline bool cancelsMenuAndSelection(WebBrowser& browser)
 {
-    return runPageScript(browser, QStringLiteral(
-                                      "['contextmenu', 'selectstart'].every(function (type) {"
-                                      " var event = new MouseEvent(type, { bubbles: true, cancelable: true });"
-                                      " document.body.dispatchEvent(event);"
-                                      " return event.defaultPrevented; })"))
+    return runPageScript(
+               browser,
+               QStringLiteral(
+                   "['contextmenu', 'selectstart'].every(function (type) {"
+                   " var event = new MouseEvent(type, { bubbles: true, cancelable: true });"
+                   " document.body.dispatchEvent(event);"
+                   " return event.defaultPrevented; })"))
         .second.toBool();
 }
 
@@ -54,16 +54,19 @@ inline bool cancelsMenuAndSelection(WebBrowser& browser)
 // selected and no menu opens. The page notes when the mouse events have reached it.
 inline void expectNoSelectionOrMenuByMouse(WebBrowser& browser, const QString& elementId)
 {
-    runPageScript(browser,
-                  QStringLiteral("document.addEventListener('mouseup', function () { window.mouseUp = true; });"
-                                 "document.addEventListener('contextmenu', function () { window.contextMenu = true; });"));
+    runPageScript(
+        browser, QStringLiteral(
+                     "document.addEventListener('mouseup', function () { window.mouseUp = true; });"
+                     "document.addEventListener('contextmenu', function () { window.contextMenu = "
+                     "true; });"));
     QWidget* surface = browser.view()->focusProxy();
     ASSERT_NE(surface, nullptr);
-    const auto box = runPageScript(browser, QStringLiteral("(function () { var r = document.getElementById('%1')"
-                                                           ".getBoundingClientRect();"
-                                                           " return [r.left, r.top, r.right, r.bottom]; })()")
-                                                .arg(elementId))
-                         .second.toList();
+    const auto box =
+        runPageScript(browser, QStringLiteral("(function () { var r = document.getElementById('%1')"
+                                              ".getBoundingClientRect();"
+                                              " return [r.left, r.top, r.right, r.bottom]; })()")
+                                   .arg(elementId))
+            .second.toList();
     ASSERT_EQ(box.size(), 4);
     const int y = int((box[1].toDouble() + box[3].toDouble()) / 2);
     QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(int(box[0].toDouble()) + 2, y));
@@ -71,11 +74,14 @@ inline void expectNoSelectionOrMenuByMouse(WebBrowser& browser, const QString& e
         QTest::mouseMove(surface, QPoint(x, y), 5);
     QTest::mouseRelease(surface, Qt::LeftButton, {}, QPoint(int(box[2].toDouble()) - 2, y));
     const auto pageSaw = [&browser](const char* flag) {
-        return QTest::qWaitFor([&] { return runPageScript(browser, QLatin1String(flag)).second.toBool(); },
-                               BrowserTimeoutMs);
+        return QTest::qWaitFor(
+            [&] { return runPageScript(browser, QLatin1String(flag)).second.toBool(); },
+            BrowserTimeoutMs);
     };
     ASSERT_TRUE(pageSaw("window.mouseUp === true"));
-    EXPECT_EQ(runPageScript(browser, QStringLiteral("window.getSelection().toString()")).second.toString(), QString());
+    EXPECT_EQ(runPageScript(browser, QStringLiteral("window.getSelection().toString()"))
+                  .second.toString(),
+              QString());
     QTest::mouseClick(surface, Qt::RightButton, {}, QPoint(int(box[0].toDouble()) + 5, y));
     ASSERT_TRUE(pageSaw("window.contextMenu === true"));
     for (QWidget* window : QApplication::topLevelWidgets())

@@ -3,11 +3,9 @@
 #include "support/LocalHttpServer.h"
 #include "support/TestApplication.h"
 
-#include <gtest/gtest.h>
-
 #include <QTest>
 #include <QWebEngineView>
-
+#include <gtest/gtest.h>
 #include <optional>
 
 namespace zrv::test {
@@ -32,35 +30,41 @@ protected:
 
     WebBrowserTest()
     {
-        m_server.route(QStringLiteral("/form.html"),
-                       HttpReply::text("<html><body><form name='signup'>"
-                                       "<input type='hidden' name='totalSteps' value='4'>"
-                                       "<input type='hidden' id='currentStep' value='3.1'>"
-                                       "<input type='password' name='password' value='secret-1'>"
-                                       "</form><p>Your new address is <b>ben@zorva.co.uk</b><br>To read"
-                                       " your mail</p><script>function answer() { return 42; }</script>"
-                                       "<a id='link' href='/second.html'>on</a></body></html>",
-                                       "text/html"));
+        m_server.route(
+            QStringLiteral("/form.html"),
+            HttpReply::text("<html><body><form name='signup'>"
+                            "<input type='hidden' name='totalSteps' value='4'>"
+                            "<input type='hidden' id='currentStep' value='3.1'>"
+                            "<input type='password' name='password' value='secret-1'>"
+                            "</form><p>Your new address is <b>ben@zorva.co.uk</b><br>To read"
+                            " your mail</p><script>function answer() { return 42; }</script>"
+                            "<a id='link' href='/second.html'>on</a></body></html>",
+                            "text/html"));
         m_server.route(QStringLiteral("/second.html"),
                        HttpReply::text("<html><body><p id='text'>Second page with text to select"
                                        "</p><img src='/picture.gif'></body></html>",
                                        "text/html")
                            .addHeader("Cache-Control", "max-age=3600"));
         m_server.route(QStringLiteral("/picture.gif"), HttpReply::text("GIF89a", "image/gif"));
-        m_server.route(QStringLiteral("/alert.html"),
-                       HttpReply::text("<html><body onload=\"alert('stop'); "
-                                       "document.title = confirm('sure?') ? 'yes' : 'no';\">x</body></html>",
-                                       "text/html"));
+        m_server.route(
+            QStringLiteral("/alert.html"),
+            HttpReply::text("<html><body onload=\"alert('stop'); "
+                            "document.title = confirm('sure?') ? 'yes' : 'no';\">x</body></html>",
+                            "text/html"));
     }
 
     // Navigates and waits for the document to complete; false on time-out.
     bool load(const QString& path, const QString& headers = {})
     {
-        return waitForDocument(*s_browser, [&] { s_browser->navigate(QUrl(m_server.url(path)), headers); });
+        return waitForDocument(*s_browser,
+                               [&] { s_browser->navigate(QUrl(m_server.url(path)), headers); });
     }
 
     // Runs a page script and waits for its answer.
-    std::pair<bool, QVariant> run(const QString& script) { return runPageScript(*s_browser, script); }
+    std::pair<bool, QVariant> run(const QString& script)
+    {
+        return runPageScript(*s_browser, script);
+    }
 
     QList<HttpExchange> requestsFor(const QString& path) const
     {
@@ -80,11 +84,13 @@ WebBrowser* WebBrowserTest::s_browser = nullptr;
 TEST_F(WebBrowserTest, HeadersGoWithEveryTopLevelNavigationAndNothingIsCached)
 {
     // A blank before the colon is dropped rather than sent as a broken header.
-    ASSERT_TRUE(load(QStringLiteral("/form.html"),
-                     QStringLiteral("Pragma : No-Cache\r\nCache-control:no-cache, must revalidate")));
+    ASSERT_TRUE(
+        load(QStringLiteral("/form.html"),
+             QStringLiteral("Pragma : No-Cache\r\nCache-control:no-cache, must revalidate")));
     ASSERT_TRUE(load(QStringLiteral("/second.html")));
-    ASSERT_TRUE(load(QStringLiteral("/second.html"),
-                     QStringLiteral("Pragma: No-Cache\r\nCache-control:no-cache, must revalidate")));
+    ASSERT_TRUE(
+        load(QStringLiteral("/second.html"),
+             QStringLiteral("Pragma: No-Cache\r\nCache-control:no-cache, must revalidate")));
     const QList<HttpExchange> first = requestsFor(QStringLiteral("/form.html"));
     ASSERT_EQ(first.size(), 1);
     EXPECT_EQ(first[0].header("Pragma"), "No-Cache");
@@ -104,22 +110,26 @@ TEST_F(WebBrowserTest, ReportsANavigationBeforeItStartsThenItsCommitThenItsDocum
 {
     QStringList events;
     bool loaded = false;
-    const auto a = QObject::connect(s_browser, &WebBrowser::beforeNavigate, [&events](const QUrl& url, bool*) {
-        events << QStringLiteral("before ") + url.path();
-    });
-    const auto b = QObject::connect(s_browser, &WebBrowser::navigateComplete, [&events](const QUrl& url) {
-        events << QStringLiteral("navigated ") + url.path();
-    });
-    const auto c = QObject::connect(s_browser, &WebBrowser::progressChange,
-                                    [&loaded](int progress, int progressMax) { loaded |= progress == progressMax; });
+    const auto a =
+        QObject::connect(s_browser, &WebBrowser::beforeNavigate, [&events](const QUrl& url, bool*) {
+            events << QStringLiteral("before ") + url.path();
+        });
+    const auto b =
+        QObject::connect(s_browser, &WebBrowser::navigateComplete, [&events](const QUrl& url) {
+            events << QStringLiteral("navigated ") + url.path();
+        });
+    const auto c = QObject::connect(
+        s_browser, &WebBrowser::progressChange,
+        [&loaded](int progress, int progressMax) { loaded |= progress == progressMax; });
     ASSERT_TRUE(load(QStringLiteral("/form.html")));
     EXPECT_TRUE(loaded);
     // A link: the browser reports it as well, and a cancelled one keeps the page and
     // reports nothing more; the next load is reported as usual.
-    const auto d = QObject::connect(s_browser, &WebBrowser::beforeNavigate, [](const QUrl& url, bool* cancel) {
-        if (url.path() == QLatin1String("/second.html"))
-            *cancel = true;
-    });
+    const auto d =
+        QObject::connect(s_browser, &WebBrowser::beforeNavigate, [](const QUrl& url, bool* cancel) {
+            if (url.path() == QLatin1String("/second.html"))
+                *cancel = true;
+        });
     events.clear();
     run(QStringLiteral("document.getElementById('link').click()"));
     ASSERT_TRUE(QTest::qWaitFor([&events] { return !events.isEmpty(); }, BrowserTimeoutMs));
@@ -127,25 +137,31 @@ TEST_F(WebBrowserTest, ReportsANavigationBeforeItStartsThenItsCommitThenItsDocum
     ASSERT_TRUE(load(QStringLiteral("/form.html")));
     for (auto connection : {a, b, c, d})
         QObject::disconnect(connection);
-    EXPECT_EQ(events, (QStringList{QStringLiteral("before /second.html"), QStringLiteral("before /form.html"),
+    EXPECT_EQ(events, (QStringList{QStringLiteral("before /second.html"),
+                                   QStringLiteral("before /form.html"),
                                    QStringLiteral("navigated /form.html")}));
 }
 
 TEST_F(WebBrowserTest, EventsOfOneLoadComeOnceInOrder)
 {
     QStringList events;
-    const auto a = QObject::connect(s_browser, &WebBrowser::beforeNavigate,
-                                    [&events](const QUrl&, bool*) { events << QStringLiteral("before"); });
-    const auto b = QObject::connect(s_browser, &WebBrowser::navigateComplete,
-                                    [&events](const QUrl&) { events << QStringLiteral("navigated"); });
-    const auto c = QObject::connect(s_browser, &WebBrowser::documentComplete,
-                                    [&events](const QUrl&, bool ok) { events << (ok ? "complete" : "failed"); });
+    const auto a =
+        QObject::connect(s_browser, &WebBrowser::beforeNavigate,
+                         [&events](const QUrl&, bool*) { events << QStringLiteral("before"); });
+    const auto b =
+        QObject::connect(s_browser, &WebBrowser::navigateComplete,
+                         [&events](const QUrl&) { events << QStringLiteral("navigated"); });
+    const auto c =
+        QObject::connect(s_browser, &WebBrowser::documentComplete, [&events](const QUrl&, bool ok) {
+            events << (ok ? "complete" : "failed");
+        });
     // Twice the same address: the second load commits no new address and still completes.
     ASSERT_TRUE(load(QStringLiteral("/form.html")));
     ASSERT_TRUE(load(QStringLiteral("/form.html")));
     for (auto connection : {a, b, c})
         QObject::disconnect(connection);
-    const QStringList once{QStringLiteral("before"), QStringLiteral("navigated"), QStringLiteral("complete")};
+    const QStringList once{QStringLiteral("before"), QStringLiteral("navigated"),
+                           QStringLiteral("complete")};
     EXPECT_EQ(events, once + once);
 }
 
@@ -218,7 +234,8 @@ TEST_F(WebBrowserTest, DocumentTextKeepsLineBreaks)
         text = found;
     });
     ASSERT_TRUE(QTest::qWaitFor([&text] { return text.has_value(); }, BrowserTimeoutMs));
-    EXPECT_TRUE(text->contains(QStringLiteral("Your new address is ben@zorva.co.uk\nTo read your mail")))
+    EXPECT_TRUE(
+        text->contains(QStringLiteral("Your new address is ben@zorva.co.uk\nTo read your mail")))
         << qPrintable(*text);
 }
 
@@ -226,14 +243,16 @@ TEST_F(WebBrowserTest, PageDialogsAreSilent)
 {
     // The page's alert would hold its load; its confirm is answered No.
     ASSERT_TRUE(load(QStringLiteral("/alert.html")));
-    ASSERT_TRUE(QTest::qWaitFor([] { return s_browser->view()->title() == QLatin1String("no"); }, BrowserTimeoutMs));
+    ASSERT_TRUE(QTest::qWaitFor([] { return s_browser->view()->title() == QLatin1String("no"); },
+                                BrowserTimeoutMs));
 }
 
 TEST_F(WebBrowserTest, NoContextMenuOrSelectionAlsoAfterALink)
 {
     ASSERT_TRUE(load(QStringLiteral("/form.html")));
     EXPECT_TRUE(cancelsMenuAndSelection(*s_browser));
-    ASSERT_TRUE(waitForDocument(*s_browser, [this] { run(QStringLiteral("document.getElementById('link').click()")); }));
+    ASSERT_TRUE(waitForDocument(
+        *s_browser, [this] { run(QStringLiteral("document.getElementById('link').click()")); }));
     ASSERT_EQ(s_browser->locationUrl().path(), QStringLiteral("/second.html"));
     EXPECT_TRUE(cancelsMenuAndSelection(*s_browser));
     expectNoSelectionOrMenuByMouse(*s_browser, QStringLiteral("text"));

@@ -8,10 +8,8 @@
 #include <QFileDialog>
 #include <QListView>
 #include <QTimer>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 using namespace zrv;

@@ -1,15 +1,12 @@
 #include "Registry.h"
-
 #include "com/ComError.h"
 #include "registry/RegistryStore.h"
 #include "support/QtPrinters.h"
 #include "support/TestMachine.h"
 
 #include <QFile>
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QVariant& value, std::ostream* out)
@@ -94,8 +91,10 @@ TEST_F(RegistryHelpersTest, SetKeyValueTypesTheDataByWhatItReadsAs)
         {QStringLiteral("."), text(".")},
         {QStringLiteral("-"), text("-")},
         {QStringLiteral("http://setup.zorva.localhost/"), text("http://setup.zorva.localhost/")},
-        {QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD"), text(QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC ?"))},
-        {QStringLiteral("ab") + QChar(u'\0') + QStringLiteral("cd"), text(QStringLiteral("ab") + QChar(u'\0') + QStringLiteral("cd"))},
+        {QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD"),
+         text(QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC ?"))},
+        {QStringLiteral("ab") + QChar(u'\0') + QStringLiteral("cd"),
+         text(QStringLiteral("ab") + QChar(u'\0') + QStringLiteral("cd"))},
         {QVariant(43), dword(43)},
         {QVariant(-1), dword(-1)},
         {QVariant(2.5), dword(2)},
@@ -119,8 +118,12 @@ TEST_F(RegistryHelpersTest, SetKeyValueTypesTheDataByWhatItReadsAs)
 TEST_F(RegistryHelpersTest, ANumberBeyondThirtyTwoBitsCreatesTheKeyAndThrowsOverflow)
 {
     const QVariant cases[] = {
-        QStringLiteral("2147483648"), QStringLiteral("-2147483649"), QStringLiteral("2147483647.5"),
-        QStringLiteral("1e10"),       QStringLiteral("1e400"),       QVariant(qint64(1) << 40),
+        QStringLiteral("2147483648"),
+        QStringLiteral("-2147483649"),
+        QStringLiteral("2147483647.5"),
+        QStringLiteral("1e10"),
+        QStringLiteral("1e400"),
+        QVariant(qint64(1) << 40),
         QVariant(1e300),
     };
     for (const QVariant& data : cases) {

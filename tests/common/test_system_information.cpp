@@ -1,5 +1,4 @@
 #include "SystemInformation.h"
-
 #include "machine/MachineProfile.h"
 #include "support/QtPrinters.h"
 #include "support/TestApplication.h"
@@ -9,11 +8,9 @@
 #include <QPushButton>
 #include <QSet>
 #include <QWidget>
-
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <filesystem>
+#include <gtest/gtest.h>
 
 using namespace zrv;
 
@@ -35,12 +32,11 @@ bool allDigits(const QString& text)
 TEST_F(SystemInformationTest, TickDigitIsTheDigitalRootOfTheLastFiveCharacters)
 {
     const std::pair<std::int32_t, std::int32_t> cases[] = {
-        {1234567, 7},   // 34567 -> 25 -> 7
-        {0, 0},         {10, 1},   {99999, 9}, {100000, 0},
-        {-1234567, 7},  // the last five characters are digits
-        {-123, -123},   // a short negative text stays negative
-        {-1234, -1234},
-        {INT_MIN, 2},   // 83648 -> 29 -> 11 -> 2
+        {1234567, 7}, // 34567 -> 25 -> 7
+        {0, 0},         {10, 1},       {99999, 9},
+        {100000, 0},    {-1234567, 7}, // the last five characters are digits
+        {-123, -123},                  // a short negative text stays negative
+        {-1234, -1234}, {INT_MIN, 2},  // 83648 -> 29 -> 11 -> 2
     };
     for (const auto& [ticks, digit] : cases) {
         setTickSource([ticks] { return ticks; });
@@ -73,8 +69,10 @@ TEST_F(SystemInformationTest, ShiftLeftIsThe32BitShift)
     {
         std::int32_t value, count, result;
     };
-    const Case cases[] = {{1, 31, INT_MIN}, {1, 32, 0},   {-1, 32, 0},       {7, 0, 7},
-                          {-1, 1, -2},      {3, 30, INT_MIN | 0x40000000}, {1, -1, 0}, {0x12345678, 4, 0x23456780}};
+    const Case cases[] = {{1, 31, INT_MIN}, {1, 32, 0},
+                          {-1, 32, 0},      {7, 0, 7},
+                          {-1, 1, -2},      {3, 30, INT_MIN | 0x40000000},
+                          {1, -1, 0},       {0x12345678, 4, 0x23456780}};
     for (const Case& c : cases)
         EXPECT_EQ(shiftLeft(c.value, c.count), c.result) << c.value << " << " << c.count;
 }

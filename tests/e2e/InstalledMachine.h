@@ -11,7 +11,6 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
-
 #include <filesystem>
 #include <optional>
 
@@ -24,7 +23,8 @@ QString valueText(const RegValue& value);
 
 // The files a release element of the service's descriptor lists for the installation
 // folder, with the sha256 the service gives each.
-QMap<QString, QString> descriptorFiles(const QByteArray& descriptor, const QString& language, const QString& type);
+QMap<QString, QString> descriptorFiles(const QByteArray& descriptor, const QString& language,
+                                       const QString& type);
 // The file's sha256 in lower-case hex; empty when it cannot be read.
 QString fileSha256(const std::filesystem::path& file);
 

@@ -1,10 +1,9 @@
 #include "UnattendedInstallTest.h"
 
-#include "machine/MachineProfile.h"
-
 #include "config/CredentialText.h"
 #include "config/ProductSettings.h"
 #include "install/SpecialFolderPath.h"
+#include "machine/MachineProfile.h"
 #include "support/LinkInfo.h"
 #include "support/WaitFor.h"
 
@@ -18,7 +17,8 @@ void UnattendedInstallTest::SetUpTestSuite()
 {
     s_service = std::make_unique<ServiceProcess>();
     s_runtime = std::make_unique<QTemporaryDir>();
-    qputenv("ZRV_PROFILE", (service().dataDir() + QStringLiteral("/effective-profile.ini")).toUtf8());
+    qputenv("ZRV_PROFILE",
+            (service().dataDir() + QStringLiteral("/effective-profile.ini")).toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qputenv("XDG_RUNTIME_DIR", s_runtime->path().toUtf8());
@@ -34,9 +34,11 @@ void UnattendedInstallTest::TearDownTestSuite()
 
 UnattendedInstallTest::UnattendedInstallTest()
 {
-    m_machine.machine().profile().setValue(QString::fromLatin1(MachineProfile::Connection), QStringLiteral("on"));
+    m_machine.machine().profile().setValue(QString::fromLatin1(MachineProfile::Connection),
+                                           QStringLiteral("on"));
     // The mail clients a Windows machine comes with, which the success page opens.
-    EXPECT_EQ(runBuilt("zrv-machine", {QStringLiteral("mail-clients"), service().dataDir() + QStringLiteral("/setup/files")})
+    EXPECT_EQ(runBuilt("zrv-machine", {QStringLiteral("mail-clients"),
+                                       service().dataDir() + QStringLiteral("/setup/files")})
                   .exitCode,
               0);
 }
@@ -46,8 +48,10 @@ QString UnattendedInstallTest::setupUrl()
     const ProgramResult profile =
         runBuilt("zrv-service", {QStringLiteral("profile"), QStringLiteral("--profile"),
                                  service().dataDir() + QStringLiteral("/effective-profile.ini")});
-    static const QRegularExpression host(QStringLiteral("^setupHost=(.*)$"), QRegularExpression::MultilineOption);
-    return service().url(host.match(profile.outText()).captured(1)) + QStringLiteral("/app/zorvainside/");
+    static const QRegularExpression host(QStringLiteral("^setupHost=(.*)$"),
+                                         QRegularExpression::MultilineOption);
+    return service().url(host.match(profile.outText()).captured(1)) +
+           QStringLiteral("/app/zorvainside/");
 }
 
 UnattendedInstallTest::Run UnattendedInstallTest::install(const QByteArray& answers, int timeoutMs)
@@ -58,7 +62,8 @@ UnattendedInstallTest::Run UnattendedInstallTest::install(const QByteArray& answ
     file.write(answers);
     file.close();
     Run run;
-    run.result = ::zrv::test::run(builtProgram("SetupZI"), {QStringLiteral("--answers"), path}, {}, timeoutMs);
+    run.result = ::zrv::test::run(builtProgram("SetupZI"), {QStringLiteral("--answers"), path}, {},
+                                  timeoutMs);
     static const QRegularExpression message(QStringLiteral("^SetupZI: message ([^:]*):"),
                                             QRegularExpression::MultilineOption);
     for (auto match = message.globalMatch(run.result.outText()); match.hasNext();)
@@ -112,7 +117,8 @@ void UnattendedInstallTest::expectInstalled(const Account& account)
         EXPECT_EQ(valueText(*value), v.text) << v.name;
     }
     // The credentials are kept protected and reveal to what was typed.
-    for (const auto& [name, typed] : {std::pair{"EmailUser", account.address}, std::pair{"PassUser", account.password}}) {
+    for (const auto& [name, typed] :
+         {std::pair{"EmailUser", account.address}, std::pair{"PassUser", account.password}}) {
         const auto value = product(name);
         ASSERT_TRUE(value) << name;
         EXPECT_NE(valueText(*value), typed);
@@ -121,7 +127,8 @@ void UnattendedInstallTest::expectInstalled(const Account& account)
     const auto run = registryValue(HKEY_CURRENT_USER, setup::RunKey, QStringLiteral("zorvaInside"));
     ASSERT_TRUE(run);
     EXPECT_EQ(valueText(*run), u'"' + InstallFolder + QStringLiteral("Zrv_SysTray.exe\""));
-    const auto uninstall = registryValue(HKEY_LOCAL_MACHINE, setup::UninstallKey, QStringLiteral("UninstallString"));
+    const auto uninstall =
+        registryValue(HKEY_LOCAL_MACHINE, setup::UninstallKey, QStringLiteral("UninstallString"));
     ASSERT_TRUE(uninstall);
     EXPECT_EQ(valueText(*uninstall), u'"' + InstallFolder + QStringLiteral("uninstall.exe\""));
 
@@ -130,7 +137,8 @@ void UnattendedInstallTest::expectInstalled(const Account& account)
     const QMap<QString, QString> files = descriptorFiles(descriptor.out, language, account.type);
     EXPECT_GE(files.size(), 5);
     for (auto it = files.cbegin(); it != files.cend(); ++it)
-        EXPECT_EQ(fileSha256(hostPath(InstallFolder + it.key())), it.value()) << it.key().toStdString();
+        EXPECT_EQ(fileSha256(hostPath(InstallFolder + it.key())), it.value())
+            << it.key().toStdString();
 
     // Programs menu: the group with the tray program and the uninstaller.
     const QString programs = setup::specialFolderPath(2);
@@ -140,13 +148,16 @@ void UnattendedInstallTest::expectInstalled(const Account& account)
     for (const QString& group : groups)
         for (const QString& link : linksIn(programs + group))
             targets << readLink(hostPath(programs + group + u'\\' + link))["Local path"];
-    EXPECT_TRUE(targets.contains(InstallFolder + QStringLiteral("Zrv_SysTray.exe"))) << targets.join(u' ').toStdString();
-    EXPECT_TRUE(targets.contains(InstallFolder + QStringLiteral("uninstall.exe"))) << targets.join(u' ').toStdString();
+    EXPECT_TRUE(targets.contains(InstallFolder + QStringLiteral("Zrv_SysTray.exe")))
+        << targets.join(u' ').toStdString();
+    EXPECT_TRUE(targets.contains(InstallFolder + QStringLiteral("uninstall.exe")))
+        << targets.join(u' ').toStdString();
 
     // Desktop: the tray program, and the online drive for a paying account.
     const QString desktop = setup::specialFolderPath(0);
     const QStringList desktopLinks = linksIn(desktop);
-    EXPECT_EQ(desktopLinks.size(), account.payingOption ? 2 : 1) << desktopLinks.join(u' ').toStdString();
+    EXPECT_EQ(desktopLinks.size(), account.payingOption ? 2 : 1)
+        << desktopLinks.join(u' ').toStdString();
     int trayLinks = 0;
     for (const QString& link : desktopLinks) {
         const LinkReading reading = readLink(hostPath(desktop + link));
@@ -158,21 +169,25 @@ void UnattendedInstallTest::expectInstalled(const Account& account)
               account.payingOption == 1);
 
     // The mail account, for a paying account (its option is on by default).
-    const auto mailUser = registryValue(HKEY_CURRENT_USER,
-                                        QStringLiteral("Software\\Microsoft\\Internet Account Manager\\Accounts\\00000001"),
-                                        QStringLiteral("HTTPMail User Name"));
+    const auto mailUser = registryValue(
+        HKEY_CURRENT_USER,
+        QStringLiteral("Software\\Microsoft\\Internet Account Manager\\Accounts\\00000001"),
+        QStringLiteral("HTTPMail User Name"));
     EXPECT_EQ(mailUser.has_value(), account.payingOption != 0);
     if (mailUser) {
         EXPECT_EQ(valueText(*mailUser), account.address);
     }
 
     // The tray program was started, hidden; the wizard does not wait for it to begin.
-    EXPECT_TRUE(waitFor([this] {
-        for (const QStringList& started : startedPrograms(m_machine.machine()))
-            if (started.value(0) == QLatin1String("Zrv_SysTray.exe") && started.value(2) == u'0')
-                return true;
-        return false;
-    }, 10000));
+    EXPECT_TRUE(waitFor(
+        [this] {
+            for (const QStringList& started : startedPrograms(m_machine.machine()))
+                if (started.value(0) == QLatin1String("Zrv_SysTray.exe") &&
+                    started.value(2) == u'0')
+                    return true;
+            return false;
+        },
+        10000));
 }
 
 } // namespace zrv::test

@@ -5,11 +5,9 @@
 #include "support/ProgramRun.h"
 #include "support/TestMachine.h"
 
-#include <gtest/gtest.h>
-
 #include <QStringList>
 #include <QTemporaryDir>
-
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace zrv::test {

@@ -28,7 +28,8 @@ TEST_F(UnattendedInstallTest, AMessageWithoutAnAnswerStopsTheRun)
     EXPECT_NE(run.result.exitCode, 0);
     EXPECT_EQ(run.messageIds, (QStringList{QStringLiteral("Frmsignup.msgBoxAccountNotFound"),
                                            QStringLiteral("SetupZI.rolledBack")}));
-    EXPECT_TRUE(run.result.errText().contains(QStringLiteral("no answer for message Frmsignup.msgBoxAccountNotFound")))
+    EXPECT_TRUE(run.result.errText().contains(
+        QStringLiteral("no answer for message Frmsignup.msgBoxAccountNotFound")))
         << run.result.errText().toStdString();
     EXPECT_FALSE(run.result.outText().contains(QStringLiteral("page FrmSuccess")));
 }
@@ -50,7 +51,8 @@ TEST_F(UnattendedInstallTest, ADamagedRegistryEndsTheWizardWithItsMessage)
 
     const Run run = install(Anna);
     EXPECT_EQ(run.result.exitCode, 1) << run.result.errText().toStdString();
-    EXPECT_TRUE(run.result.errText().contains(QStringLiteral("registry.db"))) << run.result.errText().toStdString();
+    EXPECT_TRUE(run.result.errText().contains(QStringLiteral("registry.db")))
+        << run.result.errText().toStdString();
     EXPECT_FALSE(run.result.outText().contains(QStringLiteral("page ")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), damaged);

@@ -1,5 +1,4 @@
 #include "UnattendedInstallTest.h"
-
 #include "config/ProductSettings.h"
 #include "machine/InstallJournal.h"
 #include "registry/RegistryStore.h"
@@ -10,7 +9,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 
@@ -38,7 +36,9 @@ public:
     QString machine() const { return QString::fromStdString(m_path) + QStringLiteral("/machine"); }
     qint64 usedKib() const
     {
-        struct statvfs disk {};
+        struct statvfs disk
+        {
+        };
         ::statvfs(m_path.c_str(), &disk);
         return qint64(disk.f_blocks - disk.f_bfree) * qint64(disk.f_frsize) / 1024;
     }
@@ -55,9 +55,11 @@ protected:
     // A fresh machine with its mail clients, on the disk.
     bool makeMachine(const SmallDisk& disk)
     {
-        return runBuilt("zrv-machine", {QStringLiteral("--machine"), disk.machine(), QStringLiteral("init")})
+        return runBuilt("zrv-machine",
+                        {QStringLiteral("--machine"), disk.machine(), QStringLiteral("init")})
                        .exitCode == 0 &&
-               runBuilt("zrv-machine", {QStringLiteral("--machine"), disk.machine(), QStringLiteral("mail-clients"),
+               runBuilt("zrv-machine", {QStringLiteral("--machine"), disk.machine(),
+                                        QStringLiteral("mail-clients"),
                                         service().dataDir() + QStringLiteral("/setup/files")})
                        .exitCode == 0;
     }
@@ -69,9 +71,10 @@ protected:
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(Anna);
         file.close();
-        return run(builtProgram("SetupZI"), {QStringLiteral("--machine"), disk.machine(), QStringLiteral("--answers"),
-                                             answers},
-                   {}, 300000);
+        return run(
+            builtProgram("SetupZI"),
+            {QStringLiteral("--machine"), disk.machine(), QStringLiteral("--answers"), answers}, {},
+            300000);
     }
 
     QTemporaryDir m_answers;
@@ -99,7 +102,8 @@ TEST_F(FullDisk, EndsWholeOrLeavesTheMachineAsBefore)
         // From a disk that barely takes the machine (its registry needs room to change)
         // to one with room for the whole installation and the room a run keeps for undoing.
         const qint64 kib =
-            freshKib + 256 + (installedKib - freshKib + InstallJournal::ReserveBytes / 1024 + 256) * step / Steps;
+            freshKib + 256 +
+            (installedKib - freshKib + InstallJournal::ReserveBytes / 1024 + 256) * step / Steps;
         SCOPED_TRACE(kib);
         SmallDisk disk(kib);
         ASSERT_TRUE(disk.mounted());
@@ -116,10 +120,12 @@ TEST_F(FullDisk, EndsWholeOrLeavesTheMachineAsBefore)
         ++succeeded;
         Machine machine(disk.machine().toStdString());
         QList<RegValue> values;
-        ASSERT_EQ(machine.registry().enumValues(HKEY_CURRENT_USER, setup::ProductKey, values), ERROR_SUCCESS);
+        ASSERT_EQ(machine.registry().enumValues(HKEY_CURRENT_USER, setup::ProductKey, values),
+                  ERROR_SUCCESS);
         EXPECT_EQ(values.size(), 18);
         RegValue run;
-        EXPECT_EQ(machine.registry().queryValue(HKEY_CURRENT_USER, setup::RunKey, QStringLiteral("zorvaInside"), run),
+        EXPECT_EQ(machine.registry().queryValue(HKEY_CURRENT_USER, setup::RunKey,
+                                                QStringLiteral("zorvaInside"), run),
                   ERROR_SUCCESS);
         for (auto it = after.files.cbegin(); it != after.files.cend(); ++it) {
             const bool webFolderLink = it.key().contains(QLatin1String("/zorva/"));

@@ -1,5 +1,4 @@
 #include "UnattendedInstallTest.h"
-
 #include "machine/InstallJournal.h"
 #include "process/MachineProcesses.h"
 #include "support/MachineSnapshot.h"
@@ -9,7 +8,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-
 #include <csignal>
 
 namespace zrv::test {
@@ -28,7 +26,9 @@ protected:
     qsizetype journalRecords()
     {
         QFile file(QString::fromStdString(
-            m_machine.machine().mapPath(InstallJournal::Folder + QStringLiteral("\\zorva-journal.txt")).string()));
+            m_machine.machine()
+                .mapPath(InstallJournal::Folder + QStringLiteral("\\zorva-journal.txt"))
+                .string()));
         return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
     }
 
@@ -49,7 +49,11 @@ protected:
         setup.start(builtProgram("SetupZI"), {QStringLiteral("--answers"), answers});
         if (!setup.waitForStarted())
             return false;
-        waitFor([&] { return journalRecords() - start >= records || setup.state() != QProcess::Running; }, 120000);
+        waitFor(
+            [&] {
+                return journalRecords() - start >= records || setup.state() != QProcess::Running;
+            },
+            120000);
         const bool killed = setup.state() == QProcess::Running;
         ::kill(pid_t(setup.processId()), SIGKILL);
         setup.waitForFinished();
@@ -68,17 +72,21 @@ protected:
             return 0;
         file.write(Anna);
         file.close();
-        if (runBuilt("zrv-machine", {QStringLiteral("--machine"), root, QStringLiteral("init")}).exitCode != 0 ||
-            runBuilt("zrv-machine", {QStringLiteral("--machine"), root, QStringLiteral("mail-clients"),
-                                     service().dataDir() + QStringLiteral("/setup/files")})
+        if (runBuilt("zrv-machine", {QStringLiteral("--machine"), root, QStringLiteral("init")})
                     .exitCode != 0 ||
-            run(builtProgram("SetupZI"), {QStringLiteral("--machine"), root, QStringLiteral("--answers"), answers}, {},
+            runBuilt("zrv-machine",
+                     {QStringLiteral("--machine"), root, QStringLiteral("mail-clients"),
+                      service().dataDir() + QStringLiteral("/setup/files")})
+                    .exitCode != 0 ||
+            run(builtProgram("SetupZI"),
+                {QStringLiteral("--machine"), root, QStringLiteral("--answers"), answers}, {},
                 300000)
                     .exitCode != 0)
             return 0;
         const Machine measured(root.toStdString());
         QFile journal(QString::fromStdString(
-            measured.mapPath(InstallJournal::Folder + QStringLiteral("\\zorva-journal.txt")).string()));
+            measured.mapPath(InstallJournal::Folder + QStringLiteral("\\zorva-journal.txt"))
+                .string()));
         return journal.open(QIODevice::ReadOnly) ? journal.readAll().count('\n') : 0;
     }
 
@@ -99,13 +107,14 @@ TEST_F(Recovery, EachStartAfterAKillUndoesTheKilledRun)
         SCOPED_TRACE(records);
         ASSERT_TRUE(installKilledAfter(records)) << "the run ended before its record " << records;
         const Run next = install(WrongPassword);
-        EXPECT_EQ(next.messageIds.value(0), QStringLiteral("SetupZI.recovered")) << next.messageIds.join(u' ').toStdString();
+        EXPECT_EQ(next.messageIds.value(0), QStringLiteral("SetupZI.recovered"))
+            << next.messageIds.join(u' ').toStdString();
         EXPECT_EQ(MachineSnapshot::of(m_machine.machine()).differencesFrom(fresh), QString());
     }
     const Run last = install(Anna);
     ASSERT_EQ(last.result.exitCode, 0) << last.result.errText().toStdString();
-    expectInstalled({QStringLiteral("English"), QStringLiteral("anna@zorva.co.uk"), QStringLiteral("anna-free-2004"),
-                     QStringLiteral("FREE"), 0});
+    expectInstalled({QStringLiteral("English"), QStringLiteral("anna@zorva.co.uk"),
+                     QStringLiteral("anna-free-2004"), QStringLiteral("FREE"), 0});
 }
 
 } // namespace

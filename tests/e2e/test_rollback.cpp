@@ -1,5 +1,4 @@
 #include "UnattendedInstallTest.h"
-
 #include "machine/InstallJournal.h"
 #include "support/MachineSnapshot.h"
 #include "support/QtPrinters.h"
@@ -8,7 +7,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
-
 #include <csignal>
 
 namespace zrv::test {
@@ -24,7 +22,8 @@ class ProfileOf
 public:
     explicit ProfileOf(const ServiceProcess& service) : m_previous(qgetenv("ZRV_PROFILE"))
     {
-        qputenv("ZRV_PROFILE", (service.dataDir() + QStringLiteral("/effective-profile.ini")).toUtf8());
+        qputenv("ZRV_PROFILE",
+                (service.dataDir() + QStringLiteral("/effective-profile.ini")).toUtf8());
     }
     ~ProfileOf() { qputenv("ZRV_PROFILE", m_previous); }
 
@@ -53,7 +52,8 @@ protected:
 
     std::filesystem::path journalFile()
     {
-        return m_machine.machine().mapPath(InstallJournal::Folder + QStringLiteral("\\zorva-journal.txt"));
+        return m_machine.machine().mapPath(InstallJournal::Folder +
+                                           QStringLiteral("\\zorva-journal.txt"));
     }
 };
 
@@ -65,7 +65,8 @@ TEST_F(Rollback, ASecondRunThatIsNotAnsweredLeavesTheMachineAsItWas)
     const MachineSnapshot installed = snapshot();
     const Run run = install(Anna);
     EXPECT_EQ(run.result.exitCode, 1) << run.result.errText().toStdString();
-    EXPECT_TRUE(run.result.errText().contains(QStringLiteral("no answer for message FrmSelectLanguage.alreadyInstalled")))
+    EXPECT_TRUE(run.result.errText().contains(
+        QStringLiteral("no answer for message FrmSelectLanguage.alreadyInstalled")))
         << run.result.errText().toStdString();
     EXPECT_EQ(run.messageIds, QStringList{QStringLiteral("FrmSelectLanguage.alreadyInstalled")});
     expectAsBefore(installed);
@@ -75,16 +76,18 @@ TEST_F(Rollback, ASecondRunThatIsNotAnsweredLeavesTheMachineAsItWas)
 // install options; everything before it is undone.
 TEST_F(Rollback, AMessageThatEndsTheInstallRunUndoesIt)
 {
-    ASSERT_EQ(runBuilt("zrv-machine", {"reg", "add", "HKCU\\Control Panel\\MMCPL", "/v", "mlcfg32.cpl", "/d",
-                                       "C:\\Nowhere\\mlcfg32.cpl", "/f"})
+    ASSERT_EQ(runBuilt("zrv-machine", {"reg", "add", "HKCU\\Control Panel\\MMCPL", "/v",
+                                       "mlcfg32.cpl", "/d", "C:\\Nowhere\\mlcfg32.cpl", "/f"})
                   .exitCode,
               0);
     const MachineSnapshot before = snapshot();
     const Run run = install(Anna);
     EXPECT_EQ(run.result.exitCode, 1) << run.result.errText().toStdString();
-    EXPECT_TRUE(run.result.errText().contains(QStringLiteral("no answer for message frmSetup.outlookProfile")))
+    EXPECT_TRUE(run.result.errText().contains(
+        QStringLiteral("no answer for message frmSetup.outlookProfile")))
         << run.result.errText().toStdString();
-    EXPECT_TRUE(run.messageIds.endsWith(QStringLiteral("SetupZI.rolledBack"))) << run.messageIds.join(u' ').toStdString();
+    EXPECT_TRUE(run.messageIds.endsWith(QStringLiteral("SetupZI.rolledBack")))
+        << run.messageIds.join(u' ').toStdString();
     expectAsBefore(before);
 }
 
@@ -119,7 +122,8 @@ TEST_P(FaultyService, LeavesTheMachineAsBeforeAndTheNextInstallWhole)
 INSTANTIATE_TEST_SUITE_P(
     ReleaseFiles, FaultyService,
     ::testing::Values(ServiceFault{"NotFound", "/app/zorvainside/files/Zrv_SysTray.exe:status=404"},
-                      ServiceFault{"ServerError", "/app/zorvainside/files/uninstall.ico:status=500"},
+                      ServiceFault{"ServerError",
+                                   "/app/zorvainside/files/uninstall.ico:status=500"},
                       ServiceFault{"CutShort", "/app/zorvainside/files/Zrv_SysTray.exe:cut"},
                       // Past its deadline: a minute and the file's size at the floor rate.
                       ServiceFault{"Trickling", "/app/zorvainside/files/Zrv_SysTray.exe:rate=1"}),
@@ -131,17 +135,19 @@ TEST_F(Rollback, CancelDuringTheDownloadsLeavesTheMachineAsBeforeAndTheNextInsta
 {
     const MachineSnapshot before = snapshot();
     {
-        ServiceProcess slow({QStringLiteral("--fault"),
-                             QStringLiteral("/app/zorvainside/files/Zrv_SysTray.exe:delay=600000")});
+        ServiceProcess slow(
+            {QStringLiteral("--fault"),
+             QStringLiteral("/app/zorvainside/files/Zrv_SysTray.exe:delay=600000")});
         ASSERT_TRUE(slow.running());
         const ProfileOf profile(slow);
         const Run run = install(Anna + "[Install]\nCancel = during-downloads\n"
                                        "[Messages]\nfrmSetup.cancelInstall = yes\n");
         EXPECT_EQ(run.result.exitCode, 2) << run.result.errText().toStdString();
-        EXPECT_TRUE(run.result.outText().contains(QStringLiteral("SetupZI: cancel the installation")))
+        EXPECT_TRUE(
+            run.result.outText().contains(QStringLiteral("SetupZI: cancel the installation")))
             << run.result.outText().toStdString();
-        EXPECT_EQ(run.messageIds,
-                  (QStringList{QStringLiteral("frmSetup.cancelInstall"), QStringLiteral("SetupZI.rolledBack")}));
+        EXPECT_EQ(run.messageIds, (QStringList{QStringLiteral("frmSetup.cancelInstall"),
+                                               QStringLiteral("SetupZI.rolledBack")}));
     }
     expectAsBefore(before);
     expectInstallSucceeds();
@@ -152,8 +158,9 @@ TEST_F(Rollback, AServiceStoppedMidRunLeavesTheMachineAsBefore)
 {
     const MachineSnapshot before = snapshot();
     {
-        ServiceProcess dying({QStringLiteral("--fault"),
-                              QStringLiteral("/app/zorvainside/files/Zrv_SysTray.exe:delay=600000")});
+        ServiceProcess dying(
+            {QStringLiteral("--fault"),
+             QStringLiteral("/app/zorvainside/files/Zrv_SysTray.exe:delay=600000")});
         ASSERT_TRUE(dying.running());
         const ProfileOf profile(dying);
         // The run is in the release's files, held by the service, once the descriptor's
@@ -179,12 +186,14 @@ TEST_F(Rollback, AServiceStoppedMidRunLeavesTheMachineAsBefore)
 // cannot be created: the run fails with that cause and is undone, the folder kept.
 TEST_F(Rollback, AnEngineThatCannotBeCreatedUndoesTheRun)
 {
-    const std::filesystem::path blocker = m_machine.machine().mapPath("C:\\Program Files\\zorva\\zrv_update.dll");
+    const std::filesystem::path blocker =
+        m_machine.machine().mapPath("C:\\Program Files\\zorva\\zrv_update.dll");
     std::filesystem::create_directories(blocker);
     const MachineSnapshot before = snapshot();
     const Run run = install(Anna);
     EXPECT_EQ(run.result.exitCode, 1) << run.result.errText().toStdString();
-    EXPECT_TRUE(run.result.outText().contains(QStringLiteral("The update engine could not be created")))
+    EXPECT_TRUE(
+        run.result.outText().contains(QStringLiteral("The update engine could not be created")))
         << run.result.outText().toStdString();
     EXPECT_TRUE(run.messageIds.endsWith(QStringLiteral("SetupZI.rolledBack")));
     expectAsBefore(before);
@@ -197,7 +206,8 @@ TEST_F(Rollback, AChosenFolderIsMadeAndUsed)
 {
     const Run run = install(Anna + "[Install]\nFolder = C:\\Programs\\Mail\n");
     ASSERT_EQ(run.result.exitCode, 0) << run.result.errText().toStdString();
-    const auto path = registryValue(HKEY_CURRENT_USER, QStringLiteral("Software\\Zorva"), QStringLiteral("Path"));
+    const auto path =
+        registryValue(HKEY_CURRENT_USER, QStringLiteral("Software\\Zorva"), QStringLiteral("Path"));
     ASSERT_TRUE(path);
     EXPECT_EQ(valueText(*path), QStringLiteral("C:\\Programs\\Mail\\zorva\\"));
     EXPECT_TRUE(std::filesystem::is_regular_file(

@@ -1,7 +1,5 @@
 #include "UnattendedInstallTest.h"
 
-
-
 namespace zrv::test {
 namespace {
 
@@ -12,13 +10,15 @@ class InstalledAccountTest : public UnattendedInstallTest
 protected:
     static QByteArray existingAnswers(const Account& account)
     {
-        return QStringLiteral("[Wizard]\nLanguage = %1\nAccount = existing\n[Existing]\nAddress = %2\nPassword = %3\n")
+        return QStringLiteral("[Wizard]\nLanguage = %1\nAccount = existing\n[Existing]\nAddress = "
+                              "%2\nPassword = %3\n")
             .arg(account.language, account.address, account.password)
             .toUtf8();
     }
 };
 
-class ExistingAccountTest : public InstalledAccountTest, public ::testing::WithParamInterface<Account>
+class ExistingAccountTest : public InstalledAccountTest,
+                            public ::testing::WithParamInterface<Account>
 {
 };
 
@@ -26,7 +26,8 @@ TEST_P(ExistingAccountTest, InstallsAsTheAccountAsks)
 {
     const Account& account = GetParam();
     const Run run = install(existingAnswers(account));
-    ASSERT_EQ(run.result.exitCode, 0) << run.result.outText().toStdString() << run.result.errText().toStdString();
+    ASSERT_EQ(run.result.exitCode, 0)
+        << run.result.outText().toStdString() << run.result.errText().toStdString();
     EXPECT_TRUE(run.messageIds.isEmpty()) << run.messageIds.join(u' ').toStdString();
     expectInstalled(account);
 }

@@ -1,5 +1,4 @@
 #include "UnattendedInstallTest.h"
-
 #include "machine/InstallJournal.h"
 #include "machine/InstallLog.h"
 #include "support/MachineSnapshot.h"

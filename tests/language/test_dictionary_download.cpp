@@ -1,11 +1,10 @@
-#include "com/ComError.h"
 #include "LanguageEngine.h"
+#include "com/ComError.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestMachine.h"
 #include "ui/MessageBox.h"
 
 #include <gtest/gtest.h>
-
 
 using namespace zrv;
 using test::HttpReply;
@@ -13,11 +12,12 @@ using test::LocalHttpServer;
 
 namespace {
 
-const QString Dictionary = QStringLiteral(
-    "<?xml version=\"1.0\" encoding=\"%1\"?>\n"
-    "<Dictionnary><setting><languages><français/><english/></languages></setting>"
-    "<outlookIntegration><appname>Zorva Inside</appname><lblWelcome>Bienvenue à bord&amp;amp;eacute;</lblWelcome>"
-    "</outlookIntegration></Dictionnary>");
+const QString Dictionary =
+    QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n"
+                   "<Dictionnary><setting><languages><français/><english/></languages></setting>"
+                   "<outlookIntegration><appname>Zorva Inside</appname><lblWelcome>Bienvenue à "
+                   "bord&amp;amp;eacute;</lblWelcome>"
+                   "</outlookIntegration></Dictionnary>");
 
 const QString ConnectionProblem = QStringLiteral("Probleme de connexion");
 const QString LoadFailure = QStringLiteral("Failed to load language file.");
@@ -73,7 +73,8 @@ TEST_F(DictionaryDownloadTest, LoadsTheDictionaryOfTheLocationInEveryEncoding)
         serve(HttpReply::text(body, "text/xml"));
         EXPECT_FALSE(initFails()) << encoding;
         EXPECT_EQ(m_engine.getWord(QStringLiteral("APPNAME")), QStringLiteral("Zorva Inside"));
-        EXPECT_EQ(m_engine.getWord(QStringLiteral("lblWelcome")), QStringLiteral("Bienvenue à bordé"))
+        EXPECT_EQ(m_engine.getWord(QStringLiteral("lblWelcome")),
+                  QStringLiteral("Bienvenue à bordé"))
             << encoding;
         EXPECT_EQ(m_engine.getlstLanguages(),
                   QStringList({QStringLiteral("français"), QStringLiteral("english")}));
@@ -106,7 +107,8 @@ TEST_F(DictionaryDownloadTest, StatusOtherThan200ShowsItsMessageAndFails)
     for (const auto& [status, expected] : cases) {
         m_engine.initLanguageFromHD(QStringLiteral("C:\\nowhere\\"));
         m_messages.clear();
-        serve(HttpReply::text(Dictionary.arg(QStringLiteral("UTF-8")).toUtf8(), "text/xml", status));
+        serve(
+            HttpReply::text(Dictionary.arg(QStringLiteral("UTF-8")).toUtf8(), "text/xml", status));
         EXPECT_TRUE(initFails()) << status;
         EXPECT_EQ(shown(), expected) << status;
         for (const RecordedMessage& message : m_messages.messages())

@@ -1,8 +1,7 @@
-#include "com/ComError.h"
 #include "EntityDecoding.h"
+#include "com/ComError.h"
 
 #include <QStringList>
-
 #include <gtest/gtest.h>
 
 using namespace zrv;
@@ -77,20 +76,27 @@ TEST(EntityDecoding, BadNumericReferenceFailsTheLookup)
 
 TEST(EntityDecoding, FirstStageKeepsTheSeparatorItIsGiven)
 {
-    EXPECT_EQ(decodeEntities(QStringLiteral("a|amp;b|lt;"), QLatin1Char('|')), QStringLiteral("a|b<"));
+    EXPECT_EQ(decodeEntities(QStringLiteral("a|amp;b|lt;"), QLatin1Char('|')),
+              QStringLiteral("a|b<"));
 }
 
 // Every Latin-1 name from U+00A0 on, in code order; U+00D0 and U+00DE have no row.
 TEST(EntityDecoding, NamedReferencesCoverTheLatin1Table)
 {
-    const QStringList names = QStringLiteral(
-        "nbsp iexcl cent pound curren yen brvbar sect uml copy ordf laquo not shy reg macr "
-        "deg plusmn sup2 sup3 acute micro para middot cedil sup1 ordm raquo frac14 frac12 frac34 iquest "
-        "Agrave Aacute Acirc Atilde Auml Aring AElig Ccedil Egrave Eacute Ecirc Euml Igrave Iacute Icirc Iuml "
-        "ETH Ntilde Ograve Oacute Ocirc Otilde Ouml times Oslash Ugrave Uacute Ucirc Uuml Yacute THORN szlig "
-        "agrave aacute acirc atilde auml aring aelig ccedil egrave eacute ecirc euml igrave iacute icirc iuml "
-        "eth ntilde ograve oacute ocirc otilde ouml divide oslash ugrave uacute ucirc uuml yacute thorn yuml")
-                                .split(QLatin1Char(' '));
+    const QStringList names =
+        QStringLiteral(
+            "nbsp iexcl cent pound curren yen brvbar sect uml copy ordf laquo not shy reg macr "
+            "deg plusmn sup2 sup3 acute micro para middot cedil sup1 ordm raquo frac14 frac12 "
+            "frac34 iquest "
+            "Agrave Aacute Acirc Atilde Auml Aring AElig Ccedil Egrave Eacute Ecirc Euml Igrave "
+            "Iacute Icirc Iuml "
+            "ETH Ntilde Ograve Oacute Ocirc Otilde Ouml times Oslash Ugrave Uacute Ucirc Uuml "
+            "Yacute THORN szlig "
+            "agrave aacute acirc atilde auml aring aelig ccedil egrave eacute ecirc euml igrave "
+            "iacute icirc iuml "
+            "eth ntilde ograve oacute ocirc otilde ouml divide oslash ugrave uacute ucirc uuml "
+            "yacute thorn yuml")
+            .split(QLatin1Char(' '));
     ASSERT_EQ(names.size(), 96);
     for (int i = 0; i < names.size(); ++i) {
         QString text = QLatin1Char('&') + names[i] + QLatin1Char(';');

@@ -1,8 +1,8 @@
+#include "ControlKind.h"
+#include "LanguageEngine.h"
 #include "com/Automation.h"
 #include "com/ComError.h"
 #include "com/QObjectDispatch.h"
-#include "ControlKind.h"
-#include "LanguageEngine.h"
 #include "support/TestApplication.h"
 #include "support/TestMachine.h"
 #include "ui/MessageBox.h"
@@ -14,11 +14,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 using namespace zrv;
@@ -101,7 +99,7 @@ const char Dictionary[] = R"(<d><outlookIntegration>
   <Label1>never shown</Label1>
 </outlookIntegration></d>)";
 
-template<class Widget>
+template <class Widget>
 Widget* add(QWidget* parent, const char* name, const QString& text = QStringLiteral("design"))
 {
     auto* widget = new Widget(parent);

@@ -1,6 +1,6 @@
-#include "com/ComError.h"
 #include "EntityDecoding.h"
 #include "LanguageEngine.h"
+#include "com/ComError.h"
 #include "machine/MachineProfile.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestMachine.h"
@@ -9,11 +9,9 @@
 
 #include <QFile>
 #include <QSet>
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace zrv;
 namespace fs = std::filesystem;
@@ -51,9 +49,14 @@ const char TrickyDictionary[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 )";
 
 const char* const TrickyKeys[] = {
-    "appname", "APPNAME", "AppName", "lblwelcome", "joined", "prefixed", "x:prefixed",
-    "ÉBAUCHE", "ébauche", "lineBreak", "cafe", "cafeDropped", "tom", "eacute", "spaces",
-    "empty", "later", "LATER", "missing", "", "outlookIntegration", "b",
+    "appname",    "APPNAME", "AppName",
+    "lblwelcome", "joined",  "prefixed",
+    "x:prefixed", "ÉBAUCHE", "ébauche",
+    "lineBreak",  "cafe",    "cafeDropped",
+    "tom",        "eacute",  "spaces",
+    "empty",      "later",   "LATER",
+    "missing",    "",        "outlookIntegration",
+    "b",
 };
 
 // What a lookup answers when it walks the selection in document order every time.
@@ -78,7 +81,8 @@ protected:
     QString writeDictionary(const QByteArray& bytes)
     {
         QFile file(QString::fromStdString(
-            (m_machine.machine().mapPath(QStringLiteral("C:\\dict")) / "outlookIntegration.xml").string()));
+            (m_machine.machine().mapPath(QStringLiteral("C:\\dict")) / "outlookIntegration.xml")
+                .string()));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
         return QStringLiteral("C:\\dict\\");
@@ -117,12 +121,18 @@ TEST_F(LanguageEngineTest, AnswersTheFileTextsDecoded)
 {
     m_engine.initLanguageFromHD(writeDictionary(TrickyDictionary));
     const std::pair<const char*, const char16_t*> cases[] = {
-        {"APPNAME", u"Zorva Inside"},       {"lblWelcome", u"  two  spaces  "},
-        {"joined", u"hello"},               {"prefixed", u"by local name"},
-        {"ébauche", u"first accented"},     {"lineBreak", u"a\r\nb"},
-        {"cafe", u"Caf\u00E9"},             {"cafeDropped", u"Cafeacute;"},
-        {"tom", u"Tom  Jerry"},             {"eacute", u"\u00E9"},
-        {"spaces", u"   "},                 {"later", u"from the second list"},
+        {"APPNAME", u"Zorva Inside"},
+        {"lblWelcome", u"  two  spaces  "},
+        {"joined", u"hello"},
+        {"prefixed", u"by local name"},
+        {"ébauche", u"first accented"},
+        {"lineBreak", u"a\r\nb"},
+        {"cafe", u"Caf\u00E9"},
+        {"cafeDropped", u"Cafeacute;"},
+        {"tom", u"Tom  Jerry"},
+        {"eacute", u"\u00E9"},
+        {"spaces", u"   "},
+        {"later", u"from the second list"},
         {"missing", u""},
     };
     for (const auto& [key, expected] : cases)
@@ -131,10 +141,12 @@ TEST_F(LanguageEngineTest, AnswersTheFileTextsDecoded)
 
 TEST_F(LanguageEngineTest, BadNumericReferenceFailsEveryLookupOfItsKey)
 {
-    m_engine.initLanguageFromHD(writeDictionary(
-        "<d><outlookIntegration><bad>&amp;#abc;</bad><big>&amp;#300;</big></outlookIntegration></d>"));
+    m_engine.initLanguageFromHD(
+        writeDictionary("<d><outlookIntegration><bad>&amp;#abc;</bad><big>&amp;#300;</big></"
+                        "outlookIntegration></d>"));
     for (int attempt = 0; attempt < 2; ++attempt) {
-        EXPECT_EQ(errorNumberOf([&] { m_engine.getWord(QStringLiteral("bad")); }), VbError::TypeMismatch);
+        EXPECT_EQ(errorNumberOf([&] { m_engine.getWord(QStringLiteral("bad")); }),
+                  VbError::TypeMismatch);
         EXPECT_EQ(errorNumberOf([&] { m_engine.getWord(QStringLiteral("BIG")); }),
                   VbError::InvalidProcedureCall);
     }
@@ -168,7 +180,8 @@ TEST_F(LanguageEngineTest, UnreadableDictionaryLeavesAnEmptyDocumentAfterOneMess
         const QString folder = writeDictionary(bytes);
         m_engine.initLanguageFromHD(folder);
         ASSERT_EQ(m_messages.messages().size(), 1);
-        EXPECT_EQ(m_messages.messages()[0].text, QStringLiteral("Failed to load language file. >-< C:\\dict\\"));
+        EXPECT_EQ(m_messages.messages()[0].text,
+                  QStringLiteral("Failed to load language file. >-< C:\\dict\\"));
         EXPECT_EQ(m_messages.messages()[0].style, MsgBox::OkOnly);
         EXPECT_EQ(m_messages.messages()[0].title, QStringLiteral("zrv_language"));
         EXPECT_EQ(m_engine.getWord(QStringLiteral("a")), QString());
@@ -185,7 +198,8 @@ TEST_F(LanguageEngineTest, MissingFolderGivesTheMessageWithTheFolder)
         m_messages.clear();
         m_engine.initLanguageFromHD(folder);
         ASSERT_EQ(m_messages.messages().size(), 1) << folder.toStdString();
-        EXPECT_EQ(m_messages.messages()[0].text, QStringLiteral("Failed to load language file. >-< ") + folder);
+        EXPECT_EQ(m_messages.messages()[0].text,
+                  QStringLiteral("Failed to load language file. >-< ") + folder);
         EXPECT_EQ(m_engine.getCurrentLanguage(), QStringLiteral("english"));
     }
 }
@@ -204,11 +218,12 @@ TEST_F(LanguageEngineTest, WithoutADocumentLookupAndSaveFailAndTheListIsNone)
 
 TEST_F(LanguageEngineTest, SelectsOnlyLanguagesTheDictionaryLists)
 {
-    m_engine.initLanguageFromHD(writeDictionary(
-        "<d><setting><languages><french/><english/></languages></setting>"
-        "<more><languages><Svenska/></languages></more></d>"));
+    m_engine.initLanguageFromHD(
+        writeDictionary("<d><setting><languages><french/><english/></languages></setting>"
+                        "<more><languages><Svenska/></languages></more></d>"));
     EXPECT_EQ(m_engine.getlstLanguages(),
-              QStringList({QStringLiteral("french"), QStringLiteral("english"), QStringLiteral("Svenska")}));
+              QStringList({QStringLiteral("french"), QStringLiteral("english"),
+                           QStringLiteral("Svenska")}));
 
     QString language = QStringLiteral("French");
     EXPECT_TRUE(m_engine.SetLanguage(language));
@@ -246,7 +261,8 @@ TEST_F(LanguageEngineTest, Utf8AndLatin1DictionariesLoadAlike)
             QByteArray("<?xml version=\"1.0\" encoding=\"") + name + "\"?>\n" + body;
         m_engine.initLanguageFromHD(writeDictionary(file));
         EXPECT_EQ(m_engine.getWord(QStringLiteral("LÉGENDE")),
-                  QStringLiteral("Très bien, ça marche « déjà »")) << name;
+                  QStringLiteral("Très bien, ça marche « déjà »"))
+            << name;
         EXPECT_EQ(m_engine.getlstLanguages(), QStringList(QStringLiteral("français"))) << name;
     }
     EXPECT_TRUE(m_messages.messages().isEmpty());
@@ -262,13 +278,20 @@ TEST_F(LanguageEngineTest, ExternalEntitiesGiveNothing)
     test::LocalHttpServer server;
     server.route(QStringLiteral("/*"), test::HttpReply::text("<leak>remote</leak>"));
 
-    const QByteArray dictionary = "<?xml version=\"1.0\"?>\n"
-                                  "<!DOCTYPE d SYSTEM \"" + server.url(QStringLiteral("dtd")).toUtf8() + "\" [\n"
-                                  "  <!ENTITY file SYSTEM \"file://" + QByteArray(secret.c_str()) + "\">\n"
-                                  "  <!ENTITY web SYSTEM \"" + server.url(QStringLiteral("entity")).toUtf8() + "\">\n"
-                                  "]>\n"
-                                  "<d><outlookIntegration><fromFile>[&file;]</fromFile><fromWeb>[&web;]</fromWeb>"
-                                  "</outlookIntegration></d>";
+    const QByteArray dictionary =
+        "<?xml version=\"1.0\"?>\n"
+        "<!DOCTYPE d SYSTEM \"" +
+        server.url(QStringLiteral("dtd")).toUtf8() +
+        "\" [\n"
+        "  <!ENTITY file SYSTEM \"file://" +
+        QByteArray(secret.c_str()) +
+        "\">\n"
+        "  <!ENTITY web SYSTEM \"" +
+        server.url(QStringLiteral("entity")).toUtf8() +
+        "\">\n"
+        "]>\n"
+        "<d><outlookIntegration><fromFile>[&file;]</fromFile><fromWeb>[&web;]</fromWeb>"
+        "</outlookIntegration></d>";
     m_engine.initLanguageFromHD(writeDictionary(dictionary));
     EXPECT_FALSE(m_engine.getWord(QStringLiteral("fromFile")).contains(QStringLiteral("secret")));
     EXPECT_FALSE(m_engine.getWord(QStringLiteral("fromWeb")).contains(QStringLiteral("remote")));
@@ -278,12 +301,14 @@ TEST_F(LanguageEngineTest, ExternalEntitiesGiveNothing)
 
 TEST_F(LanguageEngineTest, SavesIntoTheSystemFolderAndReadsItBack)
 {
-    const QByteArray dictionary = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
-                                  "<Dictionnary><setting><languages><french/></languages></setting>"
-                                  "<outlookIntegration><appname>Zorva Caf\xe9</appname>"
-                                  "<lbl>a&amp;lt;br&amp;gt;b</lbl></outlookIntegration></Dictionnary>";
+    const QByteArray dictionary =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+        "<Dictionnary><setting><languages><french/></languages></setting>"
+        "<outlookIntegration><appname>Zorva Caf\xe9</appname>"
+        "<lbl>a&amp;lt;br&amp;gt;b</lbl></outlookIntegration></Dictionnary>";
     m_engine.initLanguageFromHD(writeDictionary(dictionary));
-    const fs::path systemFolder = m_machine.machine().mapPath(m_machine.machine().specialFolder(37));
+    const fs::path systemFolder =
+        m_machine.machine().mapPath(m_machine.machine().specialFolder(37));
     const auto listing = [&systemFolder] {
         QSet<QString> names;
         for (const auto& entry : fs::directory_iterator(systemFolder))
@@ -307,8 +332,8 @@ TEST_F(LanguageEngineTest, SavesIntoTheSystemFolderAndReadsItBack)
 TEST_F(LanguageEngineTest, SaveThatCannotBeWrittenFails)
 {
     m_engine.initLanguageFromHD(writeDictionary("<d/>"));
-    const fs::path target =
-        m_machine.machine().mapPath(m_machine.machine().specialFolder(37)) / "outlookIntegration.XML";
+    const fs::path target = m_machine.machine().mapPath(m_machine.machine().specialFolder(37)) /
+                            "outlookIntegration.XML";
     fs::create_directories(target / "blocked");
     EXPECT_THROW(m_engine.saveLanguage(), ComError);
     EXPECT_TRUE(fs::is_directory(target / "blocked"));

@@ -2,7 +2,6 @@
 
 #include <QRegularExpression>
 #include <QSet>
-
 #include <gtest/gtest.h>
 
 using namespace zrv;
@@ -14,7 +13,8 @@ TEST(LanguageTable, HoldsUniqueFourDigitLowerCaseKeys)
     QSet<QString> keys;
     for (const LanguageRow& row : rows) {
         const QString key = QString::fromUtf16(row.key);
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{4}$")).match(key).hasMatch()) << key.toStdString();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{4}$")).match(key).hasMatch())
+            << key.toStdString();
         keys.insert(key);
     }
     EXPECT_EQ(keys.size(), 117);
@@ -66,9 +66,9 @@ TEST(LanguageTable, DefaultLanguageIsTheUpperCasedNameOfTheIdentifier)
         const char* name;
     };
     const Case cases[] = {
-        {0x040C, "FRENCH"}, {0x0409, "ENGLISH"}, {0x0407, "GERMAN"}, {0x0807, "GERMAN"},
-        {0x041D, "SWEDISH"}, {0x0413, "DUTCH"},  {0x0000, "ENGLISH"}, {0x1234, ""},
-        {0x042B, ""},
+        {0x040C, "FRENCH"},  {0x0409, "ENGLISH"}, {0x0407, "GERMAN"},
+        {0x0807, "GERMAN"},  {0x041D, "SWEDISH"}, {0x0413, "DUTCH"},
+        {0x0000, "ENGLISH"}, {0x1234, ""},        {0x042B, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(localDefaultLanguage(c.id), QString::fromLatin1(c.name)) << c.id;

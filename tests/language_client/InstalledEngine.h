@@ -9,10 +9,8 @@
 #include "support/TestMachine.h"
 
 #include <QStringList>
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 namespace zrv::test {
 

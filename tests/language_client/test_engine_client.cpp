@@ -1,10 +1,10 @@
+#include "InstalledEngine.h"
+#include "LanguageEngineInterface.h"
 #include "com/Automation.h"
 #include "com/ComRuntime.h"
 #include "com/ErrorInfo.h"
 #include "com/QObjectDispatch.h"
 #include "com/Variant.h"
-#include "InstalledEngine.h"
-#include "LanguageEngineInterface.h"
 #include "registry/RegFile.h"
 #include "registry/RegistryStore.h"
 #include "support/TestApplication.h"
@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-
 #include <functional>
 #include <map>
 #include <span>
@@ -22,11 +21,12 @@ using namespace zrv;
 
 namespace {
 
-const char Dictionary[] = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
-                          "<Dictionnary><setting><languages><french/><english/></languages></setting>"
-                          "<outlookIntegration><appname>Zorva Caf\xe9</appname>"
-                          "<lblWelcome>a&amp;lt;br&amp;gt;b</lblWelcome><bad>&amp;#abc;</bad>"
-                          "<btonNext>Suivant</btonNext></outlookIntegration></Dictionnary>";
+const char Dictionary[] =
+    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+    "<Dictionnary><setting><languages><french/><english/></languages></setting>"
+    "<outlookIntegration><appname>Zorva Caf\xe9</appname>"
+    "<lblWelcome>a&amp;lt;br&amp;gt;b</lblWelcome><bad>&amp;#abc;</bad>"
+    "<btonNext>Suivant</btonNext></outlookIntegration></Dictionnary>";
 
 // What one call gave: its result, its arguments afterwards, and its error number.
 struct Outcome
@@ -53,8 +53,7 @@ Outcome callLate(IDispatch* engine, const QString& name, QVariantList arguments)
 // The slots of the interface header, reached by the operation's name.
 using EarlyCall = std::function<HRESULT(_LanguageEngine&, QVariantList&, QVariant&)>;
 
-template<class Result>
-EarlyCall withString(HRESULT (_LanguageEngine::*slot)(QString*, Result*))
+template <class Result> EarlyCall withString(HRESULT (_LanguageEngine::*slot)(QString*, Result*))
 {
     return [slot](_LanguageEngine& e, QVariantList& args, QVariant& result) {
         QString argument = args[0].toString();
@@ -66,8 +65,7 @@ EarlyCall withString(HRESULT (_LanguageEngine::*slot)(QString*, Result*))
     };
 }
 
-template<class Result>
-EarlyCall withoutArgument(HRESULT (_LanguageEngine::*slot)(Result*))
+template <class Result> EarlyCall withoutArgument(HRESULT (_LanguageEngine::*slot)(Result*))
 {
     return [slot](_LanguageEngine& e, QVariantList&, QVariant& result) {
         Result value{};
@@ -96,11 +94,15 @@ const std::map<QString, EarlyCall>& earlyCalls()
              IDispatch* form = toDispatch(args[0]).get();
              return e.translateForm(&form);
          }},
-        {QStringLiteral("initLanguageFromHTTP"), stringOnly(&_LanguageEngine::initLanguageFromHTTP)},
+        {QStringLiteral("initLanguageFromHTTP"),
+         stringOnly(&_LanguageEngine::initLanguageFromHTTP)},
         {QStringLiteral("saveLanguage"), withoutArgument(&_LanguageEngine::saveLanguage)},
-        {QStringLiteral("getLocalDefaultLanguage"), withoutArgument(&_LanguageEngine::getLocalDefaultLanguage)},
-        {QStringLiteral("getCurrentLanguage"), withoutArgument(&_LanguageEngine::getCurrentLanguage)},
-        {QStringLiteral("getLanguageFileFromHTTP"), withString(&_LanguageEngine::getLanguageFileFromHTTP)},
+        {QStringLiteral("getLocalDefaultLanguage"),
+         withoutArgument(&_LanguageEngine::getLocalDefaultLanguage)},
+        {QStringLiteral("getCurrentLanguage"),
+         withoutArgument(&_LanguageEngine::getCurrentLanguage)},
+        {QStringLiteral("getLanguageFileFromHTTP"),
+         withString(&_LanguageEngine::getLanguageFileFromHTTP)},
         {QStringLiteral("SetLanguage"), withString(&_LanguageEngine::SetLanguage)},
         {QStringLiteral("getWord"), withString(&_LanguageEngine::getWord)},
         {QStringLiteral("getlstLanguages"), withoutArgument(&_LanguageEngine::getlstLanguages)},
@@ -158,7 +160,8 @@ TEST_F(EngineClientTest, RegisteringAndUnregisteringLeavesTheRegistryAsItWas)
 
     RegValue library;
     EXPECT_EQ(Machine::current().registry().queryValue(
-                  HKEY_CLASSES_ROOT, QStringLiteral("CLSID\\{FC454515-563B-4720-8078-450BD984411C}\\InprocServer32"),
+                  HKEY_CLASSES_ROOT,
+                  QStringLiteral("CLSID\\{FC454515-563B-4720-8078-450BD984411C}\\InprocServer32"),
                   QString(), library),
               ERROR_SUCCESS);
     EXPECT_EQ(library.text(), test::systemLibraryPath(m_machine.machine()));
@@ -175,8 +178,10 @@ TEST_F(EngineClientTest, RegisteringAndUnregisteringLeavesTheRegistryAsItWas)
 TEST_F(EngineClientTest, EarlyAndLateBoundCallsAnswerAlike)
 {
     test::installEngine(m_machine.machine());
-    const ComPtr<_LanguageEngine> early = ComRuntime::createInstance<_LanguageEngine>(LanguageEngineClass::CLSID);
-    const ComPtr<IDispatch> late = ComRuntime::createObject(QString::fromLatin1(LanguageEngineClass::ProgId));
+    const ComPtr<_LanguageEngine> early =
+        ComRuntime::createInstance<_LanguageEngine>(LanguageEngineClass::CLSID);
+    const ComPtr<IDispatch> late =
+        ComRuntime::createObject(QString::fromLatin1(LanguageEngineClass::ProgId));
     ASSERT_TRUE(early);
     ASSERT_TRUE(late);
 
@@ -184,7 +189,8 @@ TEST_F(EngineClientTest, EarlyAndLateBoundCallsAnswerAlike)
     QWidget lateForm;
     for (QWidget* form : {&earlyForm, &lateForm}) {
         (new QLabel(QStringLiteral("design"), form))->setObjectName(QStringLiteral("lblWelcome"));
-        (new QPushButton(QStringLiteral("design"), form))->setObjectName(QStringLiteral("btonNext"));
+        (new QPushButton(QStringLiteral("design"), form))
+            ->setObjectName(QStringLiteral("btonNext"));
     }
 
     struct Call
@@ -224,7 +230,8 @@ TEST_F(EngineClientTest, EarlyAndLateBoundCallsAnswerAlike)
             const QString name = QString::fromLatin1(call.name);
             const Outcome byName = callLate(late.get(), name, call.arguments);
             const Outcome bySlot = callEarly(*early, name, call.arguments);
-            EXPECT_EQ(bySlot, byName) << call.name << " " << call.arguments.value(0).toString().toStdString();
+            EXPECT_EQ(bySlot, byName)
+                << call.name << " " << call.arguments.value(0).toString().toStdString();
             seen[name + call.arguments.value(0).toString()] = byName;
         }
         return seen;
@@ -234,7 +241,8 @@ TEST_F(EngineClientTest, EarlyAndLateBoundCallsAnswerAlike)
 
     for (auto [form, engine] : {std::pair<QWidget*, IDispatch*>{&earlyForm, early.get()},
                                 std::pair<QWidget*, IDispatch*>{&lateForm, late.get()}}) {
-        callByName(engine, QStringLiteral("translateForm"), QVariantList{QObjectDispatch::toVariant(form)});
+        callByName(engine, QStringLiteral("translateForm"),
+                   QVariantList{QObjectDispatch::toVariant(form)});
         EXPECT_EQ(form->findChild<QLabel*>()->text(), QStringLiteral("a\r\nb"));
         EXPECT_EQ(form->findChild<QPushButton*>()->text(), QStringLiteral("Suivant"));
     }
@@ -242,15 +250,20 @@ TEST_F(EngineClientTest, EarlyAndLateBoundCallsAnswerAlike)
     // Both bindings must be right, not merely alike.
     EXPECT_EQ(before[QStringLiteral("getWordappname")].error, 91);
     EXPECT_TRUE(isNothing(before[QStringLiteral("getlstLanguages")].result));
-    EXPECT_EQ(before[QStringLiteral("SetLanguageFrench")].arguments, QVariantList{QStringLiteral("english")});
+    EXPECT_EQ(before[QStringLiteral("SetLanguageFrench")].arguments,
+              QVariantList{QStringLiteral("english")});
     EXPECT_EQ(before[QStringLiteral("translateForm")].error, 13);
-    EXPECT_EQ(after[QStringLiteral("getWordAPPNAME")].result, QVariant(QStringLiteral("Zorva Café")));
+    EXPECT_EQ(after[QStringLiteral("getWordAPPNAME")].result,
+              QVariant(QStringLiteral("Zorva Café")));
     EXPECT_EQ(after[QStringLiteral("getWordbad")].error, 13);
     EXPECT_EQ(after[QStringLiteral("getlstLanguages")].result,
               QVariant(QStringList({QStringLiteral("french"), QStringLiteral("english")})));
-    EXPECT_EQ(after[QStringLiteral("SetLanguagegerman")].arguments, QVariantList{QStringLiteral("english")});
-    EXPECT_EQ(after[QStringLiteral("getCurrentLanguage")].result, QVariant(QStringLiteral("FRENCH")));
-    EXPECT_EQ(after[QStringLiteral("getLanguageById  40c ")].arguments, QVariantList{QStringLiteral("040c")});
+    EXPECT_EQ(after[QStringLiteral("SetLanguagegerman")].arguments,
+              QVariantList{QStringLiteral("english")});
+    EXPECT_EQ(after[QStringLiteral("getCurrentLanguage")].result,
+              QVariant(QStringLiteral("FRENCH")));
+    EXPECT_EQ(after[QStringLiteral("getLanguageById  40c ")].arguments,
+              QVariantList{QStringLiteral("040c")});
     EXPECT_NE(after[QStringLiteral("getLanguageFileFromHTTPhttp://127.0.0.1:1/")].error, 0);
     EXPECT_EQ(after[QStringLiteral("saveLanguage")], Outcome{});
 }

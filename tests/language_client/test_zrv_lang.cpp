@@ -8,11 +8,12 @@ using namespace zrv;
 
 namespace {
 
-const char Dictionary[] = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
-                          "<Dictionnary><setting><languages><french/><english/></languages></setting>"
-                          "<outlookIntegration><appname>Zorva Caf\xe9</appname>"
-                          "<lblWelcome>a&amp;lt;br&amp;gt;b</lblWelcome><bad>&amp;#abc;</bad>"
-                          "</outlookIntegration></Dictionnary>";
+const char Dictionary[] =
+    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+    "<Dictionnary><setting><languages><french/><english/></languages></setting>"
+    "<outlookIntegration><appname>Zorva Caf\xe9</appname>"
+    "<lblWelcome>a&amp;lt;br&amp;gt;b</lblWelcome><bad>&amp;#abc;</bad>"
+    "</outlookIntegration></Dictionnary>";
 
 class ZrvLangTest : public testing::Test
 {
@@ -48,8 +49,8 @@ TEST_F(ZrvLangTest, AnswersFromAFolderThroughTheRegisteredEngine)
         QByteArray out;
     };
     const Case cases[] = {
-        {folder + QStringList{QStringLiteral("word"), QStringLiteral("APPNAME"), QStringLiteral("lblWelcome"),
-                              QStringLiteral("missing")},
+        {folder + QStringList{QStringLiteral("word"), QStringLiteral("APPNAME"),
+                              QStringLiteral("lblWelcome"), QStringLiteral("missing")},
          "Zorva Caf\xc3\xa9\na\r\nb\n\n"},
         {folder + QStringList{QStringLiteral("languages")}, "french\nenglish\n"},
         {{QStringLiteral("id"), QStringLiteral("40C")}, "french\n"},
@@ -71,7 +72,8 @@ TEST_F(ZrvLangTest, AnswersOverHttp)
 {
     test::installEngine(m_machine.machine());
     test::LocalHttpServer server;
-    server.route(QStringLiteral("/lang/outlookIntegration.xml"), test::HttpReply::text(Dictionary, "text/xml"));
+    server.route(QStringLiteral("/lang/outlookIntegration.xml"),
+                 test::HttpReply::text(Dictionary, "text/xml"));
     const test::ProgramResult result =
         run({QStringLiteral("--http"), server.url(QStringLiteral("lang/")), QStringLiteral("word"),
              QStringLiteral("appname")});
@@ -142,10 +144,11 @@ TEST_F(ZrvLangTest, WithoutRegistrationOrWithABadLineItFails)
 
     const QStringList badLines[] = {
         {QStringLiteral("word"), QStringLiteral("appname")},
-        {QStringLiteral("--folder"), QStringLiteral("C:\\dict\\"), QStringLiteral("id"), QStringLiteral("409")},
+        {QStringLiteral("--folder"), QStringLiteral("C:\\dict\\"), QStringLiteral("id"),
+         QStringLiteral("409")},
         {QStringLiteral("--folder"), QStringLiteral("C:\\dict\\"), QStringLiteral("word")},
-        {QStringLiteral("--http"), QStringLiteral("x"), QStringLiteral("--folder"), QStringLiteral("y"),
-         QStringLiteral("languages")},
+        {QStringLiteral("--http"), QStringLiteral("x"), QStringLiteral("--folder"),
+         QStringLiteral("y"), QStringLiteral("languages")},
         {QStringLiteral("id")},
         {QStringLiteral("translate")},
         {},

@@ -4,10 +4,8 @@
 #include "ui/ApplicationThread.h"
 
 #include <QThread>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
 
@@ -75,7 +73,8 @@ TEST(ApplicationThread, ARefusalReleasesTheWaitingCallsWhichThenNeverRun)
 
     // Once the refusal ends, calls run again.
     bool again = false;
-    ASSERT_TRUE(test::runOnOtherThread([&] { again = callOnApplicationThread([&] { ran = true; }); }));
+    ASSERT_TRUE(
+        test::runOnOtherThread([&] { again = callOnApplicationThread([&] { ran = true; }); }));
     EXPECT_TRUE(again && ran);
 }
 

@@ -3,9 +3,8 @@
 #include "com/ErrorInfo.h"
 #include "com/Variant.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 
 using namespace zrv;
 
@@ -33,7 +32,9 @@ public:
             {QStringLiteral("Echo"), EchoId, Method, 1,
              [](Sample&, DispatchArguments& args) { return args.at(0); }},
             {QStringLiteral("Subtract"), SubtractId, Method, 2,
-             [](Sample&, DispatchArguments& args) { return QVariant(args.value<int>(0) - args.value<int>(1)); }},
+             [](Sample&, DispatchArguments& args) {
+                 return QVariant(args.value<int>(0) - args.value<int>(1));
+             }},
             {QStringLiteral("Swap"), SwapId, Method, 2,
              [](Sample&, DispatchArguments& args) {
                  const QVariant first = args.at(0);
@@ -45,7 +46,8 @@ public:
              [](Sample&, DispatchArguments& args) { return QVariant(2 * args.value<int>(0)); }},
             {QStringLiteral("Raise"), RaiseId, Method, 0,
              [](Sample&, DispatchArguments&) -> QVariant {
-                 throw ComError(5, QStringLiteral("zrv_test.Sample"), QStringLiteral("Invalid procedure call"));
+                 throw ComError(5, QStringLiteral("zrv_test.Sample"),
+                                QStringLiteral("Invalid procedure call"));
              }},
             {QStringLiteral("Count"), CountId, Method | PropertyGet, 0,
              [](Sample&, DispatchArguments&) { return QVariant(3); }},
@@ -67,8 +69,11 @@ TEST(DispatchImpl, NamesAreFoundWithoutRegardToCase)
         DISPID id;
     };
     const Case cases[] = {
-        {"Echo", S_OK, EchoId},    {"ECHO", S_OK, EchoId},   {"subTRACT", S_OK, SubtractId},
-        {"value", S_OK, DISPID_VALUE}, {"Echoes", DISP_E_UNKNOWNNAME, DISPID_UNKNOWN},
+        {"Echo", S_OK, EchoId},
+        {"ECHO", S_OK, EchoId},
+        {"subTRACT", S_OK, SubtractId},
+        {"value", S_OK, DISPID_VALUE},
+        {"Echoes", DISP_E_UNKNOWNNAME, DISPID_UNKNOWN},
         {"", DISP_E_UNKNOWNNAME, DISPID_UNKNOWN},
     };
     for (const Case& c : cases) {
@@ -109,8 +114,9 @@ TEST_P(DispatchInvoke, AnswersAsThePlatformDoes)
     QVariant result;
     EXCEPINFO exception;
     std::uint32_t argErr = 0xFFFFFFFF;
-    EXPECT_EQ(sample->Invoke(c.member, IDispatch::IID, 0, c.flags, &params, &result, &exception, &argErr),
-              c.status);
+    EXPECT_EQ(
+        sample->Invoke(c.member, IDispatch::IID, 0, c.flags, &params, &result, &exception, &argErr),
+        c.status);
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(argErr, c.argErr);
 }
@@ -118,25 +124,58 @@ TEST_P(DispatchInvoke, AnswersAsThePlatformDoes)
 INSTANTIATE_TEST_SUITE_P(
     Cases, DispatchInvoke,
     testing::Values(
-        InvokeCase{"method", EchoId, DISPATCH_METHOD, {QStringLiteral("x")}, S_OK, QStringLiteral("x")},
-        InvokeCase{"arguments in the caller's order", SubtractId, DISPATCH_METHOD, {10, 3}, S_OK, 7},
-        InvokeCase{"default member by id 0", DISPID_VALUE, DISPATCH_PROPERTYGET, {}, S_OK, QStringLiteral("initial")},
-        InvokeCase{"method as an expression", CountId, DISPATCH_METHOD | DISPATCH_PROPERTYGET, {}, S_OK, 3},
+        InvokeCase{
+            "method", EchoId, DISPATCH_METHOD, {QStringLiteral("x")}, S_OK, QStringLiteral("x")},
+        InvokeCase{
+            "arguments in the caller's order", SubtractId, DISPATCH_METHOD, {10, 3}, S_OK, 7},
+        InvokeCase{"default member by id 0",
+                   DISPID_VALUE,
+                   DISPATCH_PROPERTYGET,
+                   {},
+                   S_OK,
+                   QStringLiteral("initial")},
+        InvokeCase{"method as an expression",
+                   CountId,
+                   DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+                   {},
+                   S_OK,
+                   3},
         InvokeCase{"function read as property", CountId, DISPATCH_PROPERTYGET, {}, S_OK, 3},
-        InvokeCase{"method read as property", EchoId, DISPATCH_PROPERTYGET, {1}, DISP_E_MEMBERNOTFOUND, {}},
-        InvokeCase{"property called as method", DISPID_VALUE, DISPATCH_METHOD, {}, DISP_E_MEMBERNOTFOUND, {}},
+        InvokeCase{"method read as property",
+                   EchoId,
+                   DISPATCH_PROPERTYGET,
+                   {1},
+                   DISP_E_MEMBERNOTFOUND,
+                   {}},
+        InvokeCase{"property called as method",
+                   DISPID_VALUE,
+                   DISPATCH_METHOD,
+                   {},
+                   DISP_E_MEMBERNOTFOUND,
+                   {}},
         InvokeCase{"unknown id", 999, DISPATCH_METHOD, {}, DISP_E_MEMBERNOTFOUND, {}},
         InvokeCase{"too few arguments", EchoId, DISPATCH_METHOD, {}, DISP_E_BADPARAMCOUNT, {}},
-        InvokeCase{"too many arguments", SubtractId, DISPATCH_METHOD, {1, 2, 3}, DISP_E_BADPARAMCOUNT, {}},
+        InvokeCase{
+            "too many arguments", SubtractId, DISPATCH_METHOD, {1, 2, 3}, DISP_E_BADPARAMCOUNT, {}},
         InvokeCase{"numeric text", TwiceId, DISPATCH_METHOD, {QStringLiteral(" 21 ")}, S_OK, 42},
         InvokeCase{"empty is zero", TwiceId, DISPATCH_METHOD, {QVariant()}, S_OK, 0},
         InvokeCase{"half rounds to even", TwiceId, DISPATCH_METHOD, {2.5}, S_OK, 4},
         InvokeCase{"True is -1", TwiceId, DISPATCH_METHOD, {true}, S_OK, -2},
         // argErr counts in the platform's reversed order: the first of two is index 1.
-        InvokeCase{"text that is no number", SubtractId, DISPATCH_METHOD, {QStringLiteral("abc"), 1},
-                   DISP_E_TYPEMISMATCH, {}, 1},
-        InvokeCase{"object for a number", SubtractId, DISPATCH_METHOD, {1, fromDispatch(nullptr)},
-                   DISP_E_TYPEMISMATCH, {}, 0},
+        InvokeCase{"text that is no number",
+                   SubtractId,
+                   DISPATCH_METHOD,
+                   {QStringLiteral("abc"), 1},
+                   DISP_E_TYPEMISMATCH,
+                   {},
+                   1},
+        InvokeCase{"object for a number",
+                   SubtractId,
+                   DISPATCH_METHOD,
+                   {1, fromDispatch(nullptr)},
+                   DISP_E_TYPEMISMATCH,
+                   {},
+                   0},
         InvokeCase{"out of range", TwiceId, DISPATCH_METHOD, {3e10}, DISP_E_OVERFLOW, {}, 0},
         InvokeCase{"raised error", RaiseId, DISPATCH_METHOD, {}, DISP_E_EXCEPTION, {}}),
     [](const testing::TestParamInfo<InvokeCase>& info) {
@@ -152,7 +191,8 @@ TEST(DispatchImpl, RaisedErrorFillsTheExceptionInformation)
     const ComPtr<Sample> sample = Sample::create();
     DISPPARAMS params;
     EXCEPINFO exception;
-    EXPECT_EQ(sample->Invoke(RaiseId, IDispatch::IID, 0, DISPATCH_METHOD, &params, nullptr, &exception, nullptr),
+    EXPECT_EQ(sample->Invoke(RaiseId, IDispatch::IID, 0, DISPATCH_METHOD, &params, nullptr,
+                             &exception, nullptr),
               DISP_E_EXCEPTION);
     EXPECT_EQ(exception.number, 5);
     EXPECT_EQ(exception.source, QStringLiteral("zrv_test.Sample"));
@@ -165,14 +205,16 @@ TEST(DispatchImpl, PropertyPutTakesItsValueAsTheNamedArgument)
     QVariant value = 17;
     DISPID named = DISPID_PROPERTYPUT;
     DISPPARAMS put{&value, &named, 1, 1};
-    EXPECT_EQ(sample->Invoke(DISPID_VALUE, IDispatch::IID, 0, DISPATCH_PROPERTYPUT, &put, nullptr, nullptr, nullptr),
+    EXPECT_EQ(sample->Invoke(DISPID_VALUE, IDispatch::IID, 0, DISPATCH_PROPERTYPUT, &put, nullptr,
+                             nullptr, nullptr),
               S_OK);
     EXPECT_EQ(getProperty(sample.get(), QStringLiteral("value")), QVariant(17));
 
     // Any other named argument is refused.
     DISPID other = 7;
     DISPPARAMS named7{&value, &other, 1, 1};
-    EXPECT_EQ(sample->Invoke(EchoId, IDispatch::IID, 0, DISPATCH_METHOD, &named7, nullptr, nullptr, nullptr),
+    EXPECT_EQ(sample->Invoke(EchoId, IDispatch::IID, 0, DISPATCH_METHOD, &named7, nullptr, nullptr,
+                             nullptr),
               DISP_E_NONAMEDARGS);
 }
 
@@ -229,7 +271,8 @@ TEST(Automation, FailuresBecomeTheLanguagesErrors)
 
 TEST(DispatchImpl, EarlyBoundBodyReportsThroughStatusAndErrorInfo)
 {
-    const HRESULT hr = guardedCall([] { throw ComError(13, QStringLiteral("zrv_test"), QStringLiteral("Type mismatch")); });
+    const HRESULT hr = guardedCall(
+        [] { throw ComError(13, QStringLiteral("zrv_test"), QStringLiteral("Type mismatch")); });
     EXPECT_EQ(hr, hresult(0x800A000Du));
     try {
         throwIfFailed(hr);
@@ -271,7 +314,8 @@ TEST(Variant, ConvertsAsTheAutomationLanguage)
     const QVariant object = fromDispatch(sample.get());
     const QMetaType Int = QMetaType::fromType<int>(), Short = QMetaType::fromType<short>(),
                     Bool = QMetaType::fromType<bool>(), Text = QMetaType::fromType<QString>(),
-                    Double = QMetaType::fromType<double>(), Object = QMetaType::fromType<DispatchRef>(),
+                    Double = QMetaType::fromType<double>(),
+                    Object = QMetaType::fromType<DispatchRef>(),
                     Any = QMetaType::fromType<QVariant>();
     const CoercionCase cases[] = {
         {QVariant(), Int, S_OK, 0},
@@ -300,10 +344,11 @@ TEST(Variant, ConvertsAsTheAutomationLanguage)
     };
     for (const CoercionCase& c : cases) {
         QVariant out;
-        EXPECT_EQ(coerceVariant(c.value, c.target, out), c.status) << c.value.toString().toStdString()
-                                                                     << " to " << c.target.name();
+        EXPECT_EQ(coerceVariant(c.value, c.target, out), c.status)
+            << c.value.toString().toStdString() << " to " << c.target.name();
         if (c.status == S_OK) {
-            EXPECT_EQ(out, c.expected) << c.value.toString().toStdString() << " to " << c.target.name();
+            EXPECT_EQ(out, c.expected)
+                << c.value.toString().toStdString() << " to " << c.target.name();
         }
     }
 }

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
-
 #include <gtest/gtest.h>
 
 using namespace zrv;
@@ -39,7 +38,10 @@ public:
     Q_INVOKABLE int step() { return ++m_level; }
     Q_INVOKABLE int step(int by) { return m_level += by; }
     Q_INVOKABLE QLabel* caption() const { return m_caption; }
-    Q_INVOKABLE QString textOf(QLabel* label) const { return label ? label->text() : QStringLiteral("none"); }
+    Q_INVOKABLE QString textOf(QLabel* label) const
+    {
+        return label ? label->text() : QStringLiteral("none");
+    }
     Q_INVOKABLE QVariant echo(const QVariant& value) const { return value; }
     Q_INVOKABLE bool onItsThread() const { return QThread::currentThread() == thread(); }
 
@@ -101,21 +103,29 @@ TEST_F(QObjectDispatchTest, PropertiesByNameInAnyCase)
     EXPECT_EQ(getProperty(m_dispatch.get(), QStringLiteral("LEVEL")), QVariant(5));
     setProperty(m_dispatch.get(), QStringLiteral("level"), QStringLiteral("12"));
     EXPECT_EQ(m_gauge.level(), 12);
-    EXPECT_EQ(errorOf([&] { setProperty(m_dispatch.get(), QStringLiteral("Level"), QStringLiteral("high")); }), 13);
-    EXPECT_EQ(errorOf([&] { setProperty(m_dispatch.get(), QStringLiteral("unit"), QStringLiteral("m")); }), 438);
+    EXPECT_EQ(errorOf([&] {
+                  setProperty(m_dispatch.get(), QStringLiteral("Level"), QStringLiteral("high"));
+              }),
+              13);
+    EXPECT_EQ(errorOf([&] {
+                  setProperty(m_dispatch.get(), QStringLiteral("unit"), QStringLiteral("m"));
+              }),
+              438);
     EXPECT_EQ(m_gauge.level(), 12);
 }
 
 TEST_F(QObjectDispatchTest, MethodsAndSlotsByName)
 {
-    EXPECT_EQ(callByName(m_dispatch.get(), QStringLiteral("Describe"), {QStringLiteral("n="), QStringLiteral("2")}),
+    EXPECT_EQ(callByName(m_dispatch.get(), QStringLiteral("Describe"),
+                         {QStringLiteral("n="), QStringLiteral("2")}),
               QVariant(QStringLiteral("n=10")));
     // Overloads are told apart by the number of arguments.
     EXPECT_EQ(callByName(m_dispatch.get(), QStringLiteral("step")), QVariant(6));
     EXPECT_EQ(callByName(m_dispatch.get(), QStringLiteral("step"), {4}), QVariant(10));
     callByName(m_dispatch.get(), QStringLiteral("RESET"));
     EXPECT_EQ(m_gauge.level(), 0);
-    EXPECT_EQ(callByName(m_dispatch.get(), QStringLiteral("echo"), {QStringLiteral("v")}), QVariant(QStringLiteral("v")));
+    EXPECT_EQ(callByName(m_dispatch.get(), QStringLiteral("echo"), {QStringLiteral("v")}),
+              QVariant(QStringLiteral("v")));
 }
 
 TEST_F(QObjectDispatchTest, CallErrors)
@@ -134,7 +144,9 @@ TEST_F(QObjectDispatchTest, CallErrors)
         {"describe", {QStringLiteral("x"), QStringLiteral("many")}, 13},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(errorOf([&] { callByName(m_dispatch.get(), QString::fromLatin1(c.name), c.args); }), c.number)
+        EXPECT_EQ(
+            errorOf([&] { callByName(m_dispatch.get(), QString::fromLatin1(c.name), c.args); }),
+            c.number)
             << c.name;
 }
 
@@ -142,31 +154,41 @@ TEST_F(QObjectDispatchTest, ObjectsCrossAsWrappers)
 {
     const QVariant caption = callByName(m_dispatch.get(), QStringLiteral("caption"));
     ASSERT_TRUE(isObject(caption));
-    EXPECT_EQ(getProperty(toDispatch(caption).get(), QStringLiteral("text")), QVariant(QStringLiteral("Level")));
-    EXPECT_EQ(callByName(m_dispatch.get(), QStringLiteral("textOf"), {caption}), QVariant(QStringLiteral("Level")));
+    EXPECT_EQ(getProperty(toDispatch(caption).get(), QStringLiteral("text")),
+              QVariant(QStringLiteral("Level")));
+    EXPECT_EQ(callByName(m_dispatch.get(), QStringLiteral("textOf"), {caption}),
+              QVariant(QStringLiteral("Level")));
     EXPECT_EQ(callByName(m_dispatch.get(), QStringLiteral("textOf"), {fromDispatch(nullptr)}),
               QVariant(QStringLiteral("none")));
     // An object of another class is not a label.
     QPushButton button;
-    EXPECT_EQ(errorOf([&] { callByName(m_dispatch.get(), QStringLiteral("textOf"), {QObjectDispatch::toVariant(&button)}); }),
+    EXPECT_EQ(errorOf([&] {
+                  callByName(m_dispatch.get(), QStringLiteral("textOf"),
+                             {QObjectDispatch::toVariant(&button)});
+              }),
               13);
 }
 
 TEST_F(QObjectDispatchTest, NameAndControlsWalkTheForm)
 {
-    EXPECT_EQ(getProperty(m_dispatch.get(), QStringLiteral("Name")), QVariant(QStringLiteral("gauge")));
-    const ComPtr<IDispatch> controls = toDispatch(getProperty(m_dispatch.get(), QStringLiteral("Controls")));
+    EXPECT_EQ(getProperty(m_dispatch.get(), QStringLiteral("Name")),
+              QVariant(QStringLiteral("gauge")));
+    const ComPtr<IDispatch> controls =
+        toDispatch(getProperty(m_dispatch.get(), QStringLiteral("Controls")));
     ASSERT_TRUE(controls);
     ASSERT_EQ(getProperty(controls.get(), QStringLiteral("Count")), QVariant(4));
     QStringList names;
     for (int i = 0; i < 4; ++i) {
         QVariantList index{i};
-        names << getProperty(toDispatch(callDefault(controls.get(), index)).get(), QStringLiteral("name")).toString();
+        names << getProperty(toDispatch(callDefault(controls.get(), index)).get(),
+                             QStringLiteral("name"))
+                     .toString();
     }
     EXPECT_EQ(names, (QStringList{"lblLevel", "frame", "lblInner", "btonNext"}));
     // Controls(i) reads one control directly.
     const QVariant button = callByName(m_dispatch.get(), QStringLiteral("Controls"), {3});
-    EXPECT_EQ(getProperty(toDispatch(button).get(), QStringLiteral("Name")), QVariant(QStringLiteral("btonNext")));
+    EXPECT_EQ(getProperty(toDispatch(button).get(), QStringLiteral("Name")),
+              QVariant(QStringLiteral("btonNext")));
     EXPECT_EQ(errorOf([&] { callByName(controls.get(), QStringLiteral("Item"), {4}); }), 9);
 }
 
@@ -186,7 +208,8 @@ TEST_F(QObjectDispatchTest, AnswersTheInterfacesItsClassDeclares)
     };
     for (const Case& c : cases) {
         void* object = nullptr;
-        EXPECT_EQ(m_dispatch->QueryInterface(c.iid, &object), c.status) << c.iid.toString().toStdString();
+        EXPECT_EQ(m_dispatch->QueryInterface(c.iid, &object), c.status)
+            << c.iid.toString().toStdString();
         if (object)
             static_cast<IUnknown*>(object)->Release();
     }
@@ -229,7 +252,9 @@ TEST_F(QObjectDispatchTest, AnotherThreadsCallsAreMadeOnTheObjectsThread)
     std::int32_t refused = 0;
     {
         const OtherThreadsRefused refusing;
-        ASSERT_TRUE(test::runOnOtherThread([&] { refused = errorOf([&] { callByName(m_dispatch.get(), QStringLiteral("step")); }); }));
+        ASSERT_TRUE(test::runOnOtherThread([&] {
+            refused = errorOf([&] { callByName(m_dispatch.get(), QStringLiteral("step")); });
+        }));
     }
     EXPECT_EQ(refused, RPC_E_CALL_REJECTED);
     EXPECT_EQ(m_gauge.level(), 7);

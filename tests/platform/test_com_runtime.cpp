@@ -2,7 +2,6 @@
 // component's interface header and creates the class through the machine's registry.
 
 #include "CalculatorInterface.h"
-
 #include "com/Automation.h"
 #include "com/ComRuntime.h"
 #include "com/ErrorInfo.h"
@@ -11,10 +10,8 @@
 #include "support/TestMachine.h"
 
 #include <QFile>
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 using namespace zrv;
 using namespace zrv::test;
@@ -30,13 +27,17 @@ ProgramResult regsvr32(const QStringList& arguments)
 }
 
 // Every key and value of the machine's registry, one line each.
-void listKeys(const RegistryStore& registry, std::uint32_t root, const QString& path, QStringList& lines)
+void listKeys(const RegistryStore& registry, std::uint32_t root, const QString& path,
+              QStringList& lines)
 {
     lines << KeyPath::rootName(root) + QLatin1Char('\\') + path;
     QList<RegValue> values;
     registry.enumValues(root, path, values);
     for (const RegValue& value : values)
-        lines << QStringLiteral("  %1 %2 %3").arg(value.name).arg(value.type).arg(QString::fromLatin1(value.data.toHex()));
+        lines << QStringLiteral("  %1 %2 %3")
+                     .arg(value.name)
+                     .arg(value.type)
+                     .arg(QString::fromLatin1(value.data.toHex()));
     QStringList keys;
     registry.enumKeys(root, path, keys);
     for (const QString& key : keys)
@@ -54,7 +55,8 @@ QStringList registrySnapshot()
 QString classesDefault(const QString& key)
 {
     RegValue value;
-    if (Machine::current().registry().queryValue(HKEY_CLASSES_ROOT, key, QString(), value) != ERROR_SUCCESS)
+    if (Machine::current().registry().queryValue(HKEY_CLASSES_ROOT, key, QString(), value) !=
+        ERROR_SUCCESS)
         return QStringLiteral("<missing>");
     return value.text();
 }
@@ -94,9 +96,12 @@ TEST_F(ComRuntimeTest, RegisterThenUnregisterLeavesTheRegistryAsItWas)
     EXPECT_EQ(classesDefault(clsid + QStringLiteral("\\InprocServer32")), SystemLibrary);
     EXPECT_EQ(classesDefault(QString::fromLatin1(ProgId_Calculator) + QStringLiteral("\\CLSID")),
               CLSID_Calculator.toString());
-    EXPECT_EQ(classesDefault(QStringLiteral("Interface\\") + IID__Calculator.toString()), QStringLiteral("_Calculator"));
-    EXPECT_EQ(classesDefault(QStringLiteral("TypeLib\\%1\\1.0\\0\\win32").arg(LIBID_ZrvTestComponent.toString())),
-              SystemLibrary);
+    EXPECT_EQ(classesDefault(QStringLiteral("Interface\\") + IID__Calculator.toString()),
+              QStringLiteral("_Calculator"));
+    EXPECT_EQ(
+        classesDefault(
+            QStringLiteral("TypeLib\\%1\\1.0\\0\\win32").arg(LIBID_ZrvTestComponent.toString())),
+        SystemLibrary);
 
     // Registering twice writes the same keys once; unregistering removes them all.
     ASSERT_EQ(regsvr32({QStringLiteral("-S"), SystemLibrary}).exitCode, 0);
@@ -107,7 +112,8 @@ TEST_F(ComRuntimeTest, RegisterThenUnregisterLeavesTheRegistryAsItWas)
 TEST_F(ComRuntimeTest, UnregisterKeepsWhatOthersHold)
 {
     RegistryStore& registry = Machine::current().registry();
-    registry.createKeyAndSetValue(HKEY_CLASSES_ROOT, QStringLiteral("CLSID\\{11111111-2222-3333-4444-555555555555}"),
+    registry.createKeyAndSetValue(HKEY_CLASSES_ROOT,
+                                  QStringLiteral("CLSID\\{11111111-2222-3333-4444-555555555555}"),
                                   RegValue::string(QString(), QStringLiteral("other.Class")));
     const QStringList before = registrySnapshot();
     ASSERT_EQ(regsvr32({QStringLiteral("/s"), SystemLibrary}).exitCode, 0);
@@ -181,7 +187,9 @@ TEST_F(ComRuntimeTest, HostPathRegistersAsTheHostPath)
                         QString::fromStdString(m_machine.root().string()), hostPath})
                   .exitCode,
               0);
-    EXPECT_EQ(classesDefault(QStringLiteral("CLSID\\%1\\InprocServer32").arg(CLSID_Calculator.toString())), hostPath);
+    EXPECT_EQ(classesDefault(
+                  QStringLiteral("CLSID\\%1\\InprocServer32").arg(CLSID_Calculator.toString())),
+              hostPath);
     const ComPtr<IDispatch> late = ComRuntime::createObject(QString::fromLatin1(ProgId_Calculator));
     EXPECT_EQ(callByName(late.get(), QStringLiteral("add"), {1, 1}), QVariant(2));
 }
@@ -216,9 +224,11 @@ class RegistrationFailures : public ComRuntimeTest, public testing::WithParamInt
 TEST_P(RegistrationFailures, FailCleanlyAndWriteNothing)
 {
     const BadLibrary& c = GetParam();
-    const QString path = QStringLiteral("C:\\WINDOWS\\system32\\") + QString::fromLatin1(c.windowsName);
+    const QString path =
+        QStringLiteral("C:\\WINDOWS\\system32\\") + QString::fromLatin1(c.windowsName);
     if (QByteArray(c.content) == "plain") {
-        fs::copy_file(TestMachine::binaryDir() / "libzrv_test_plain.so", m_machine.machine().mapPath(path));
+        fs::copy_file(TestMachine::binaryDir() / "libzrv_test_plain.so",
+                      m_machine.machine().mapPath(path));
     } else if (*c.content) {
         QFile file(QString::fromStdString(m_machine.machine().mapPath(path).string()));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -237,8 +247,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadLibrary{"text", "readme.dll", "not a library\n", {}, 3, "failed to load"},
         BadLibrary{"missing", "absent.dll", "", {}, 3, "failed to load"},
-        BadLibrary{"plain", "plain.dll", "plain", {}, 4, "the entry-point DllRegisterServer was not found"},
-        BadLibrary{"plainUnregister", "plain.dll", "plain", {QStringLiteral("/u")}, 4,
+        BadLibrary{"plain",
+                   "plain.dll",
+                   "plain",
+                   {},
+                   4,
+                   "the entry-point DllRegisterServer was not found"},
+        BadLibrary{"plainUnregister",
+                   "plain.dll",
+                   "plain",
+                   {QStringLiteral("/u")},
+                   4,
                    "the entry-point DllUnregisterServer was not found"},
         BadLibrary{"unknownOption", "zrv_test.dll", "", {QStringLiteral("/x")}, 1, "Usage"},
         BadLibrary{"twoPaths", "zrv_test.dll", "", {QStringLiteral("C:\\other.dll")}, 1, "Usage"},
@@ -249,14 +268,16 @@ TEST_F(ComRuntimeTest, CreationErrors)
 {
     RegistryStore& registry = Machine::current().registry();
     const auto registerClass = [&](const QString& clsid, const QString& file) {
-        registry.createKeyAndSetValue(HKEY_CLASSES_ROOT, QStringLiteral("CLSID\\%1\\InprocServer32").arg(clsid),
+        registry.createKeyAndSetValue(HKEY_CLASSES_ROOT,
+                                      QStringLiteral("CLSID\\%1\\InprocServer32").arg(clsid),
                                       RegValue::string(QString(), file));
     };
     const QString missingFile = QStringLiteral("{10000000-0000-0000-0000-000000000001}");
     const QString plainFile = QStringLiteral("{10000000-0000-0000-0000-000000000002}");
     const QString unknownClass = QStringLiteral("{10000000-0000-0000-0000-000000000003}");
     registerClass(missingFile, QStringLiteral("C:\\WINDOWS\\system32\\absent.dll"));
-    registerClass(plainFile, QString::fromStdString((TestMachine::binaryDir() / "libzrv_test_plain.so").string()));
+    registerClass(plainFile, QString::fromStdString(
+                                 (TestMachine::binaryDir() / "libzrv_test_plain.so").string()));
     registerClass(unknownClass, SystemLibrary);
 
     struct Case

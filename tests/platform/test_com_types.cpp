@@ -27,12 +27,15 @@ TEST_P(GuidRoundTrip, ParsesAndFormatsInCanonicalForm)
     EXPECT_EQ(Guid::parse(guid->toString()), guid);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, GuidRoundTrip,
-    testing::Values(GuidText{"{8E15CECC-C94C-44D6-9DDF-FC84C609A1AF}", "{8E15CECC-C94C-44D6-9DDF-FC84C609A1AF}"},
-                    GuidText{"{fc454515-563b-4720-8078-450bd984411c}", "{FC454515-563B-4720-8078-450BD984411C}"},
-                    GuidText{"{00000000-0000-0000-C000-000000000046}", "{00000000-0000-0000-C000-000000000046}"},
-                    GuidText{"{0A0b0C0d-0000-000F-0001-00000000000a}", "{0A0B0C0D-0000-000F-0001-00000000000A}"}));
+INSTANTIATE_TEST_SUITE_P(Texts, GuidRoundTrip,
+                         testing::Values(GuidText{"{8E15CECC-C94C-44D6-9DDF-FC84C609A1AF}",
+                                                  "{8E15CECC-C94C-44D6-9DDF-FC84C609A1AF}"},
+                                         GuidText{"{fc454515-563b-4720-8078-450bd984411c}",
+                                                  "{FC454515-563B-4720-8078-450BD984411C}"},
+                                         GuidText{"{00000000-0000-0000-C000-000000000046}",
+                                                  "{00000000-0000-0000-C000-000000000046}"},
+                                         GuidText{"{0A0b0C0d-0000-000F-0001-00000000000a}",
+                                                  "{0A0B0C0D-0000-000F-0001-00000000000A}"}));
 
 TEST(Guid, FieldsFollowTheTextInItsByteOrder)
 {

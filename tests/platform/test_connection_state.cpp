@@ -1,10 +1,8 @@
 #include "machine/ConnectionState.h"
 
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,8 +15,7 @@ namespace {
 
 const char* const RouteHeader =
     "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
-const char* const DefaultViaEth0 =
-    "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n";
+const char* const DefaultViaEth0 = "eth0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n";
 const char* const SubnetOnEth0 = "eth0\t0002A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n";
 const char* const DefaultViaLo = "lo\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n";
 const char* const DefaultViaTun = "tun0\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n";
@@ -61,28 +58,37 @@ TEST(ConnectionState, AutoLooksForADefaultRouteThroughAnInterfaceThatIsUp)
 {
     const std::string header = RouteHeader;
     const Case cases[] = {
-        {"default via eth0, up", header + DefaultViaEth0, "",
-         {{"eth0", "up\n", "0x1003\n"}}, true},
-        {"default via eth0, down", header + DefaultViaEth0, "",
-         {{"eth0", "down\n", "0x1002\n"}}, false},
-        {"default via eth0, dormant", header + DefaultViaEth0, "",
-         {{"eth0", "dormant\n", "0x1003\n"}}, false},
-        {"only a subnet route", header + SubnetOnEth0, "", {{"eth0", "up\n", "0x1003\n"}},
+        {"default via eth0, up", header + DefaultViaEth0, "", {{"eth0", "up\n", "0x1003\n"}}, true},
+        {"default via eth0, down",
+         header + DefaultViaEth0,
+         "",
+         {{"eth0", "down\n", "0x1002\n"}},
          false},
-        {"default route not up", header + DefaultDown, "", {{"eth0", "up\n", "0x1003\n"}},
+        {"default via eth0, dormant",
+         header + DefaultViaEth0,
+         "",
+         {{"eth0", "dormant\n", "0x1003\n"}},
          false},
-        {"default via loopback", header + DefaultViaLo, "",
-         {{"lo", "unknown\n", "0x9\n"}}, false},
-        {"tunnel in state unknown, up", header + DefaultViaTun, "",
-         {{"tun0", "unknown\n", "0x1091\n"}}, true},
-        {"tunnel in state unknown, down", header + DefaultViaTun, "",
-         {{"tun0", "unknown\n", "0x1090\n"}}, false},
-        {"no /sys at all", header + DefaultViaEth0, "", {}, true},
-        {"IPv6 default only", header, Ipv6DefaultViaWlan, {{"wlan0", "up\n", "0x1003\n"}},
+        {"only a subnet route", header + SubnetOnEth0, "", {{"eth0", "up\n", "0x1003\n"}}, false},
+        {"default route not up", header + DefaultDown, "", {{"eth0", "up\n", "0x1003\n"}}, false},
+        {"default via loopback", header + DefaultViaLo, "", {{"lo", "unknown\n", "0x9\n"}}, false},
+        {"tunnel in state unknown, up",
+         header + DefaultViaTun,
+         "",
+         {{"tun0", "unknown\n", "0x1091\n"}},
          true},
-        {"IPv6 unreachable entries", header,
+        {"tunnel in state unknown, down",
+         header + DefaultViaTun,
+         "",
+         {{"tun0", "unknown\n", "0x1090\n"}},
+         false},
+        {"no /sys at all", header + DefaultViaEth0, "", {}, true},
+        {"IPv6 default only", header, Ipv6DefaultViaWlan, {{"wlan0", "up\n", "0x1003\n"}}, true},
+        {"IPv6 unreachable entries",
+         header,
          std::string(Ipv6UnreachableOnLo) + Ipv6UnreachableOnEth0,
-         {{"eth0", "up\n", "0x1003\n"}}, false},
+         {{"eth0", "up\n", "0x1003\n"}},
+         false},
         {"no route tables", std::nullopt, std::nullopt, {{"eth0", "up\n", "0x1003\n"}}, false},
     };
     for (const Case& c : cases) {
@@ -92,7 +98,8 @@ TEST(ConnectionState, AutoLooksForADefaultRouteThroughAnInterfaceThatIsUp)
         write(host / "proc/net/route", c.route);
         write(host / "proc/net/ipv6_route", c.ipv6Route);
         for (const Interface& i : c.interfaces) {
-            for (const auto& [file, text] : {std::pair{"operstate", i.operstate}, {"flags", i.flags}}) {
+            for (const auto& [file, text] :
+                 {std::pair{"operstate", i.operstate}, {"flags", i.flags}}) {
                 if (text)
                     write(host / "sys/class/net" / i.name / file, std::string(text));
             }

@@ -2,9 +2,7 @@
 #include "ui/Display.h"
 
 #include <QByteArray>
-
 #include <gtest/gtest.h>
-
 #include <optional>
 
 using namespace zrv;
@@ -55,15 +53,14 @@ TEST(Display, ADisplayIsNamedByXOrWaylandAndAWindowPlatformAlsoByQt)
         bool displayNamed;
         bool platformNamed;
     } cases[] = {
-        {nullptr, nullptr, nullptr, false, false},
-        {":0", nullptr, nullptr, true, true},
-        {nullptr, "wayland-0", nullptr, true, true},
-        {nullptr, nullptr, "offscreen", false, true},
+        {nullptr, nullptr, nullptr, false, false},   {":0", nullptr, nullptr, true, true},
+        {nullptr, "wayland-0", nullptr, true, true}, {nullptr, nullptr, "offscreen", false, true},
         {"", nullptr, nullptr, true, true}, // set, if empty, as the programs have read it
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.display ? c.display : "-") << " " << (c.wayland ? c.wayland : "-")
-                                        << " " << (c.platform ? c.platform : "-"));
+        SCOPED_TRACE(testing::Message()
+                     << (c.display ? c.display : "-") << " " << (c.wayland ? c.wayland : "-") << " "
+                     << (c.platform ? c.platform : "-"));
         const DisplayEnvironment environment(c.display, c.wayland, c.platform);
         EXPECT_EQ(displayNamed(), c.displayNamed);
         EXPECT_EQ(windowPlatformNamed(), c.platformNamed);
@@ -84,7 +81,8 @@ TEST(Display, OffscreenIsChosenOnlyWhereQtWouldFindNoPlatform)
         {":0", "minimal", "minimal"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.display ? c.display : "-") << " " << (c.platform ? c.platform : "-"));
+        SCOPED_TRACE(testing::Message()
+                     << (c.display ? c.display : "-") << " " << (c.platform ? c.platform : "-"));
         const DisplayEnvironment environment(c.display, nullptr, c.platform);
         useOffscreenWithoutDisplay();
         if (c.platformAfter)
@@ -102,7 +100,8 @@ TEST(ProgramCommandLine, TakesTheWordsAfterTheProgramsNameAsGiven)
     char word[] = "word";
     char* argv[] = {name, machine, folder, word, nullptr};
     EXPECT_EQ(ProgramCommandLine::arguments(4, argv),
-              (QStringList{QStringLiteral("--machine"), QStringLiteral("/tmp/m\u00e4"), QStringLiteral("word")}));
+              (QStringList{QStringLiteral("--machine"), QStringLiteral("/tmp/m\u00e4"),
+                           QStringLiteral("word")}));
     EXPECT_TRUE(ProgramCommandLine::arguments(1, argv).isEmpty());
 
     ProgramCommandLine line;

@@ -10,20 +10,17 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <condition_variable>
+#include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <netinet/in.h>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace zrv;
 using namespace zrv::test;
@@ -52,9 +49,9 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0
-            || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0
-            || (mode == Mode::Silent && ::listen(m_socket, 8) != 0))
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            (mode == Mode::Silent && ::listen(m_socket, 8) != 0))
             throw std::runtime_error("no port to hold");
         m_port = ntohs(address.sin_port);
         if (mode == Mode::Silent) {
@@ -79,7 +76,10 @@ public:
     HeldPort(const HeldPort&) = delete;
     HeldPort& operator=(const HeldPort&) = delete;
 
-    QString url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(path); }
+    QString url(const char* path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(path);
+    }
 
 private:
     int m_socket;
@@ -166,22 +166,24 @@ TEST_F(HttpRequestTest, AccountCheckHeadersArriveInOrderAndTheCookieIsRead)
     reply.addHeader("Set-Cookie", "WEBDAV_ID_jo=eF9kZV8x; path=/");
     reply.addHeader("Set-Cookie", "other=1");
     server.route(QStringLiteral("/jo"), reply);
-    server.requireAuth(QStringLiteral("/jo"), LocalHttpServer::Auth::Basic, QStringLiteral("jo@zorva.de"),
-                       QStringLiteral("pw"));
+    server.requireAuth(QStringLiteral("/jo"), LocalHttpServer::Auth::Basic,
+                       QStringLiteral("jo@zorva.de"), QStringLiteral("pw"));
 
     HttpRequest request;
     request.open(QStringLiteral("PROPFIND"), server.url(QStringLiteral("jo")), false,
                  QStringLiteral("jo@zorva.de"), QStringLiteral("pw"));
     request.setRequestHeader(QStringLiteral("Content-Type"), QStringLiteral("text/xml"));
     request.setRequestHeader(QStringLiteral("Depth"), QStringLiteral("0"));
-    request.setRequestHeader(QStringLiteral("User-Agent"), QStringLiteral("Zorva-Addin Authentification"));
+    request.setRequestHeader(QStringLiteral("User-Agent"),
+                             QStringLiteral("Zorva-Addin Authentification"));
     request.setRequestHeader(QStringLiteral("Set-Cookie"), QStringLiteral("WEBDAV_ID_jo=EMPTY"));
     request.send();
 
     ASSERT_EQ(request.status(), 207);
     EXPECT_EQ(request.getResponseHeaders(QStringLiteral("set-cookie")),
               QStringList({"WEBDAV_ID_jo=eF9kZV8x; path=/", "other=1"}));
-    EXPECT_EQ(request.getResponseHeader(QStringLiteral("Set-Cookie")), "WEBDAV_ID_jo=eF9kZV8x; path=/, other=1");
+    EXPECT_EQ(request.getResponseHeader(QStringLiteral("Set-Cookie")),
+              "WEBDAV_ID_jo=eF9kZV8x; path=/, other=1");
     EXPECT_TRUE(request.getAllResponseHeaders().contains(QLatin1String("Set-Cookie: other=1\r\n")));
 
     const HttpExchange seen = server.requests().last();
@@ -191,7 +193,8 @@ TEST_F(HttpRequestTest, AccountCheckHeadersArriveInOrderAndTheCookieIsRead)
         if (QList<QByteArray>{"Content-Type", "Depth", "User-Agent", "Set-Cookie"}.contains(name))
             order << QString::fromLatin1(name + "=" + value);
     }
-    EXPECT_EQ(order, QStringList({"Content-Type=text/xml", "Depth=0", "User-Agent=Zorva-Addin Authentification",
+    EXPECT_EQ(order, QStringList({"Content-Type=text/xml", "Depth=0",
+                                  "User-Agent=Zorva-Addin Authentification",
                                   "Set-Cookie=WEBDAV_ID_jo=EMPTY"}));
 }
 
@@ -199,22 +202,27 @@ TEST_F(HttpRequestTest, ChallengesAreAnsweredOnlyWithTheRightPassword)
 {
     server.route(QStringLiteral("/basic"), HttpReply::text("in"));
     server.route(QStringLiteral("/digest"), HttpReply::text("in"));
-    server.requireAuth(QStringLiteral("/basic"), LocalHttpServer::Auth::Basic, QStringLiteral("jo"), QStringLiteral("s3cret"));
-    server.requireAuth(QStringLiteral("/digest"), LocalHttpServer::Auth::Digest, QStringLiteral("jo"), QStringLiteral("s3cret"));
+    server.requireAuth(QStringLiteral("/basic"), LocalHttpServer::Auth::Basic, QStringLiteral("jo"),
+                       QStringLiteral("s3cret"));
+    server.requireAuth(QStringLiteral("/digest"), LocalHttpServer::Auth::Digest,
+                       QStringLiteral("jo"), QStringLiteral("s3cret"));
     const struct
     {
         const char* path;
         QString password;
         int status;
     } cases[] = {
-        {"basic", QStringLiteral("s3cret"), 200}, {"digest", QStringLiteral("s3cret"), 200},
-        {"basic", QStringLiteral("wrong"), 401},  {"digest", QStringLiteral("wrong"), 401},
+        {"basic", QStringLiteral("s3cret"), 200},
+        {"digest", QStringLiteral("s3cret"), 200},
+        {"basic", QStringLiteral("wrong"), 401},
+        {"digest", QStringLiteral("wrong"), 401},
         {"basic", QString(), 401},
     };
     for (const auto& c : cases) {
         HttpRequest request;
         const QString user = c.password.isEmpty() ? QString() : QStringLiteral("jo");
-        request.open(QStringLiteral("GET"), server.url(QString::fromLatin1(c.path)), false, user, c.password);
+        request.open(QStringLiteral("GET"), server.url(QString::fromLatin1(c.path)), false, user,
+                     c.password);
         request.send();
         EXPECT_EQ(request.status(), c.status) << c.path << " " << c.password.toStdString();
     }
@@ -223,7 +231,8 @@ TEST_F(HttpRequestTest, ChallengesAreAnsweredOnlyWithTheRightPassword)
 TEST_F(HttpRequestTest, CredentialsReachNeitherTraceNorCache)
 {
     server.route(QStringLiteral("/dav"), HttpReply::text("in"));
-    server.requireAuth(QStringLiteral("/dav"), LocalHttpServer::Auth::Digest, QStringLiteral("jo"), QStringLiteral("s3cret"));
+    server.requireAuth(QStringLiteral("/dav"), LocalHttpServer::Auth::Digest, QStringLiteral("jo"),
+                       QStringLiteral("s3cret"));
     qputenv("ZRV_DEBUG", "1");
     testing::internal::CaptureStderr();
     HttpRequest request;
@@ -254,7 +263,10 @@ TEST_F(HttpRequestTest, ResponseTextFollowsTheDeclaredEncoding)
          QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><w>\u00e9</w>")},
         {"application/octet-stream", "caf\xc3\xa9", QStringLiteral("caf\u00e9")},
         {"text/plain; charset=no-such-charset", "caf\xc3\xa9", QStringLiteral("caf\u00e9")},
-        {"text/plain; charset=iso-8859-1", "\xef\xbb\xbf" "caf\xc3\xa9", QStringLiteral("caf\u00e9")},
+        {"text/plain; charset=iso-8859-1",
+         "\xef\xbb\xbf"
+         "caf\xc3\xa9",
+         QStringLiteral("caf\u00e9")},
         {"text/plain", "caf\xe9!", QStringLiteral("caf\ufffd!")},
     };
     int index = 0;
@@ -304,11 +316,14 @@ TEST_F(HttpRequestTest, MisuseIsRefusedClearly)
 {
     HttpRequest request;
     EXPECT_THROW(request.send(), ComError);
-    EXPECT_THROW(request.open(QStringLiteral("GET"), server.url(QStringLiteral("x")), true), ComError);
+    EXPECT_THROW(request.open(QStringLiteral("GET"), server.url(QStringLiteral("x")), true),
+                 ComError);
     EXPECT_THROW(request.open(QStringLiteral("GET X"), server.url(QStringLiteral("x"))), ComError);
     request.open(QStringLiteral("GET"), server.url(QStringLiteral("x")));
-    EXPECT_THROW(request.setRequestHeader(QStringLiteral("X"), QStringLiteral("a\r\nInjected: 1")), ComError);
-    EXPECT_THROW(request.setRequestHeader(QStringLiteral("Bad Name"), QStringLiteral("a")), ComError);
+    EXPECT_THROW(request.setRequestHeader(QStringLiteral("X"), QStringLiteral("a\r\nInjected: 1")),
+                 ComError);
+    EXPECT_THROW(request.setRequestHeader(QStringLiteral("Bad Name"), QStringLiteral("a")),
+                 ComError);
 }
 
 TEST_F(HttpRequestTest, RefusedConnectionFailsAsSuchWithStatusZero)
@@ -343,7 +358,8 @@ TEST_F(HttpRequestTest, BrokenTransfersFail)
             request.send();
             ADD_FAILURE() << url.toStdString() << " succeeded";
         } catch (const ComError& e) {
-            EXPECT_EQ(e.number(), number) << url.toStdString() << ": " << e.description().toStdString();
+            EXPECT_EQ(e.number(), number)
+                << url.toStdString() << ": " << e.description().toStdString();
         }
         EXPECT_EQ(request.status(), 0);
     };
@@ -398,7 +414,8 @@ TEST_F(HttpRequestTest, DownloadsReplaceTheTargetOnlyWhenComplete)
 {
     HttpReply cut = HttpReply::text(QByteArray(100000, 'n'));
     cut.cutAfter = 5000;
-    server.route(QStringLiteral("/new.dll"), HttpReply::text("new content", "application/octet-stream"));
+    server.route(QStringLiteral("/new.dll"),
+                 HttpReply::text("new content", "application/octet-stream"));
     server.route(QStringLiteral("/cut.dll"), cut);
     server.route(QStringLiteral("/error.dll"), HttpReply::text("oops", "text/plain", 500));
     QTemporaryDir dir;
@@ -439,8 +456,9 @@ TEST_F(HttpRequestTest, DownloadsReplaceTheTargetOnlyWhenComplete)
     EXPECT_EQ(content(), "new content");
     EXPECT_EQ(filesInDir(), QStringList({"file.dll"}));
     EXPECT_TRUE(cachedUrls().contains(server.url(QStringLiteral("new.dll"))));
-    EXPECT_FALSE(HttpRequest::downloadToFile(server.url(QStringLiteral("new.dll")),
-                                             dir.filePath(QStringLiteral("no/such/folder")).toStdString()));
+    EXPECT_FALSE(
+        HttpRequest::downloadToFile(server.url(QStringLiteral("new.dll")),
+                                    dir.filePath(QStringLiteral("no/such/folder")).toStdString()));
 }
 
 TEST_F(HttpRequestTest, ABodyThatOnlyTheConnectionClosingEndsIsNotTakenForAWholeFile)
@@ -452,7 +470,8 @@ TEST_F(HttpRequestTest, ABodyThatOnlyTheConnectionClosingEndsIsNotTakenForAWhole
     half.cutAfter = content.size() / 2;
     server.route(QStringLiteral("/whole.dll"), whole);
     server.route(QStringLiteral("/half.dll"), half);
-    server.route(QStringLiteral("/sized.dll"), HttpReply::text(content, "application/octet-stream"));
+    server.route(QStringLiteral("/sized.dll"),
+                 HttpReply::text(content, "application/octet-stream"));
     QTemporaryDir dir;
     const std::filesystem::path target = dir.filePath(QStringLiteral("file.dll")).toStdString();
     const struct
@@ -470,13 +489,14 @@ TEST_F(HttpRequestTest, ABodyThatOnlyTheConnectionClosingEndsIsNotTakenForAWhole
     for (const auto& c : cases) {
         std::filesystem::remove(target);
         QString failure;
-        EXPECT_EQ(HttpRequest::downloadToFile(server.url(QString::fromLatin1(c.path)), target, c.completeness,
-                                              &failure),
+        EXPECT_EQ(HttpRequest::downloadToFile(server.url(QString::fromLatin1(c.path)), target,
+                                              c.completeness, &failure),
                   c.accepted)
             << c.path;
         EXPECT_EQ(failure.isEmpty(), c.accepted) << c.path << ": " << failure.toStdString();
         EXPECT_EQ(std::filesystem::exists(target), c.accepted) << c.path;
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), c.accepted ? 1 : 0) << c.path;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), c.accepted ? 1 : 0)
+            << c.path;
     }
 }
 
@@ -527,7 +547,8 @@ TEST_F(HttpRequestTest, AThreadsOwnHookStopsItsTransfersAsCancelled)
     QString failure;
     std::int32_t number = 0;
     const QTemporaryDir dir;
-    const std::filesystem::path target = dir.filePath(QStringLiteral("Zrv_SysTray.exe")).toStdString();
+    const std::filesystem::path target =
+        dir.filePath(QStringLiteral("Zrv_SysTray.exe")).toStdString();
     {
         const ThreadTransferWaitHook stopping([&] { return ++threadHookCalls % 3 != 0; });
         EXPECT_FALSE(HttpRequest::downloadToFile(server.url(QStringLiteral("stalled")), target,
@@ -541,7 +562,8 @@ TEST_F(HttpRequestTest, AThreadsOwnHookStopsItsTransfersAsCancelled)
     setTransferWaitHook({});
     EXPECT_EQ(threadHookCalls, 6);
     EXPECT_EQ(processHookCalls.load(), 0);
-    EXPECT_TRUE(failure.endsWith(QStringLiteral("failed: it was cancelled"))) << failure.toStdString();
+    EXPECT_TRUE(failure.endsWith(QStringLiteral("failed: it was cancelled")))
+        << failure.toStdString();
     EXPECT_EQ(number, kCancelled);
     EXPECT_FALSE(std::filesystem::exists(target));
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
@@ -596,13 +618,17 @@ TEST_F(HttpRequestTest, ADownloadEndsByTheDeadlineItsSizeGives)
     for (const auto& c : cases) {
         const QString url = server.url(QString::fromLatin1(c.path));
         QString failure;
-        EXPECT_EQ(HttpRequest::downloadToFile(url, target, HttpRequest::Completeness::Marked, &failure), !c.reason)
+        EXPECT_EQ(
+            HttpRequest::downloadToFile(url, target, HttpRequest::Completeness::Marked, &failure),
+            !c.reason)
             << c.path << ": " << failure.toStdString();
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"file.dll"})) << c.path;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"file.dll"}))
+            << c.path;
         EXPECT_EQ(content(), c.reason ? QByteArray("old content") : QByteArray(600, 't')) << c.path;
         if (!c.reason)
             continue;
-        EXPECT_TRUE(failure.contains(url) && failure.contains(QLatin1String(c.reason))) << failure.toStdString();
+        EXPECT_TRUE(failure.contains(url) && failure.contains(QLatin1String(c.reason)))
+            << failure.toStdString();
         const QRegularExpressionMatch match = took.match(failure);
         ASSERT_TRUE(match.hasMatch()) << failure.toStdString();
         EXPECT_GE(match.captured(1).toDouble(), c.minSeconds) << failure.toStdString();
@@ -646,14 +672,20 @@ TEST_F(HttpRequestTest, ABodyLongerThanItsContentLengthIsRefused)
     {
         const char* path;
         bool accepted;
-    } cases[] = {{"longer.dll", false}, {"longer-chunks.dll", false}, {"deflated.dll", true}, {"moved.dll", true}};
+    } cases[] = {{"longer.dll", false},
+                 {"longer-chunks.dll", false},
+                 {"deflated.dll", true},
+                 {"moved.dll", true}};
     for (const auto& c : cases) {
         std::filesystem::remove(target);
         const QString url = server.url(QString::fromLatin1(c.path));
         QString failure;
-        EXPECT_EQ(HttpRequest::downloadToFile(url, target, HttpRequest::Completeness::Marked, &failure), c.accepted)
+        EXPECT_EQ(
+            HttpRequest::downloadToFile(url, target, HttpRequest::Completeness::Marked, &failure),
+            c.accepted)
             << c.path << ": " << failure.toStdString();
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), c.accepted ? 1 : 0) << c.path;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), c.accepted ? 1 : 0)
+            << c.path;
         HttpRequest request;
         request.open(QStringLiteral("GET"), url);
         if (c.accepted) {
@@ -661,7 +693,8 @@ TEST_F(HttpRequestTest, ABodyLongerThanItsContentLengthIsRefused)
             EXPECT_EQ(request.responseBody(), plain);
             continue;
         }
-        EXPECT_TRUE(failure.contains(url) && failure.contains(QLatin1String("longer than the 1000 bytes")))
+        EXPECT_TRUE(failure.contains(url) &&
+                    failure.contains(QLatin1String("longer than the 1000 bytes")))
             << failure.toStdString();
         EXPECT_THROW(request.send(), ComError) << c.path;
         EXPECT_EQ(request.status(), 0) << c.path;

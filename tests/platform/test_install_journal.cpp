@@ -7,10 +7,8 @@
 #include "xml/XmlDocument.h"
 
 #include <QFile>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <vector>
 
 using namespace zrv;
@@ -35,9 +33,14 @@ void writeXml(const QString& windowsPath, const char* text)
 void prepareMachine(Machine& machine)
 {
     RegistryStore& registry = machine.registry();
-    ASSERT_EQ(registry.createKeyAndSetValue(HKEY_CURRENT_USER, "Software\\Kept", text("Replaced", "old")), 0);
-    ASSERT_EQ(registry.setValue(HKEY_CURRENT_USER, "Software\\Kept", RegValue::dword("Deleted", 7)), 0);
-    ASSERT_EQ(registry.createKeyAndSetValue(HKEY_CURRENT_USER, "Software\\Tree\\Inner", text("Deep", "x")), 0);
+    ASSERT_EQ(
+        registry.createKeyAndSetValue(HKEY_CURRENT_USER, "Software\\Kept", text("Replaced", "old")),
+        0);
+    ASSERT_EQ(registry.setValue(HKEY_CURRENT_USER, "Software\\Kept", RegValue::dword("Deleted", 7)),
+              0);
+    ASSERT_EQ(registry.createKeyAndSetValue(HKEY_CURRENT_USER, "Software\\Tree\\Inner",
+                                            text("Deep", "x")),
+              0);
     writeXml("C:\\WINDOWS\\system32\\shared.xml", "<old/>");
 }
 
@@ -53,12 +56,24 @@ std::vector<std::function<void()>> installationSteps()
             makeFolder("C:\\Program Files\\Product\\Deep");
             writeXml("C:\\Program Files\\Product\\Deep\\b.xml", "<b/>");
         },
-        [=] { ASSERT_EQ(registry().get().createKeyAndSetValue(HKEY_LOCAL_MACHINE, "Software\\Product\\Sub",
-                                                              text("Path", "C:\\x")), 0); },
-        [=] { ASSERT_EQ(registry().get().setValue(HKEY_CURRENT_USER, "Software\\Kept", text("Replaced", "new")), 0); },
-        [=] { ASSERT_EQ(registry().get().deleteValue(HKEY_CURRENT_USER, "Software\\Kept", "deleted"), 0); },
+        [=] {
+            ASSERT_EQ(registry().get().createKeyAndSetValue(
+                          HKEY_LOCAL_MACHINE, "Software\\Product\\Sub", text("Path", "C:\\x")),
+                      0);
+        },
+        [=] {
+            ASSERT_EQ(registry().get().setValue(HKEY_CURRENT_USER, "Software\\Kept",
+                                                text("Replaced", "new")),
+                      0);
+        },
+        [=] {
+            ASSERT_EQ(registry().get().deleteValue(HKEY_CURRENT_USER, "Software\\Kept", "deleted"),
+                      0);
+        },
         [=] { ASSERT_EQ(registry().get().deleteTree(HKEY_CURRENT_USER, "Software\\Tree"), 0); },
-        [=] { ASSERT_EQ(registry().get().createKey(HKEY_CLASSES_ROOT, "Product.Object\\CLSID"), 0); },
+        [=] {
+            ASSERT_EQ(registry().get().createKey(HKEY_CLASSES_ROOT, "Product.Object\\CLSID"), 0);
+        },
         [] { writeXml("C:\\Program Files\\Product\\a.xml", "<a2/>"); },
     };
 }
@@ -96,8 +111,9 @@ TEST(InstallJournal, RollbackLeavesTheMachineAsBeforeTheRun)
     EXPECT_EQ(test::MachineSnapshot::of(tm.machine()).differencesFrom(before), QString());
     ASSERT_EQ(journal.runs().size(), 1);
     EXPECT_EQ(journal.runs().first().state, InstallJournal::State::RolledBack);
-    EXPECT_TRUE(log.join(u'\n').contains(QLatin1String("value HKEY_CURRENT_USER\\Software\\Kept\\Replaced: "
-                                                        "REG_SZ \"old\" -> REG_SZ \"new\"")))
+    EXPECT_TRUE(
+        log.join(u'\n').contains(QLatin1String("value HKEY_CURRENT_USER\\Software\\Kept\\Replaced: "
+                                               "REG_SZ \"old\" -> REG_SZ \"new\"")))
         << log.join(u'\n').toStdString();
     // Nothing is recorded once the run has ended.
     const QByteArray ended = journalBytes(journal);
@@ -150,9 +166,12 @@ TEST(InstallJournal, UninstallTakesOffEveryCommittedRunLatestFirst)
         writeXml("C:\\Program Files\\Product\\a.xml", "<second/>");
         writeXml("C:\\Program Files\\Product\\Deep\\c.xml", "<c/>");
         RegistryStore& registry = tm.machine().registry();
-        ASSERT_EQ(registry.setValue(HKEY_CURRENT_USER, "Software\\Kept", text("Replaced", "second")), 0);
+        ASSERT_EQ(
+            registry.setValue(HKEY_CURRENT_USER, "Software\\Kept", text("Replaced", "second")), 0);
         ASSERT_EQ(registry.deleteTree(HKEY_LOCAL_MACHINE, "Software\\Product\\Sub"), 0);
-        ASSERT_EQ(registry.createKeyAndSetValue(HKEY_CURRENT_USER, "Software\\Second", text("A", "b")), 0);
+        ASSERT_EQ(
+            registry.createKeyAndSetValue(HKEY_CURRENT_USER, "Software\\Second", text("A", "b")),
+            0);
         second.commit();
     }
     InstallJournal rolledBack(tm.root());
@@ -199,9 +218,11 @@ TEST(InstallJournal, AChangeThatCannotBeRecordedIsNotMade)
     journal.open(QStringLiteral("test"));
     // The journal's place is taken by a folder: no record can be written.
     fs::create_directories(journal.file());
-    EXPECT_EQ(tm.machine().registry().createKeyAndSetValue(HKEY_CURRENT_USER, "Software\\Product", text("A", "b")),
+    EXPECT_EQ(tm.machine().registry().createKeyAndSetValue(HKEY_CURRENT_USER, "Software\\Product",
+                                                           text("A", "b")),
               ERROR_WRITE_FAULT);
-    EXPECT_NE(tm.machine().registry().openKey(HKEY_CURRENT_USER, "Software\\Product"), ERROR_SUCCESS);
+    EXPECT_NE(tm.machine().registry().openKey(HKEY_CURRENT_USER, "Software\\Product"),
+              ERROR_SUCCESS);
     EXPECT_THROW(writeXml("C:\\new.xml", "<new/>"), std::exception);
     EXPECT_FALSE(fs::exists(tm.machine().mapPath("C:\\new.xml")));
 }

@@ -3,10 +3,8 @@
 #include "support/TestMachine.h"
 
 #include <QProcess>
-
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 using namespace zrv;

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -47,8 +46,8 @@ TEST(Machine, SpecialFoldersAreWindowsPathsThatExist)
     }
     for (int unknown : {-1, 1, 5, 26, 36, 1000})
         EXPECT_EQ(machine.specialFolder(unknown), QString()) << unknown;
-    for (const char* folder : {"%TEMP%", "%APPDATA%", "%windir%\\Temp",
-                               "C:\\Program Files\\Microsoft Office\\OFFICE11"})
+    for (const char* folder :
+         {"%TEMP%", "%APPDATA%", "%windir%\\Temp", "C:\\Program Files\\Microsoft Office\\OFFICE11"})
         EXPECT_TRUE(fs::is_directory(machine.mapPath(folder))) << folder;
 }
 
@@ -59,8 +58,8 @@ TEST(Machine, ANewMachineHasTheStandardKeys)
     RegistryStore& registry = machine.registry();
     const QString computerNames =
         QStringLiteral("SYSTEM\\CurrentControlSet\\Control\\ComputerName\\");
-    const QString shellFolders = QStringLiteral(
-        "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
+    const QString shellFolders =
+        QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
     const struct
     {
         std::uint32_t root;
@@ -121,12 +120,11 @@ TEST(Machine, InitKeepsWhatExistsAndRestoresWhatIsMissing)
 TEST(Machine, OpeningAnExistingMachineChangesNothing)
 {
     test::TestMachine test;
-    test.machine().registry().deleteValue(HKEY_CURRENT_USER, "Control Panel\\MMCPL",
-                                          "mlcfg32.cpl");
+    test.machine().registry().deleteValue(HKEY_CURRENT_USER, "Control Panel\\MMCPL", "mlcfg32.cpl");
     Machine reopened(test.root());
-    EXPECT_EQ(readText(reopened.registry(), HKEY_CURRENT_USER, "Control Panel\\MMCPL",
-                       "mlcfg32.cpl"),
-              "<missing>");
+    EXPECT_EQ(
+        readText(reopened.registry(), HKEY_CURRENT_USER, "Control Panel\\MMCPL", "mlcfg32.cpl"),
+        "<missing>");
 }
 
 TEST(Machine, OpeningAFolderWithoutAMachineMakesNothing)

@@ -4,10 +4,9 @@
 #include "support/TestMachine.h"
 #include "support/WaitFor.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <csignal>
+#include <gtest/gtest.h>
 
 using namespace zrv;
 namespace fs = std::filesystem;
@@ -60,8 +59,7 @@ TEST(MachineProcesses, TheRootIsComparedAsAFolderWhateverItsSpelling)
     fs::create_directory_symlink(tm.root(), alias);
     const fs::path link = test::linkedProgram(tm.root().parent_path() / "bin", "Zrv_SysTray.exe");
     const fs::path spellings[] = {
-        alias / "",
-        tm.root() / "." / ".." / "machine",
+        alias / "", tm.root() / "." / ".." / "machine",
         tm.root().lexically_relative(fs::current_path()), // against the program's working folder
     };
     for (const fs::path& root : spellings) {

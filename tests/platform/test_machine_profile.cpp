@@ -5,10 +5,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 using zrv::ConnectionMode;
@@ -124,8 +122,9 @@ TEST_F(MachineProfileTest, ASecretStaysOutOfTheRefusal)
 
 TEST_F(MachineProfileTest, AHandEditedUnusableValueGivesTheDefault)
 {
-    std::ofstream(iniFile()) << "[Machine]\nComputerName=not a name!\n"
-                             << "[Network]\nConnection=On\n[User]\nLanguageId=1053\nRights=Standard\n";
+    std::ofstream(iniFile())
+        << "[Machine]\nComputerName=not a name!\n"
+        << "[Network]\nConnection=On\n[User]\nLanguageId=1053\nRights=Standard\n";
     const MachineProfile profile(iniFile());
     EXPECT_EQ(profile.computerName(), "ZORVA-PC");
     EXPECT_EQ(profile.connectionMode(), ConnectionMode::On);
@@ -147,14 +146,36 @@ TEST(LanguageIdentifier, LocaleNamesGiveWindowsLanguageIdentifiers)
         const char* locale;
         std::uint16_t id;
     } cases[] = {
-        {"de_DE.UTF-8", 1031}, {"de_AT", 3079},      {"de_CH.utf8", 2055}, {"de", 1031},
-        {"de_DE@euro", 1031},  {"en_US.UTF-8", 1033}, {"en_GB", 2057},      {"en_AU", 3081},
-        {"fr_FR", 1036},       {"fr_CA.UTF-8", 3084}, {"fr_BE", 2060},      {"it_IT", 1040},
-        {"it_CH", 2064},       {"nl_NL", 1043},       {"nl_BE", 2067},      {"sv_SE", 1053},
-        {"sv_SE.UTF-8", 1053}, {"sv_FI", 2077},       {"es_ES", 3082},      {"es_MX", 2058},
-        {"es_AR", 11274},      {"es", 3082},          {"pt_BR", 1046},      {"ja_JP.eucJP", 1041},
-        {"fr_XX", 1036},       {"C", 1033},           {"C.UTF-8", 1033},    {"POSIX", 1033},
-        {"", 1033},            {"xx_YY", 1033},
+        {"de_DE.UTF-8", 1031},
+        {"de_AT", 3079},
+        {"de_CH.utf8", 2055},
+        {"de", 1031},
+        {"de_DE@euro", 1031},
+        {"en_US.UTF-8", 1033},
+        {"en_GB", 2057},
+        {"en_AU", 3081},
+        {"fr_FR", 1036},
+        {"fr_CA.UTF-8", 3084},
+        {"fr_BE", 2060},
+        {"it_IT", 1040},
+        {"it_CH", 2064},
+        {"nl_NL", 1043},
+        {"nl_BE", 2067},
+        {"sv_SE", 1053},
+        {"sv_SE.UTF-8", 1053},
+        {"sv_FI", 2077},
+        {"es_ES", 3082},
+        {"es_MX", 2058},
+        {"es_AR", 11274},
+        {"es", 3082},
+        {"pt_BR", 1046},
+        {"ja_JP.eucJP", 1041},
+        {"fr_XX", 1036},
+        {"C", 1033},
+        {"C.UTF-8", 1033},
+        {"POSIX", 1033},
+        {"", 1033},
+        {"xx_YY", 1033},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);

@@ -8,10 +8,9 @@
 #include "support/TestMachine.h"
 #include "xml/XmlDocument.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace zrv;
 namespace fs = std::filesystem;
@@ -20,7 +19,8 @@ namespace {
 
 void makeStandardUser(Machine& machine)
 {
-    machine.profile().setValue(QString::fromLatin1(MachineProfile::Rights), QStringLiteral("standard"));
+    machine.profile().setValue(QString::fromLatin1(MachineProfile::Rights),
+                               QStringLiteral("standard"));
 }
 
 // The ComError number a call throws; 0 when it throws none.
@@ -46,7 +46,8 @@ TEST(MachineRights, AStandardUsersMachineRefusesEveryWriteToTheMachineHive)
     test::TestMachine tm;
     RegistryStore& registry = tm.machine().registry();
     for (const std::uint32_t root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
-        ASSERT_EQ(registry.createKeyAndSetValue(root, "SOFTWARE\\Zorva\\Sub", text("Kept", "yes")), 0);
+        ASSERT_EQ(registry.createKeyAndSetValue(root, "SOFTWARE\\Zorva\\Sub", text("Kept", "yes")),
+                  0);
     ASSERT_EQ(registry.createKey(HKEY_CLASSES_ROOT, "Zorva.Object"), 0);
     makeStandardUser(tm.machine());
 
@@ -56,11 +57,16 @@ TEST(MachineRights, AStandardUsersMachineRefusesEveryWriteToTheMachineHive)
         const char* what;
         Write write;
     } writes[] = {
-        {"create key", [&](auto root, auto key) { return registry.createKey(root, key + "\\New"); }},
-        {"set value", [&](auto root, auto key) { return registry.setValue(root, key, text("New", "x")); }},
+        {"create key",
+         [&](auto root, auto key) { return registry.createKey(root, key + "\\New"); }},
+        {"set value",
+         [&](auto root, auto key) { return registry.setValue(root, key, text("New", "x")); }},
         {"create key and set value",
-         [&](auto root, auto key) { return registry.createKeyAndSetValue(root, key + "\\New", text("New", "x")); }},
-        {"delete value", [&](auto root, auto key) { return registry.deleteValue(root, key, "Kept"); }},
+         [&](auto root, auto key) {
+             return registry.createKeyAndSetValue(root, key + "\\New", text("New", "x"));
+         }},
+        {"delete value",
+         [&](auto root, auto key) { return registry.deleteValue(root, key, "Kept"); }},
         {"delete key", [&](auto root, auto key) { return registry.deleteTree(root, key); }},
     };
     for (const auto& write : writes) {
@@ -70,22 +76,27 @@ TEST(MachineRights, AStandardUsersMachineRefusesEveryWriteToTheMachineHive)
     }
     RegValue kept;
     EXPECT_EQ(registry.queryValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Zorva\\Sub", "Kept", kept), 0);
-    EXPECT_EQ(registry.openKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Zorva\\Sub\\New"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(registry.openKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Zorva\\Sub\\New"),
+              ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(registry.openKey(HKEY_CLASSES_ROOT, "Zorva.Object"), 0);
     // The user's own hive takes every write.
     for (const auto& write : writes) {
         SCOPED_TRACE(write.what);
         EXPECT_EQ(write.write(HKEY_CURRENT_USER, "SOFTWARE\\Zorva\\Sub"), ERROR_SUCCESS);
-        ASSERT_EQ(registry.createKeyAndSetValue(HKEY_CURRENT_USER, "SOFTWARE\\Zorva\\Sub", text("Kept", "yes")), 0);
+        ASSERT_EQ(registry.createKeyAndSetValue(HKEY_CURRENT_USER, "SOFTWARE\\Zorva\\Sub",
+                                                text("Kept", "yes")),
+                  0);
     }
     // A .reg file is applied whole or not at all.
-    EXPECT_THROW(RegFile::importData(registry, "Windows Registry Editor Version 5.00\r\n\r\n"
-                                               "[HKEY_CURRENT_USER\\Software\\Imported]\r\n\"A\"=\"1\"\r\n\r\n"
-                                               "[HKEY_LOCAL_MACHINE\\Software\\Imported]\r\n\"A\"=\"1\"\r\n"),
+    EXPECT_THROW(RegFile::importData(
+                     registry, "Windows Registry Editor Version 5.00\r\n\r\n"
+                               "[HKEY_CURRENT_USER\\Software\\Imported]\r\n\"A\"=\"1\"\r\n\r\n"
+                               "[HKEY_LOCAL_MACHINE\\Software\\Imported]\r\n\"A\"=\"1\"\r\n"),
                  RegFileError);
     EXPECT_EQ(registry.openKey(HKEY_CURRENT_USER, "Software\\Imported"), ERROR_FILE_NOT_FOUND);
     // The profile decides at each write.
-    tm.machine().profile().setValue(QString::fromLatin1(MachineProfile::Rights), QStringLiteral("Administrator"));
+    tm.machine().profile().setValue(QString::fromLatin1(MachineProfile::Rights),
+                                    QStringLiteral("Administrator"));
     EXPECT_EQ(registry.createKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Zorva\\Sub\\New"), ERROR_SUCCESS);
 }
 
@@ -122,7 +133,8 @@ TEST(MachineRights, AStandardUsersMachineRefusesWritesInItsSystemAndProgramFolde
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.string());
         EXPECT_EQ(errorNumber([&] { machine.requireWritable(c.path); }), c.refused ? 70 : 0);
-        EXPECT_EQ(errorNumber([&] { Machine::requireWritableOnCurrent(c.path); }), c.refused ? 70 : 0);
+        EXPECT_EQ(errorNumber([&] { Machine::requireWritableOnCurrent(c.path); }),
+                  c.refused ? 70 : 0);
     }
 }
 
@@ -148,7 +160,8 @@ TEST(MachineRights, WithoutAMachineNoPathIsRefused)
     const fs::path elsewhere = tm.root().parent_path() / "no-machine";
     Machine::setCurrentRoot(elsewhere);
     EXPECT_EQ(errorNumber([&] { Machine::requireWritableOnCurrent(file); }), 0);
-    EXPECT_EQ(errorNumber([&] { Machine::requireWritableOnCurrent(elsewhere / "drive_c" / "x"); }), 0);
+    EXPECT_EQ(errorNumber([&] { Machine::requireWritableOnCurrent(elsewhere / "drive_c" / "x"); }),
+              0);
 }
 
 TEST(MachineRights, ThePlatformsWritersKeepToTheRights)
@@ -161,12 +174,14 @@ TEST(MachineRights, ThePlatformsWritersKeepToTheRights)
     ASSERT_TRUE(document.loadXML(QStringLiteral("<a/>")));
     EXPECT_EQ(errorNumber([&] { document.save(system / "doc.xml"); }), 70);
     QString failure;
-    EXPECT_FALSE(HttpRequest::downloadToFile(QStringLiteral("http://127.0.0.1:9/x.dll"), system / "x.dll",
-                                             HttpRequest::Completeness::Marked, &failure));
+    EXPECT_FALSE(HttpRequest::downloadToFile(QStringLiteral("http://127.0.0.1:9/x.dll"),
+                                             system / "x.dll", HttpRequest::Completeness::Marked,
+                                             &failure));
     EXPECT_TRUE(failure.startsWith("Permission denied")) << failure.toStdString();
     KeyPath software;
     ASSERT_TRUE(KeyPath::parse(QStringLiteral("HKCU\\Software"), software));
-    EXPECT_THROW(RegFile::exportKey(tm.machine().registry(), software, system / "user.reg"), RegFileError);
+    EXPECT_THROW(RegFile::exportKey(tm.machine().registry(), software, system / "user.reg"),
+                 RegFileError);
     EXPECT_EQ(errorNumber([] { makeFolder(QStringLiteral("C:\\WINDOWS\\system32\\made")); }), 70);
     EXPECT_TRUE(fs::is_empty(system));
 
@@ -191,14 +206,10 @@ TEST(MachineRights, FoldersAreMadeAndRemovedAsTheLanguageDoes)
         const char* path;
         int error;
     } cases[] = {
-        {"make", "%TEMP%\\new", 0},
-        {"make", "%TEMP%\\new", 75},
-        {"make", "%TEMP%\\missing\\new", 76},
-        {"make", "C:\\..\\..\\outside", 76},
-        {"remove", "%TEMP%\\NEW", 0},
-        {"remove", "%TEMP%\\new", 76},
-        {"remove", "%TEMP%\\file.txt", 76},
-        {"remove", "%TEMP%\\link", 76},
+        {"make", "%TEMP%\\new", 0},           {"make", "%TEMP%\\new", 75},
+        {"make", "%TEMP%\\missing\\new", 76}, {"make", "C:\\..\\..\\outside", 76},
+        {"remove", "%TEMP%\\NEW", 0},         {"remove", "%TEMP%\\new", 76},
+        {"remove", "%TEMP%\\file.txt", 76},   {"remove", "%TEMP%\\link", 76},
         {"remove", "%TEMP%\\full", 75},
     };
     for (const auto& c : cases) {

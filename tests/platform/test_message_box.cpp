@@ -3,7 +3,6 @@
 #include "ui/MessageBox.h"
 
 #include <QThread>
-
 #include <gtest/gtest.h>
 
 using namespace zrv;
@@ -49,8 +48,9 @@ TEST(MessageBox, WithoutADisplayTheBoxGoesToStderrAndNeverBlocks)
 {
     test::application(); // offscreen: no display to show a modal box on
     testing::internal::CaptureStderr();
-    const int answer = msgBox(QStringLiteral("Release File  failure"),
-                              MsgBox::OkCancel | MsgBox::DefaultButton2, QStringLiteral("Zorva Inside"));
+    const int answer =
+        msgBox(QStringLiteral("Release File  failure"), MsgBox::OkCancel | MsgBox::DefaultButton2,
+               QStringLiteral("Zorva Inside"));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(answer, MsgBox::Cancel);
     EXPECT_EQ(err, "message: Zorva Inside: Release File  failure\n");
@@ -66,7 +66,8 @@ TEST(MessageBox, ABoxAskedOnAnotherThreadIsAnsweredOnTheApplicationThread)
     int asked = 0;
     int unanswered = 0;
     ASSERT_TRUE(test::runOnOtherThread([&] {
-        asked = msgBox(QStringLiteral("Stop?"), MsgBox::YesNo, QStringLiteral("Zorva Inside"), QStringLiteral("worker.ask"));
+        asked = msgBox(QStringLiteral("Stop?"), MsgBox::YesNo, QStringLiteral("Zorva Inside"),
+                       QStringLiteral("worker.ask"));
         unanswered = msgBox(QStringLiteral("Go on?"), MsgBox::YesNo | MsgBox::DefaultButton2);
     }));
     EXPECT_EQ(asked, MsgBox::No);

@@ -1,10 +1,8 @@
 #include "machine/PathMapping.h"
 
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 using zrv::PathError;

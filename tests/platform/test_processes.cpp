@@ -7,10 +7,8 @@
 
 #include <QFile>
 #include <QProcess>
-
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 
 using namespace zrv;
 using zrv::test::waitFor;
@@ -158,8 +156,8 @@ TEST(Processes, StartWithoutWaitingReturnsAtOnce)
     writeScript(dir / "Late.exe",
                 waitForGate + "echo \"$ZRV_WINDOW_STYLE $1\" > '" + out.string() + "'");
     // Unquoted, with blanks in the folder name, as the install sequence starts programs.
-    const qint64 pid = startProgram(QStringLiteral("C:\\Program Files\\zorva\\Late.exe /x"),
-                                    WindowStyle::Hide);
+    const qint64 pid =
+        startProgram(QStringLiteral("C:\\Program Files\\zorva\\Late.exe /x"), WindowStyle::Hide);
     EXPECT_GT(pid, 0);
     EXPECT_FALSE(std::filesystem::exists(out));
     std::ofstream{gate}.close(); // lets the program go on

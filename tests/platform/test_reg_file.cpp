@@ -2,9 +2,7 @@
 #include "support/QtPrinters.h"
 
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using namespace zrv;
@@ -30,7 +28,8 @@ class RegFileTest : public ::testing::Test
 {
 protected:
     RegFileTest()
-        : m_store(m_dir.filePath("registry.db").toStdString(), RegistryStore::Open::CreateWhenMissing)
+        : m_store(m_dir.filePath("registry.db").toStdString(),
+                  RegistryStore::Open::CreateWhenMissing)
     {
         const QList<RegValue> values = {
             RegValue::string("", "Zorva Inside"),
@@ -43,7 +42,8 @@ protected:
             RegValue{"Big", REG_QWORD, bytesFrom(1, 8)},
             RegValue{"Nothing", REG_NONE, {}},
             RegValue::string("Lines", "a\r\nb"),
-            RegValue::string(QString::fromUtf8("\xC3\xA9t\xC3\xA9"), QString::fromUtf8("\xE2\x82\xAC")),
+            RegValue::string(QString::fromUtf8("\xC3\xA9t\xC3\xA9"),
+                             QString::fromUtf8("\xE2\x82\xAC")),
         };
         for (const RegValue& value : values)
             m_store.createKeyAndSetValue(HKEY_CURRENT_USER, "Software\\Zorva", value);
@@ -54,7 +54,8 @@ protected:
 
     QString exported(const char* keyText = "HKCU\\Software\\Zorva")
     {
-        return QString::fromUtf8(RegFile::exportKey(m_store, key(keyText), RegFile::Encoding::Utf8));
+        return QString::fromUtf8(
+            RegFile::exportKey(m_store, key(keyText), RegFile::Encoding::Utf8));
     }
 
     QTemporaryDir m_dir;
@@ -118,11 +119,13 @@ TEST_F(RegFileTest, ImportingAnExportGivesTheSameKeysBack)
 TEST_F(RegFileTest, NoncharactersInNamesReadBackAsWritten)
 {
     // A leading U+FEFF is a character of the name, not a byte order mark.
-    const QString odd = QChar(0xFEFF) + QStringLiteral("A") + QChar(0xFFFF) + QChar(0xFFFE) + QStringLiteral("B");
+    const QString odd =
+        QChar(0xFEFF) + QStringLiteral("A") + QChar(0xFFFF) + QChar(0xFFFE) + QStringLiteral("B");
     m_store.createKeyAndSetValue(HKEY_CURRENT_USER, QStringLiteral("Software\\Zorva\\") + odd,
                                  RegValue::dword(odd, 7));
     const QString before = exported();
-    EXPECT_TRUE(before.contains(QStringLiteral("[HKEY_CURRENT_USER\\Software\\Zorva\\") + odd + u']'));
+    EXPECT_TRUE(
+        before.contains(QStringLiteral("[HKEY_CURRENT_USER\\Software\\Zorva\\") + odd + u']'));
     EXPECT_TRUE(before.contains(u'"' + odd + QStringLiteral("\"=dword:00000007")));
     const QByteArray file = RegFile::exportKey(m_store, key("HKCU\\Software\\Zorva"));
     ASSERT_EQ(m_store.deleteTree(HKEY_CURRENT_USER, "Software\\Zorva"), ERROR_SUCCESS);
@@ -166,9 +169,9 @@ TEST_F(RegFileTest, ImportDeletesKeysAndValuesAndReadsEveryForm)
     ASSERT_EQ(m_store.queryValue(HKEY_CURRENT_USER, "Software\\Zorva", "Version", value),
               ERROR_SUCCESS);
     EXPECT_EQ(value.number(), 0xffu);
-    ASSERT_EQ(m_store.queryValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\Zorva.Engine\\CLSID", "",
-                                 value),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        m_store.queryValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Classes\\Zorva.Engine\\CLSID", "", value),
+        ERROR_SUCCESS);
     EXPECT_EQ(value.text(), "{1}");
 
     // UTF-8 with a byte order mark reads too.
@@ -221,7 +224,8 @@ TEST_F(RegFileTest, AMalformedFileAppliesNothingAndNamesTheLine)
             RegFile::importData(m_store, file);
             ADD_FAILURE() << "no error";
         } catch (const RegFileError& error) {
-            EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith(QStringLiteral("line %1:").arg(c.line)))
+            EXPECT_TRUE(
+                QString::fromUtf8(error.what()).startsWith(QStringLiteral("line %1:").arg(c.line)))
                 << error.what();
         }
         EXPECT_EQ(m_store.openKey(HKEY_CURRENT_USER, "Software\\Zorva\\New"), ERROR_FILE_NOT_FOUND);
@@ -231,9 +235,10 @@ TEST_F(RegFileTest, AMalformedFileAppliesNothingAndNamesTheLine)
 
 TEST_F(RegFileTest, AFileWithoutTheHeaderIsRefused)
 {
-    for (const QByteArray& file : {QByteArray("[HKEY_CURRENT_USER\\Software]\r\n"), QByteArray(),
-                                  QByteArray("Windows Registry Editor Version 4.00\r\n"),
-                                  QByteArray("Windows Registry Editor Version 5.00\r\n\xFF\xFF")}) {
+    for (const QByteArray& file :
+         {QByteArray("[HKEY_CURRENT_USER\\Software]\r\n"), QByteArray(),
+          QByteArray("Windows Registry Editor Version 4.00\r\n"),
+          QByteArray("Windows Registry Editor Version 5.00\r\n\xFF\xFF")}) {
         EXPECT_THROW(RegFile::importData(m_store, file), RegFileError) << file.constData();
     }
 }

@@ -4,14 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <filesystem>
-#include <memory>
 
 using namespace zrv;
 
@@ -24,7 +22,8 @@ protected:
     RegistryStore& store()
     {
         if (!m_store)
-            m_store = std::make_unique<RegistryStore>(file(), RegistryStore::Open::CreateWhenMissing);
+            m_store =
+                std::make_unique<RegistryStore>(file(), RegistryStore::Open::CreateWhenMissing);
         return *m_store;
     }
     QStringList keysOf(std::uint32_t root, const QString& path)
@@ -73,9 +72,9 @@ TEST_F(RegistryStoreTest, NamesMatchWhateverTheirCaseAndKeepTheCaseFirstWritten)
 
 TEST_F(RegistryStoreTest, ClassesRootIsTheMachineClassesKey)
 {
-    ASSERT_EQ(store().createKeyAndSetValue(HKEY_CLASSES_ROOT, "CLSID\\{1}",
-                                           RegValue::string("", "one")),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        store().createKeyAndSetValue(HKEY_CLASSES_ROOT, "CLSID\\{1}", RegValue::string("", "one")),
+        ERROR_SUCCESS);
     ASSERT_EQ(store().createKey(HKEY_LOCAL_MACHINE, "Software\\Classes\\Zorva.Engine"),
               ERROR_SUCCESS);
 
@@ -177,7 +176,8 @@ TEST_F(RegistryStoreTest, ADeepKeyCostsWhatItsNamesCost)
     // 33 million characters, where its names are 130,560.
     QStringList names;
     for (int level = 0; level < RegistryLimits::KeyDepth; ++level)
-        names.append(QStringLiteral("%1").arg(level, RegistryLimits::KeyNameLength, 10, QChar(u'x')));
+        names.append(
+            QStringLiteral("%1").arg(level, RegistryLimits::KeyNameLength, 10, QChar(u'x')));
     const QString path = names.join(u'\\');
     ASSERT_EQ(store().createKeyAndSetValue(HKEY_CURRENT_USER, path, RegValue::dword("v", 1)),
               ERROR_SUCCESS);
@@ -233,8 +233,7 @@ TEST_F(RegistryStoreTest, ARegistryOfTheFirstLayoutIsBroughtUpToDate)
 TEST_F(RegistryStoreTest, DeleteTreeTakesTheKeyAndEverythingBelowButNoNeighbour)
 {
     for (const char* path : {"A\\Zorva", "A\\Zorva\\Sub\\Deep", "A\\ZorvaX", "A\\Zorva]"})
-        ASSERT_EQ(store().createKeyAndSetValue(HKEY_CURRENT_USER, path,
-                                               RegValue::dword("v", 1)),
+        ASSERT_EQ(store().createKeyAndSetValue(HKEY_CURRENT_USER, path, RegValue::dword("v", 1)),
                   ERROR_SUCCESS);
 
     EXPECT_EQ(store().deleteTree(HKEY_CURRENT_USER, "a\\zorva\\"), ERROR_SUCCESS);
@@ -310,7 +309,7 @@ TEST_F(RegistryStoreTest, AFailedTransactionLeavesNothingBehind)
 QByteArray foreignDatabase(const std::filesystem::path& file, const QByteArray& mark)
 {
     RegistryStore{file, RegistryStore::Open::CreateWhenMissing}.createKey(HKEY_CURRENT_USER,
-                                                                         "Software");
+                                                                          "Software");
     QFile in(QString::fromStdString(file.string()));
     in.open(QIODevice::ReadOnly);
     return in.readAll().replace(68, 4, mark);
@@ -321,9 +320,9 @@ QByteArray plainSqliteDatabase(const std::filesystem::path& file)
 {
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE t(a); INSERT INTO t VALUES(1);", nullptr, nullptr,
-                           nullptr),
-              SQLITE_OK);
+    EXPECT_EQ(
+        sqlite3_exec(db, "CREATE TABLE t(a); INSERT INTO t VALUES(1);", nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(db);
     QFile in(QString::fromStdString(file.string()));
     in.open(QIODevice::ReadOnly);
@@ -344,7 +343,8 @@ TEST_F(RegistryStoreTest, ADamagedOrForeignFileIsRefusedAndLeftAsItWas)
 {
     QTemporaryDir other;
     const QByteArray contents[] = {
-        QByteArray("this is not a database, just some text that happens to be here\n").repeated(200),
+        QByteArray("this is not a database, just some text that happens to be here\n")
+            .repeated(200),
         QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\x7f'),
         foreignDatabase(other.filePath("a.db").toStdString(), "\x12\x34\x56\x78"),
         foreignDatabase(other.filePath("b.db").toStdString(), QByteArray(4, '\0')),
@@ -375,8 +375,8 @@ TEST_F(RegistryStoreTest, ADamagedOrForeignFileIsRefusedAndLeftAsItWas)
 TEST_F(RegistryStoreTest, AnEmptyFileIsDamageNotANewRegistry)
 {
     QFile(QString::fromStdString(file().string())).open(QIODevice::WriteOnly);
-    const std::string error = errorOf(
-        [&] { RegistryStore store(file(), RegistryStore::Open::CreateWhenMissing); });
+    const std::string error =
+        errorOf([&] { RegistryStore store(file(), RegistryStore::Open::CreateWhenMissing); });
     EXPECT_NE(error.find("is damaged (the file is empty)"), std::string::npos) << error;
 }
 
@@ -495,8 +495,9 @@ TEST_F(RegistryStoreTest, TwoProcessesWritingAtOnceLoseNothing)
 
     qsizetype total = 0;
     for (int group = 0; group < 10; ++group)
-        total += valueNamesOf(HKEY_CURRENT_USER, QStringLiteral("Software\\Race\\Group%1").arg(group))
-                     .size();
+        total +=
+            valueNamesOf(HKEY_CURRENT_USER, QStringLiteral("Software\\Race\\Group%1").arg(group))
+                .size();
     EXPECT_EQ(total, 2 * kPerChild);
     RegValue last;
     ASSERT_EQ(store().queryValue(HKEY_CURRENT_USER, "Software\\Race\\Group9", "child1-4999", last),
@@ -515,9 +516,9 @@ TEST_F(RegistryStoreTest, ProcessesMakingTheRegistryAtOnceShareOne)
             int status = 0;
             try {
                 RegistryStore mine(file(), RegistryStore::Open::CreateWhenMissing);
-                if (mine.createKeyAndSetValue(HKEY_CURRENT_USER, "Software\\Made",
-                                              RegValue::dword(QStringLiteral("child%1").arg(child),
-                                                              1)) != ERROR_SUCCESS)
+                if (mine.createKeyAndSetValue(
+                        HKEY_CURRENT_USER, "Software\\Made",
+                        RegValue::dword(QStringLiteral("child%1").arg(child), 1)) != ERROR_SUCCESS)
                     status = 1;
             } catch (...) {
                 status = 2;

@@ -9,9 +9,8 @@
 #include "support/LinkInfo.h"
 #include "support/TestMachine.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 
 using namespace zrv;
 using zrv::test::TestMachine;
@@ -45,9 +44,11 @@ TEST(ScriptingShell, EveryMachineRegistersTheBuiltLibrary)
     TestMachine tm;
     const QString clsid = defaultValue(QStringLiteral("WScript.Shell\\CLSID"));
     EXPECT_EQ(clsid, QStringLiteral("{72C24DD5-D70A-438B-8A42-98424B88AFB8}"));
-    const fs::path library(defaultValue(QStringLiteral("CLSID\\%1\\InprocServer32").arg(clsid)).toStdString());
+    const fs::path library(
+        defaultValue(QStringLiteral("CLSID\\%1\\InprocServer32").arg(clsid)).toStdString());
     std::error_code ec;
-    EXPECT_TRUE(fs::equivalent(library, TestMachine::binaryDir() / "libzrv_shell.so", ec)) << library;
+    EXPECT_TRUE(fs::equivalent(library, TestMachine::binaryDir() / "libzrv_shell.so", ec))
+        << library;
 }
 
 TEST(ScriptingShell, AShortcutSaysWhatWasAskedOfIt)
@@ -56,19 +57,25 @@ TEST(ScriptingShell, AShortcutSaysWhatWasAskedOfIt)
     makeFile(tm.machine().mapPath(QStringLiteral("C:\\Program Files\\zorva\\Zrv_SysTray.exe")));
     const QString linkPath = QStringLiteral("%USERPROFILE%\\Desktop\\Zorva Inside.lnk");
     const ComPtr<IDispatch> shortcut = createShortcut(linkPath);
-    setProperty(shortcut.get(), QStringLiteral("TargetPath"), QStringLiteral("%ProgramFiles%\\zorva\\Zrv_SysTray.exe"));
+    setProperty(shortcut.get(), QStringLiteral("TargetPath"),
+                QStringLiteral("%ProgramFiles%\\zorva\\Zrv_SysTray.exe"));
     setProperty(shortcut.get(), QStringLiteral("Arguments"), QStringLiteral("-v \"two words\""));
-    setProperty(shortcut.get(), QStringLiteral("WorkingDirectory"), QStringLiteral("C:\\Program Files\\zorva"));
-    setProperty(shortcut.get(), QStringLiteral("IconLocation"), QStringLiteral("%ProgramFiles%\\zorva\\zilive.ico, 2"));
-    setProperty(shortcut.get(), QStringLiteral("Description"), QStringLiteral("Zorva Inside på skrivbordet"));
+    setProperty(shortcut.get(), QStringLiteral("WorkingDirectory"),
+                QStringLiteral("C:\\Program Files\\zorva"));
+    setProperty(shortcut.get(), QStringLiteral("IconLocation"),
+                QStringLiteral("%ProgramFiles%\\zorva\\zilive.ico, 2"));
+    setProperty(shortcut.get(), QStringLiteral("Description"),
+                QStringLiteral("Zorva Inside på skrivbordet"));
     setProperty(shortcut.get(), QStringLiteral("WindowStyle"), 7);
     callByName(shortcut.get(), QStringLiteral("Save"));
 
     const test::LinkReading link = test::readLink(tm.machine().mapPath(linkPath));
     ASSERT_TRUE(link.ok) << link.report.toStdString();
     EXPECT_EQ(link["Local path"], QStringLiteral("C:\\Program Files\\zorva\\Zrv_SysTray.exe"));
-    EXPECT_EQ(link["Environment variables location"], QStringLiteral("%ProgramFiles%\\zorva\\Zrv_SysTray.exe"));
-    EXPECT_EQ(link["Relative path"], QStringLiteral("..\\..\\..\\Program Files\\zorva\\Zrv_SysTray.exe"));
+    EXPECT_EQ(link["Environment variables location"],
+              QStringLiteral("%ProgramFiles%\\zorva\\Zrv_SysTray.exe"));
+    EXPECT_EQ(link["Relative path"],
+              QStringLiteral("..\\..\\..\\Program Files\\zorva\\Zrv_SysTray.exe"));
     EXPECT_EQ(link["Command line arguments"], QStringLiteral("-v \"two words\""));
     EXPECT_EQ(link["Working directory"], QStringLiteral("C:\\Program Files\\zorva"));
     EXPECT_EQ(link["Icon location"], QStringLiteral("%ProgramFiles%\\zorva\\zilive.ico"));
@@ -87,7 +94,8 @@ TEST(ScriptingShell, SavingReplacesTheLinkInOneStep)
     std::ifstream reader(file); // a program that has the old file open
 
     const ComPtr<IDispatch> shortcut = createShortcut(linkPath);
-    setProperty(shortcut.get(), QStringLiteral("TargetPath"), QStringLiteral("C:\\zorva\\tray.exe"));
+    setProperty(shortcut.get(), QStringLiteral("TargetPath"),
+                QStringLiteral("C:\\zorva\\tray.exe"));
     callByName(shortcut.get(), QStringLiteral("Save"));
 
     std::string seen;
@@ -111,14 +119,16 @@ TEST(ScriptingShell, ALinkThatCannotBeSavedIsAnErrorAndLeavesNoFile)
     } cases[] = {
         {"target without a drive", "C:\\x.lnk", "zorva\\tray.exe", false, E_INVALIDARG},
         {"target longer than a path", "C:\\x.lnk", nullptr, false, E_INVALIDARG},
-        {"missing folder", "C:\\no such folder\\x.lnk", "C:\\tray.exe", false, hresult(0x80070003u)},
+        {"missing folder", "C:\\no such folder\\x.lnk", "C:\\tray.exe", false,
+         hresult(0x80070003u)},
         {"program folder of a standard user", "C:\\Program Files\\x.lnk", "C:\\tray.exe", true, 70},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TestMachine tm;
         if (c.standardUser)
-            tm.machine().profile().setValue(QString::fromLatin1(MachineProfile::Rights), QStringLiteral("standard"));
+            tm.machine().profile().setValue(QString::fromLatin1(MachineProfile::Rights),
+                                            QStringLiteral("standard"));
         const QString target = c.target ? QString::fromLatin1(c.target)
                                         : QStringLiteral("C:\\") + QString(260, QLatin1Char('a'));
         const ComPtr<IDispatch> shortcut = createShortcut(QString::fromLatin1(c.linkPath));

@@ -20,7 +20,8 @@ using zrv::test::StartedProgram;
 namespace {
 
 const QString OutlookExpress = QStringLiteral("C:\\Program Files\\Outlook Express\\msimn.exe");
-const QString OfficeOutlook = QStringLiteral("C:\\Program Files\\Microsoft Office\\OFFICE11\\OUTLOOK.EXE");
+const QString OfficeOutlook =
+    QStringLiteral("C:\\Program Files\\Microsoft Office\\OFFICE11\\OUTLOOK.EXE");
 
 class ShellOpenTest : public ::testing::Test
 {
@@ -31,7 +32,8 @@ protected:
         RegistryStore& registry = m_machine.machine().registry();
         for (const QString& program : {OutlookExpress, OfficeOutlook}) {
             test::placeStandIn(program);
-            EXPECT_EQ(registerProgram(registry, program.section(u'\\', -1), program), ERROR_SUCCESS);
+            EXPECT_EQ(registerProgram(registry, program.section(u'\\', -1), program),
+                      ERROR_SUCCESS);
         }
     }
 
@@ -51,12 +53,16 @@ TEST_F(ShellOpenTest, RegisteredProgramsStartByNameWithTheirParametersAndWindowS
         {"msimn", " -v", WindowStyle::MaximizedFocus, {"msimn.exe", "-v", "3"}},
         {"MSIMN.EXE", "", WindowStyle::NormalFocus, {"msimn.exe", "", "1"}},
         {"outlook.exe", " -v", WindowStyle::MaximizedFocus, {"OUTLOOK.EXE", "-v", "3"}},
-        {"outlook.exe", "/select \"outlook:Inbox\"", WindowStyle::Hide, {"OUTLOOK.EXE", "/select outlook:Inbox", "0"}},
+        {"outlook.exe",
+         "/select \"outlook:Inbox\"",
+         WindowStyle::Hide,
+         {"OUTLOOK.EXE", "/select outlook:Inbox", "0"}},
     };
     QList<StartedProgram> expected;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(shellOpen(QString::fromLatin1(c.name), QString::fromLatin1(c.parameters), c.windowStyle));
+        EXPECT_TRUE(shellOpen(QString::fromLatin1(c.name), QString::fromLatin1(c.parameters),
+                              c.windowStyle));
         expected.append(c.started);
         EXPECT_EQ(test::startedPrograms(), expected);
     }
@@ -65,11 +71,13 @@ TEST_F(ShellOpenTest, RegisteredProgramsStartByNameWithTheirParametersAndWindowS
 
 TEST_F(ShellOpenTest, WebAddressesGoToTheDesktopsUrlOpener)
 {
-    const char* addresses[] = {"http://secure.mail.zorva.co.uk.localhost:8480/app/zorvainside/help/english.html",
-                               "HTTPS://zorva.example/help?page=1#top"};
+    const char* addresses[] = {
+        "http://secure.mail.zorva.co.uk.localhost:8480/app/zorvainside/help/english.html",
+        "HTTPS://zorva.example/help?page=1#top"};
     QList<QUrl> expected;
     for (const char* address : addresses) {
-        EXPECT_TRUE(shellOpen(QString::fromLatin1(address), QStringLiteral(" -v"), WindowStyle::MaximizedFocus));
+        EXPECT_TRUE(shellOpen(QString::fromLatin1(address), QStringLiteral(" -v"),
+                              WindowStyle::MaximizedFocus));
         expected.append(QUrl(QString::fromLatin1(address)));
     }
     EXPECT_EQ(m_opened.urls(), expected);
@@ -102,7 +110,8 @@ TEST_F(ShellOpenTest, EverythingElseIsRefusedAndNothingStarts)
     };
     for (const char* file : refused) {
         SCOPED_TRACE(file);
-        EXPECT_FALSE(shellOpen(QString::fromLatin1(file), QStringLiteral(" -v"), WindowStyle::NormalFocus));
+        EXPECT_FALSE(
+            shellOpen(QString::fromLatin1(file), QStringLiteral(" -v"), WindowStyle::NormalFocus));
     }
     EXPECT_TRUE(m_opened.urls().isEmpty());
     EXPECT_TRUE(test::startedPrograms().isEmpty());
@@ -111,10 +120,13 @@ TEST_F(ShellOpenTest, EverythingElseIsRefusedAndNothingStarts)
 TEST_F(ShellOpenTest, AppPathsGiveTheRegisteredWindowsPathExpanded)
 {
     // As Windows has it: text with environment references, in quotes.
-    const QString key = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\wab.exe");
-    RegValue path = RegValue::string(QString(), QStringLiteral("\"%ProgramFiles%\\Outlook Express\\wab.exe\""));
+    const QString key =
+        QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\wab.exe");
+    RegValue path =
+        RegValue::string(QString(), QStringLiteral("\"%ProgramFiles%\\Outlook Express\\wab.exe\""));
     path.type = REG_EXPAND_SZ;
-    ASSERT_EQ(m_machine.machine().registry().createKeyAndSetValue(HKEY_LOCAL_MACHINE, key, path), ERROR_SUCCESS);
+    ASSERT_EQ(m_machine.machine().registry().createKeyAndSetValue(HKEY_LOCAL_MACHINE, key, path),
+              ERROR_SUCCESS);
     EXPECT_EQ(registeredProgram(QStringLiteral("wab")),
               QStringLiteral("C:\\Program Files\\Outlook Express\\wab.exe"));
     EXPECT_EQ(registeredProgram(QStringLiteral("Msimn")), OutlookExpress);

@@ -170,7 +170,8 @@ TEST_F(UrlCacheTest, AProcessKeepsOneIndexOpenForItsMachine)
     // A machine made afresh where one was removed has a cache of its own.
     for (const char* file : {"urlcache.db", "urlcache.db-wal", "urlcache.db-shm"})
         std::filesystem::remove(first.root() / file);
-    UrlCache(first.root() / "urlcache.db").record({QStringLiteral("http://b/y.dll"), {}, UrlCacheType::Normal, {}});
+    UrlCache(first.root() / "urlcache.db")
+        .record({QStringLiteral("http://b/y.dll"), {}, UrlCacheType::Normal, {}});
     EXPECT_EQ(urls(*UrlCache::of(first)), QStringList({"http://b/y.dll"}));
 }
 

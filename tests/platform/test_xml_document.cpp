@@ -5,10 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 using namespace zrv;
 
@@ -48,15 +46,18 @@ TEST(XmlDocument, FilesInUtf8AndLatin1LoadAlike)
         const char* name;
         QByteArray bytes;
     } cases[] = {
-        {"utf8.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><d><w>Caf\xc3\xa9 \xc3\xa0 la carte</w></d>"},
-        {"latin1.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><d><w>Caf\xe9 \xe0 la carte</w></d>"},
+        {"utf8.xml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><d><w>Caf\xc3\xa9 \xc3\xa0 la carte</w></d>"},
+        {"latin1.xml",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><d><w>Caf\xe9 \xe0 la carte</w></d>"},
         {"nodecl.xml", "<d><w>Caf\xc3\xa9 \xc3\xa0 la carte</w></d>"},
         {"bom.xml", "\xef\xbb\xbf<d><w>Caf\xc3\xa9 \xc3\xa0 la carte</w></d>"},
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
         XmlDocument doc;
-        ASSERT_TRUE(doc.load(writeFile(dir, c.name, c.bytes))) << c.name << doc.parseError().reason.toStdString();
+        ASSERT_TRUE(doc.load(writeFile(dir, c.name, c.bytes)))
+            << c.name << doc.parseError().reason.toStdString();
         EXPECT_EQ(doc.selectSingleNode(QStringLiteral("//w")).text(), kCafe) << c.name;
         EXPECT_EQ(doc.parseError().errorCode, 0);
     }
@@ -138,8 +139,9 @@ TEST(XmlDocument, SelectionOnAnEmptyDocumentFindsNothing)
 TEST(XmlDocument, LocalNamesDropThePrefix)
 {
     XmlDocument doc;
-    ASSERT_TRUE(doc.loadXML(QStringLiteral(
-        "<d:root xmlns:d=\"urn:dict\" xmlns=\"urn:default\"><d:appname d:lang=\"en\"/><plain/></d:root>")));
+    ASSERT_TRUE(
+        doc.loadXML(QStringLiteral("<d:root xmlns:d=\"urn:dict\" xmlns=\"urn:default\"><d:appname "
+                                   "d:lang=\"en\"/><plain/></d:root>")));
     const XmlNode entry = doc.documentElement().childElements().value(0);
     EXPECT_EQ(entry.nodeName(), "d:appname");
     EXPECT_EQ(entry.localName(), "appname");
@@ -155,7 +157,8 @@ TEST(XmlDocument, WholeTextKeepsWhiteSpaceOfAllDescendants)
     XmlDocument doc;
     ASSERT_TRUE(doc.loadXML(QStringLiteral(
         "<a>  one <b>two\r\n <c>three</c></b>\t<![CDATA[<four>]]> &amp;lt;br&amp;gt; </a>")));
-    EXPECT_EQ(doc.documentElement().text(), QStringLiteral("  one two\n three\t<four> &lt;br&gt; "));
+    EXPECT_EQ(doc.documentElement().text(),
+              QStringLiteral("  one two\n three\t<four> &lt;br&gt; "));
     EXPECT_EQ(doc.documentElement().childNodes().size(), 5);
 }
 
@@ -190,20 +193,23 @@ TEST(XmlDocument, SerializesNodesAsMarkup)
         "\n  <zorvaDlls><f.dll version=\"1\"/></zorvaDlls>caf\u00e9</FREE></english></setup>")));
     const XmlNode release = doc.selectSingleNode(QStringLiteral("//setup/english/FREE"));
     const QString markup = release.xml();
-    EXPECT_EQ(markup, QStringLiteral("<FREE number=\"12\" description=\"a &lt; b &amp; &quot;c&quot;\">"
-                                     "\n  <zorvaDlls><f.dll version=\"1\"/></zorvaDlls>caf\u00e9</FREE>"));
+    EXPECT_EQ(markup,
+              QStringLiteral("<FREE number=\"12\" description=\"a &lt; b &amp; &quot;c&quot;\">"
+                             "\n  <zorvaDlls><f.dll version=\"1\"/></zorvaDlls>caf\u00e9</FREE>"));
     EXPECT_EQ(release.selectSingleNode(QStringLiteral("@number")).xml(), "number=\"12\"");
 
     XmlDocument copy;
-    ASSERT_TRUE(copy.loadXML(QStringLiteral("<setup><english>") + markup + QStringLiteral("</english></setup>")));
+    ASSERT_TRUE(copy.loadXML(QStringLiteral("<setup><english>") + markup +
+                             QStringLiteral("</english></setup>")));
     EXPECT_EQ(copy.documentElement().xml(), doc.documentElement().xml());
 }
 
 TEST(XmlDocument, SavesAtomicallyInItsEncoding)
 {
     QTemporaryDir dir;
-    const auto source = writeFile(dir, "latin1.xml",
-                                  "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<w a=\"\xe9\">\xe9</w>\n");
+    const auto source =
+        writeFile(dir, "latin1.xml",
+                  "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<w a=\"\xe9\">\xe9</w>\n");
     XmlDocument doc;
     ASSERT_TRUE(doc.load(source));
     const std::filesystem::path target = dir.filePath(QStringLiteral("out.xml")).toStdString();
@@ -215,7 +221,8 @@ TEST(XmlDocument, SavesAtomicallyInItsEncoding)
     XmlDocument reloaded;
     ASSERT_TRUE(reloaded.load(target));
     EXPECT_EQ(reloaded.documentElement().text(), QStringLiteral("\u00e9"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporary left
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(),
+              2); // no temporary left
 }
 
 TEST(XmlDocument, AFailedSaveThrowsAndKeepsWhatWasThere)
@@ -258,7 +265,9 @@ TEST(XmlDocument, InternalEntitiesExpandWithinLimits)
 
     QString laughs = QStringLiteral("<!DOCTYPE l [<!ENTITY l0 \"lol\">");
     for (int i = 1; i <= 9; ++i)
-        laughs += QStringLiteral("<!ENTITY l%1 \"%2\">").arg(i).arg(QStringLiteral("&l%1;").arg(i - 1).repeated(10));
+        laughs += QStringLiteral("<!ENTITY l%1 \"%2\">")
+                      .arg(i)
+                      .arg(QStringLiteral("&l%1;").arg(i - 1).repeated(10));
     EXPECT_FALSE(doc.loadXML(laughs + QStringLiteral("]><l>&l9;</l>")));
 
     // Few references to one large entity: cheap to parse, gigabytes to read.
@@ -271,26 +280,32 @@ TEST(XmlDocument, InternalEntitiesExpandWithinLimits)
 TEST(XmlDocument, CopiesAReleaseElementWholeIntoAnotherDocument)
 {
     XmlDocument remote;
-    ASSERT_TRUE(remote.loadXML(QStringLiteral(
-        "<setup><english><FREE number=\"13\"><zorvaDlls><a.dll version=\"2\"/><b.dll version=\"1\"/>"
-        "</zorvaDlls></FREE></english></setup>")));
+    ASSERT_TRUE(
+        remote.loadXML(QStringLiteral("<setup><english><FREE number=\"13\"><zorvaDlls><a.dll "
+                                      "version=\"2\"/><b.dll version=\"1\"/>"
+                                      "</zorvaDlls></FREE></english></setup>")));
     XmlDocument local;
-    ASSERT_TRUE(local.loadXML(QStringLiteral("<setup><english><FREE number=\"12\"><zorvaDlls>"
-                                             "<a.dll version=\"1\" description=\"old\"/></zorvaDlls></FREE></english></setup>")));
+    ASSERT_TRUE(local.loadXML(QStringLiteral(
+        "<setup><english><FREE number=\"12\"><zorvaDlls>"
+        "<a.dll version=\"1\" description=\"old\"/></zorvaDlls></FREE></english></setup>")));
 
-    XmlNode section = local.selectSingleNode(QStringLiteral("//setup/english/FREE/zorvaDlls/*")).parentNode();
-    const XmlNode added = section.appendChild(remote.selectSingleNode(QStringLiteral("//zorvaDlls/b.dll")));
+    XmlNode section =
+        local.selectSingleNode(QStringLiteral("//setup/english/FREE/zorvaDlls/*")).parentNode();
+    const XmlNode added =
+        section.appendChild(remote.selectSingleNode(QStringLiteral("//zorvaDlls/b.dll")));
     EXPECT_EQ(added.attribute(QStringLiteral("version")), "1");
     local.selectSingleNode(QStringLiteral("//setup/english/FREE/zorvaDlls/a.dll"))
         .setAttribute(QStringLiteral("version"), QStringLiteral("2 & <3>"));
-    local.selectSingleNode(QStringLiteral("//setup/english/FREE")).setAttribute(QStringLiteral("number"), "13");
+    local.selectSingleNode(QStringLiteral("//setup/english/FREE"))
+        .setAttribute(QStringLiteral("number"), "13");
 
     // The remote copy is untouched.
     EXPECT_EQ(remote.selectNodes(QStringLiteral("//zorvaDlls/*")).size(), 2);
     EXPECT_EQ(local.documentElement().xml(),
-              QStringLiteral("<setup><english><FREE number=\"13\"><zorvaDlls>"
-                             "<a.dll version=\"2 &amp; &lt;3&gt;\" description=\"old\"/><b.dll version=\"1\"/>"
-                             "</zorvaDlls></FREE></english></setup>"));
+              QStringLiteral(
+                  "<setup><english><FREE number=\"13\"><zorvaDlls>"
+                  "<a.dll version=\"2 &amp; &lt;3&gt;\" description=\"old\"/><b.dll version=\"1\"/>"
+                  "</zorvaDlls></FREE></english></setup>"));
 }
 
 TEST(XmlDocument, BuildsMissingElements)
@@ -298,18 +313,21 @@ TEST(XmlDocument, BuildsMissingElements)
     XmlDocument doc;
     XmlNode setup = doc.documentNode().appendChild(doc.createElement(QStringLiteral("setup")));
     XmlNode english = setup.appendChild(doc.createElement(QStringLiteral("english")));
-    english.appendChild(doc.createElement(QStringLiteral("FREE"))).setAttribute(QStringLiteral("number"), "1");
+    english.appendChild(doc.createElement(QStringLiteral("FREE")))
+        .setAttribute(QStringLiteral("number"), "1");
     XmlNode stray = english.appendChild(doc.createElement(QStringLiteral("stray")));
     stray.setText(QStringLiteral("a < b"));
     EXPECT_EQ(doc.documentElement().xml(),
               "<setup><english><FREE number=\"1\"/><stray>a &lt; b</stray></english></setup>");
     english.removeChild(stray);
-    setup.selectSingleNode(QStringLiteral("english/FREE")).removeAttribute(QStringLiteral("number"));
+    setup.selectSingleNode(QStringLiteral("english/FREE"))
+        .removeAttribute(QStringLiteral("number"));
     EXPECT_EQ(doc.documentElement().xml(), "<setup><english><FREE/></english></setup>");
     // The removed node lives on as long as a handle holds it.
     EXPECT_EQ(stray.text(), "a < b");
 
-    EXPECT_THROW(doc.documentNode().appendChild(doc.createElement(QStringLiteral("second"))), ComError);
+    EXPECT_THROW(doc.documentNode().appendChild(doc.createElement(QStringLiteral("second"))),
+                 ComError);
     EXPECT_THROW(english.appendChild(setup), ComError);
     EXPECT_THROW(setup.removeChild(stray), ComError);
     EXPECT_THROW(doc.createElement(QStringLiteral("not a name")), ComError);
@@ -339,7 +357,8 @@ TEST(XmlDocument, NodeKindsAndAttributes)
     ASSERT_EQ(children.size(), 2);
     EXPECT_EQ(children[0].nodeType(), XmlNodeType::Comment);
     EXPECT_EQ(children[1].nodeName(), "#text");
-    EXPECT_EQ(doc.documentNode().childNodes().value(0).nodeType(), XmlNodeType::ProcessingInstruction);
+    EXPECT_EQ(doc.documentNode().childNodes().value(0).nodeType(),
+              XmlNodeType::ProcessingInstruction);
     const QList<std::pair<QString, QString>> expected = {{"b", "2"}, {"a", "1"}};
     EXPECT_EQ(doc.documentElement().attributes(), expected);
     EXPECT_TRUE(doc.documentElement().hasAttribute(QStringLiteral("a")));

@@ -11,10 +11,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <gtest/gtest.h>
 
 namespace zrv::test {
 
@@ -29,7 +27,8 @@ public:
         m_process.setStandardErrorFile(errorFile());
         QElapsedTimer clock;
         clock.start();
-        m_process.start(program(), QStringList{"--port", "0", "--data", m_dataDir} + extraArguments);
+        m_process.start(program(),
+                        QStringList{"--port", "0", "--data", m_dataDir} + extraArguments);
         if (!m_process.waitForStarted(5000))
             return;
         QByteArray line;
@@ -78,8 +77,9 @@ public:
     // Waits until the log (standard error) holds `text`; false when it never came.
     bool waitForLog(const QByteArray& text, int timeoutMs = 30000) const
     {
-        waitFor([&] { return errorOutput().contains(text) || m_process.state() != QProcess::Running; },
-                timeoutMs);
+        waitFor(
+            [&] { return errorOutput().contains(text) || m_process.state() != QProcess::Running; },
+            timeoutMs);
         return errorOutput().contains(text);
     }
 

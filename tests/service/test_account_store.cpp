@@ -5,7 +5,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace zrv::service;
@@ -27,7 +26,8 @@ protected:
              int paying = 0, QString* error = nullptr)
     {
         QString ignored;
-        return m_store.add(Account{address, country, paying, false}, password, error ? error : &ignored);
+        return m_store.add(Account{address, country, paying, false}, password,
+                           error ? error : &ignored);
     }
 
     QTemporaryDir m_dir;
@@ -69,8 +69,8 @@ TEST_F(AccountStoreTest, PasswordIsCheckedAndNeverStored)
 TEST_F(AccountStoreTest, DigestSecretIsTheSha256Ha1OfTheRealm)
 {
     ASSERT_TRUE(add("ha1@zorva.de", "pw-for-digest"));
-    const QByteArray expected =
-        QCryptographicHash::hash("ha1@zorva.de:Zorva WebDAV:pw-for-digest", QCryptographicHash::Sha256);
+    const QByteArray expected = QCryptographicHash::hash("ha1@zorva.de:Zorva WebDAV:pw-for-digest",
+                                                         QCryptographicHash::Sha256);
     EXPECT_EQ(m_store.digestHa1("HA1@zorva.de"), expected);
     EXPECT_TRUE(m_store.digestHa1("other@zorva.de").isEmpty());
 }

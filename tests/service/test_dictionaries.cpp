@@ -7,7 +7,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
-
 #include <gtest/gtest.h>
 
 using namespace zrv::service;
@@ -16,23 +15,77 @@ using zrv::ServiceProfile;
 namespace {
 
 // Every key that a page, message or shortcut of the setup program looks up.
-const QStringList RequiredKeys = {
-    "appname", "SysTrayAppTitle", "SysTrayMenuMyDrive", "lblHelp", "lblHelpLink", "lblWelcome",
-    "lblSignUp", "lblSetup", "lblSuccess", "btonNext", "btonBack", "btonCancel", "btoncancel",
-    "btonInstallNow", "btonLater", "btonRestartNow", "LblWelcomeDear", "LblWelcomeInfo", "lbl_email",
-    "lbl_password", "SignupInfo", "SignupSecure", "signup_tips", "msgEmailError", "connectionFailed",
-    "msgBoxAccountNotFound", "msgBoxServerNotFound", "msgBoxFileNotFound", "cancelZorvaInsideDesc",
-    "CdRelease_2_title", "CdRelease_2_caption1", "CdRelease_2_caption2", "CdRelease_2_caption3",
-    "CdRelease_2_wait", "CdRelease_2_instFinish", "CdRelease_loading", "CdRelease_3_title",
-    "CdRelease_3_case1", "CdRelease_3_descCase1", "CdRelease_3_case2", "CdRelease_3_descCase2",
-    "CdRelease_3_Clickhere", "CdRelease_3_buttonFree", "CdRelease_3_buttonMax",
-    "CdRelease_3_buttonPersonal", "CdRelease_3_buttonTrial", "CdRelease_3_tips",
-    "frmRegistrationTitle", "CdRelease_6_title", "CdRelease_6_desc", "CdRelease_6_instZI",
-    "CdRelease_6_continue", "SetupCaptionOption1", "SetupCaptionOption2", "SetupCaptionOption3",
-    "setupLabelMoreInfo", "SetupLabelOption1", "SetupLabelOption2", "SetupLabelOption3",
-    "SetupLabelQuestion1", "SetupLabelQuestion2", "SetupChoosePath1", "SetupChoosePath2",
-    "SetupLabelInfo", "Installinprogress", "Installfinish", "SucessFullCongratulations",
-    "SucessFullInfo", "SetupLabelShorcutEdrive", "SetupLabelShorcutZiLive", "zorvamaxcouk"};
+const QStringList RequiredKeys = {"appname",
+                                  "SysTrayAppTitle",
+                                  "SysTrayMenuMyDrive",
+                                  "lblHelp",
+                                  "lblHelpLink",
+                                  "lblWelcome",
+                                  "lblSignUp",
+                                  "lblSetup",
+                                  "lblSuccess",
+                                  "btonNext",
+                                  "btonBack",
+                                  "btonCancel",
+                                  "btoncancel",
+                                  "btonInstallNow",
+                                  "btonLater",
+                                  "btonRestartNow",
+                                  "LblWelcomeDear",
+                                  "LblWelcomeInfo",
+                                  "lbl_email",
+                                  "lbl_password",
+                                  "SignupInfo",
+                                  "SignupSecure",
+                                  "signup_tips",
+                                  "msgEmailError",
+                                  "connectionFailed",
+                                  "msgBoxAccountNotFound",
+                                  "msgBoxServerNotFound",
+                                  "msgBoxFileNotFound",
+                                  "cancelZorvaInsideDesc",
+                                  "CdRelease_2_title",
+                                  "CdRelease_2_caption1",
+                                  "CdRelease_2_caption2",
+                                  "CdRelease_2_caption3",
+                                  "CdRelease_2_wait",
+                                  "CdRelease_2_instFinish",
+                                  "CdRelease_loading",
+                                  "CdRelease_3_title",
+                                  "CdRelease_3_case1",
+                                  "CdRelease_3_descCase1",
+                                  "CdRelease_3_case2",
+                                  "CdRelease_3_descCase2",
+                                  "CdRelease_3_Clickhere",
+                                  "CdRelease_3_buttonFree",
+                                  "CdRelease_3_buttonMax",
+                                  "CdRelease_3_buttonPersonal",
+                                  "CdRelease_3_buttonTrial",
+                                  "CdRelease_3_tips",
+                                  "frmRegistrationTitle",
+                                  "CdRelease_6_title",
+                                  "CdRelease_6_desc",
+                                  "CdRelease_6_instZI",
+                                  "CdRelease_6_continue",
+                                  "SetupCaptionOption1",
+                                  "SetupCaptionOption2",
+                                  "SetupCaptionOption3",
+                                  "setupLabelMoreInfo",
+                                  "SetupLabelOption1",
+                                  "SetupLabelOption2",
+                                  "SetupLabelOption3",
+                                  "SetupLabelQuestion1",
+                                  "SetupLabelQuestion2",
+                                  "SetupChoosePath1",
+                                  "SetupChoosePath2",
+                                  "SetupLabelInfo",
+                                  "Installinprogress",
+                                  "Installfinish",
+                                  "SucessFullCongratulations",
+                                  "SucessFullInfo",
+                                  "SetupLabelShorcutEdrive",
+                                  "SetupLabelShorcutZiLive",
+                                  "zorvamaxcouk"};
 
 struct Dictionary
 {
@@ -44,8 +97,8 @@ struct Dictionary
 
 QString sourceFile(const QString& language, const QString& type)
 {
-    return qEnvironmentVariable("ZRV_SOURCE_DIR") + "/service/data/published/setup/lang/" + language +
-           "/" + type + "/outlookIntegration.xml";
+    return qEnvironmentVariable("ZRV_SOURCE_DIR") + "/service/data/published/setup/lang/" +
+           language + "/" + type + "/outlookIntegration.xml";
 }
 
 Dictionary readDictionary(const QByteArray& bytes)
@@ -66,8 +119,7 @@ Dictionary readDictionary(const QByteArray& bytes)
                 depthInEntries = depth;
             else if (depthInEntries > 0 && depth == depthInEntries + 1)
                 key = xml.name().toString();
-            if (xml.name() == u"languages")
-            {
+            if (xml.name() == u"languages") {
                 while (xml.readNextStartElement()) {
                     dictionary.languages << xml.name().toString();
                     xml.skipCurrentElement();
@@ -97,9 +149,9 @@ Dictionary readDictionary(const QByteArray& bytes)
 QChar ansi(int code)
 {
     static const char16_t high[32] = {
-        0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x8D, 0x017D, 0x8F, 0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178};
+        0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
     return code >= 128 && code < 160 ? QChar(high[code - 128]) : QChar(code);
 }
 
@@ -138,15 +190,25 @@ bool decode(const QString& text, QString* out)
             joined += piece;
     }
     joined.replace("<br>", "\r\n");
-    static const QStringList latin1Names = QString(
-        "nbsp iexcl cent pound curren yen brvbar sect uml copy ordf laquo not shy reg macr deg "
-        "plusmn sup2 sup3 acute micro para middot cedil sup1 ordm raquo frac14 frac12 frac34 iquest "
-        "Agrave Aacute Acirc Atilde Auml Aring AElig Ccedil Egrave Eacute Ecirc Euml Igrave Iacute "
-        "Icirc Iuml - Ntilde Ograve Oacute Ocirc Otilde Ouml times Oslash Ugrave Uacute Ucirc Uuml "
-        "Yacute - szlig agrave aacute acirc atilde auml aring aelig ccedil egrave eacute ecirc euml "
-        "igrave iacute icirc iuml eth ntilde ograve oacute ocirc otilde ouml divide oslash ugrave "
-        "uacute ucirc uuml yacute thorn yuml").split(' ');
-    joined.replace("&quot;", "\"").replace("&lt;", "<").replace("&gt;", ">").replace("&trade;", QChar(0x2122));
+    static const QStringList latin1Names =
+        QString(
+            "nbsp iexcl cent pound curren yen brvbar sect uml copy ordf laquo not shy reg macr deg "
+            "plusmn sup2 sup3 acute micro para middot cedil sup1 ordm raquo frac14 frac12 frac34 "
+            "iquest "
+            "Agrave Aacute Acirc Atilde Auml Aring AElig Ccedil Egrave Eacute Ecirc Euml Igrave "
+            "Iacute "
+            "Icirc Iuml - Ntilde Ograve Oacute Ocirc Otilde Ouml times Oslash Ugrave Uacute Ucirc "
+            "Uuml "
+            "Yacute - szlig agrave aacute acirc atilde auml aring aelig ccedil egrave eacute ecirc "
+            "euml "
+            "igrave iacute icirc iuml eth ntilde ograve oacute ocirc otilde ouml divide oslash "
+            "ugrave "
+            "uacute ucirc uuml yacute thorn yuml")
+            .split(' ');
+    joined.replace("&quot;", "\"")
+        .replace("&lt;", "<")
+        .replace("&gt;", ">")
+        .replace("&trade;", QChar(0x2122));
     for (int i = 0; i < latin1Names.size(); ++i)
         joined.replace("&" + latin1Names[i] + ";", QChar(160 + i));
     *out = joined;
@@ -189,7 +251,8 @@ TEST_P(DictionaryFiles, HoldEveryKeyInTextsThatDecode)
 
     EXPECT_TRUE(dictionary.encoding == "UTF-8" || dictionary.encoding == "ISO-8859-1");
     EXPECT_EQ(dictionary.languages, ServiceProfile::languages());
-    EXPECT_EQ(dictionary.keys.size(), QSet<QString>(dictionary.keys.begin(), dictionary.keys.end()).size())
+    EXPECT_EQ(dictionary.keys.size(),
+              QSet<QString>(dictionary.keys.begin(), dictionary.keys.end()).size())
         << "a key is written twice";
     for (const QString& key : RequiredKeys) {
         const QString text = dictionary.words.value(key.toLower());
@@ -200,7 +263,8 @@ TEST_P(DictionaryFiles, HoldEveryKeyInTextsThatDecode)
             shown.replace("rsquo;", "'");
         if (key != "lblHelpLink") {
             static const QRegularExpression leftover(QStringLiteral("[&<>]|\\{\\{|[a-z]+;"));
-            EXPECT_FALSE(leftover.match(shown).hasMatch()) << key.toStdString() << ": " << shown.toStdString();
+            EXPECT_FALSE(leftover.match(shown).hasMatch())
+                << key.toStdString() << ": " << shown.toStdString();
         }
     }
     QString shown;
@@ -217,16 +281,18 @@ TEST_P(DictionaryFiles, HoldEveryKeyInTextsThatDecode)
         const QString word = dictionary.words.value(key);
         EXPECT_EQ(word, domain.word) << key.toStdString();
         // The setup program calls an account premium when its word says "premium".
-        EXPECT_EQ(word.contains("premium"), domain.typedDomain.contains("max")) << key.toStdString();
+        EXPECT_EQ(word.contains("premium"), domain.typedDomain.contains("max"))
+            << key.toStdString();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllLanguages, DictionaryFiles,
-    ::testing::Combine(::testing::ValuesIn(ServiceProfile::languages()), ::testing::Values("FREE", "PREMIUM")),
-    [](const auto& info) {
-        return std::get<0>(info.param).toStdString() + "_" + std::get<1>(info.param).toStdString();
-    });
+INSTANTIATE_TEST_SUITE_P(AllLanguages, DictionaryFiles,
+                         ::testing::Combine(::testing::ValuesIn(ServiceProfile::languages()),
+                                            ::testing::Values("FREE", "PREMIUM")),
+                         [](const auto& info) {
+                             return std::get<0>(info.param).toStdString() + "_" +
+                                    std::get<1>(info.param).toStdString();
+                         });
 
 TEST(Dictionaries, EveryFileHasTheSameKeysAndOneIsLatin1)
 {

@@ -2,7 +2,6 @@
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
-
 #include <gtest/gtest.h>
 
 using namespace zrv::service;
@@ -31,28 +30,33 @@ struct Answer
         const QByteArray ha1 = sha(user + ':' + realm + ':' + password);
         const QByteArray response =
             sha(ha1 + ':' + nonce + ':' + nc + ":abc:auth:" + sha(method + ':' + uri));
-        return "Digest username=\"" + user + "\", realm=\"" + realm + "\", nonce=\"" + nonce + "\", uri=\"" +
-               uri + "\", algorithm=" + algorithm + ", response=\"" + response + "\", qop=auth, nc=" + nc +
-               ", cnonce=\"abc\"";
+        return "Digest username=\"" + user + "\", realm=\"" + realm + "\", nonce=\"" + nonce +
+               "\", uri=\"" + uri + "\", algorithm=" + algorithm + ", response=\"" + response +
+               "\", qop=auth, nc=" + nc + ", cnonce=\"abc\"";
     }
 };
 
 QByteArray nonceOf(const QByteArray& challenge)
 {
-    return QRegularExpression("nonce=\"([0-9a-f]+)\"").match(QString::fromLatin1(challenge)).captured(1).toLatin1();
+    return QRegularExpression("nonce=\"([0-9a-f]+)\"")
+        .match(QString::fromLatin1(challenge))
+        .captured(1)
+        .toLatin1();
 }
 
-DigestResult check(const HttpAuthentication& auth, const Answer& answer, const QByteArray& target = "/jo")
+DigestResult check(const HttpAuthentication& auth, const Answer& answer,
+                   const QByteArray& target = "/jo")
 {
     QByteArray user;
-    return auth.checkDigest(answer.header(), "PROPFIND", target,
-                            [](const QByteArray& name) {
-                                return name == "jo@zorva.de"
-                                           ? QCryptographicHash::hash("jo@zorva.de:Zorva WebDAV:secret",
-                                                                      QCryptographicHash::Sha256)
-                                           : QByteArray();
-                            },
-                            &user);
+    return auth.checkDigest(
+        answer.header(), "PROPFIND", target,
+        [](const QByteArray& name) {
+            return name == "jo@zorva.de"
+                       ? QCryptographicHash::hash("jo@zorva.de:Zorva WebDAV:secret",
+                                                  QCryptographicHash::Sha256)
+                       : QByteArray();
+        },
+        &user);
 }
 
 } // namespace
@@ -93,7 +97,8 @@ TEST(HttpAuthentication, AnswersWhoseUseIsForgottenAreStaleNeverNew)
     EXPECT_EQ(check(auth, captured), DigestResult::StaleNonce) << "a replay after the flood";
     captured.nc = "00000002";
     EXPECT_EQ(check(auth, captured), DigestResult::StaleNonce);
-    EXPECT_EQ(check(auth, unused), DigestResult::StaleNonce) << "its use could not be told from a replay";
+    EXPECT_EQ(check(auth, unused), DigestResult::StaleNonce)
+        << "its use could not be told from a replay";
 
     // A client that answers the stale challenge with the new nonce gets in.
     Answer fresh;
@@ -112,12 +117,14 @@ TEST(HttpAuthentication, DigestAnswersThatDoNotMatchAreRejected)
         return answer;
     };
     EXPECT_EQ(check(auth, with([](Answer& a) { a.password = "Secret"; })), DigestResult::Rejected);
-    EXPECT_EQ(check(auth, with([](Answer& a) { a.user = "other@zorva.de"; })), DigestResult::Rejected);
+    EXPECT_EQ(check(auth, with([](Answer& a) { a.user = "other@zorva.de"; })),
+              DigestResult::Rejected);
     EXPECT_EQ(check(auth, with([](Answer& a) { a.realm = "Other"; })), DigestResult::Rejected);
     EXPECT_EQ(check(auth, with([](Answer& a) { a.algorithm = "MD5"; })), DigestResult::Rejected);
     EXPECT_EQ(check(auth, with([](Answer& a) { a.nc = "zz"; })), DigestResult::Rejected);
     EXPECT_EQ(check(auth, with([](Answer& a) { a.method = "GET"; })), DigestResult::Rejected);
-    EXPECT_EQ(check(auth, with([](Answer&) {}), "/ben"), DigestResult::Rejected) << "answer for another folder";
+    EXPECT_EQ(check(auth, with([](Answer&) {}), "/ben"), DigestResult::Rejected)
+        << "answer for another folder";
     QByteArray forged = nonce;
     forged[forged.size() - 1] = forged.endsWith('0') ? '1' : '0';
     EXPECT_EQ(check(auth, with([&](Answer& a) { a.nonce = forged; })), DigestResult::Rejected);
@@ -166,5 +173,6 @@ TEST(HttpAuthentication, DigestFieldsHandleQuotesAndEscapes)
     EXPECT_EQ(fields.value("uri"), "/x?y=1,2");
     EXPECT_TRUE(HttpAuthentication::digestFields("Basic x").isEmpty());
     EXPECT_TRUE(HttpAuthentication::digestFields("Digest").isEmpty());
-    EXPECT_TRUE(HttpAuthentication::digestFields("Digest username=\"unterminated").contains("username"));
+    EXPECT_TRUE(
+        HttpAuthentication::digestFields("Digest username=\"unterminated").contains("username"));
 }

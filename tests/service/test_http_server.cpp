@@ -1,17 +1,14 @@
 #include "HttpServer.h"
 
 #include <QDeadlineTimer>
-
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <atomic>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <atomic>
-#include <optional>
 #include <vector>
 
 using namespace zrv::service;
@@ -77,7 +74,8 @@ std::optional<QByteArray> readUntilClosed(int socket, QByteArray more = {})
         if (::poll(&watch, 1, int(deadline.remainingTime())) <= 0)
             break;
         if (watch.revents & POLLOUT) {
-            const ssize_t sent = ::send(socket, more.constData(), size_t(more.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+            const ssize_t sent =
+                ::send(socket, more.constData(), size_t(more.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
             more = sent > 0 ? more.mid(sent) : QByteArray(); // a refused client stops sending
         }
         if (watch.revents & (POLLIN | POLLHUP | POLLERR)) {
@@ -126,7 +124,9 @@ TEST(HttpServer, HeadsThatBreakTheRulesAreRefusedBeforeAnyHandler)
     for (int i = 3; i < limits.maxHeaderFields; ++i)
         fullHead += "X-" + QByteArray::number(i) + ": 1\r\n";
     const QByteArray lastField = "X-Last: \r\n\r\n";
-    fullHead += "X-Last: " + QByteArray(limits.maxHeadBytes - fullHead.size() - lastField.size(), 'f') + "\r\n\r\n";
+    fullHead +=
+        "X-Last: " + QByteArray(limits.maxHeadBytes - fullHead.size() - lastField.size(), 'f') +
+        "\r\n\r\n";
     struct Case
     {
         QByteArray what;
@@ -149,10 +149,12 @@ TEST(HttpServer, HeadsThatBreakTheRulesAreRefusedBeforeAnyHandler)
     };
     // Where the request fills the server's buffers an answer once failed to fit.
     for (int size = 30000; size <= 34000; size += 250)
-        cases.push_back({"query of " + QByteArray::number(size) + " bytes", get("/a?" + QByteArray(size, 'q')), 414});
+        cases.push_back({"query of " + QByteArray::number(size) + " bytes",
+                         get("/a?" + QByteArray(size, 'q')), 414});
     int handled = 0;
     for (const Case& c : cases) {
-        EXPECT_EQ(statusLine(ask(server.port(), c.request)).mid(9, 3).toInt(), c.status) << c.what.constData();
+        EXPECT_EQ(statusLine(ask(server.port(), c.request)).mid(9, 3).toInt(), c.status)
+            << c.what.constData();
         handled += c.status == 200;
     }
     EXPECT_EQ(server.handler.calls, handled);
@@ -165,7 +167,8 @@ TEST(HttpServer, AHeadThatTricklesInIsCutOffAtItsTimeOut)
     limits.maxHeaderFields = 100000; // the trickle must end by time, not by size
     limits.maxHeadBytes = 1024 * 1024;
     RunningServer server(limits);
-    const int socket = connectAndSend(server.port(), "GET /slow HTTP/1.1\r\nHost: x\r\nConnection: close\r\n");
+    const int socket =
+        connectAndSend(server.port(), "GET /slow HTTP/1.1\r\nHost: x\r\nConnection: close\r\n");
     // A field line every 20 ms keeps any idle time-out from firing.
     QByteArray answer;
     const QDeadlineTimer deadline(AnswerTimeoutMs);
@@ -188,7 +191,8 @@ TEST(HttpServer, SlowClientsLeaveRoomForANewOne)
     RunningServer server(limits);
     std::vector<int> slow;
     for (int i = 0; i < 10; ++i)
-        slow.push_back(connectAndSend(server.port(), "GET /slow HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"));
+        slow.push_back(connectAndSend(server.port(),
+                                      "GET /slow HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"));
 
     const QByteArray answer = ask(server.port(), get("/normal"));
     EXPECT_TRUE(answer.endsWith("\r\n\r\n/normal\n")) << answer.constData();

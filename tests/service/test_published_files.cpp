@@ -8,11 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <functional>
-
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 using namespace zrv::service;
@@ -94,14 +91,16 @@ TEST(DescriptorDigests, EntriesGetTheDigestOfWhatIsServed)
     const QByteArray out = DescriptorDigests::apply(descriptor, [&](const QString& url) {
         return url == "http://host/files/a.dll" ? std::optional<QByteArray>(digest) : std::nullopt;
     });
-    EXPECT_TRUE(out.contains("<a.dll location=\"http://host/files/\" version=\"1\" sha256=\"" + digest))
+    EXPECT_TRUE(
+        out.contains("<a.dll location=\"http://host/files/\" version=\"1\" sha256=\"" + digest))
         << out.constData();
     EXPECT_FALSE(out.contains("stale"));
     EXPECT_TRUE(out.contains("<!-- kept -->"));
     EXPECT_TRUE(out.contains("    <FREE number=\"1\">\n"));
 
     const QByteArray broken = "<setup><english></setup>";
-    EXPECT_EQ(DescriptorDigests::apply(broken, [](const QString&) { return std::nullopt; }), broken);
+    EXPECT_EQ(DescriptorDigests::apply(broken, [](const QString&) { return std::nullopt; }),
+              broken);
 }
 
 TEST(FileDigests, AFileIsHashedOnceUntilItChangesOnDisk)
@@ -113,24 +112,32 @@ TEST(FileDigests, AFileIsHashedOnceUntilItChangesOnDisk)
         std::function<void(const QString& path)> apply;
         QByteArray content;
     } cases[] = {
-        {"same size, later time", [&](const QString& path) {
+        {"same size, later time",
+         [&](const QString& path) {
              writeFile(path, "bbbb");
              setModified(path, past.addSecs(1));
-         }, "bbbb"},
-        {"same size, time put back", [&](const QString& path) {
+         },
+         "bbbb"},
+        {"same size, time put back",
+         [&](const QString& path) {
              writeFile(path, "bbbb");
              setModified(path, past);
-         }, "bbbb"},
-        {"other size, time put back", [&](const QString& path) {
+         },
+         "bbbb"},
+        {"other size, time put back",
+         [&](const QString& path) {
              writeFile(path, "bbbbb");
              setModified(path, past);
-         }, "bbbbb"},
-        {"replaced by another file", [&](const QString& path) {
+         },
+         "bbbbb"},
+        {"replaced by another file",
+         [&](const QString& path) {
              writeFile(path + ".new", "bbbb");
              setModified(path + ".new", past);
              ASSERT_TRUE(QFile::remove(path));
              ASSERT_TRUE(QFile::rename(path + ".new", path));
-         }, "bbbb"},
+         },
+         "bbbb"},
     };
     for (const auto& c : cases) {
         QTemporaryDir dir;
@@ -176,9 +183,9 @@ TEST(PublishedFiles, ServesFreshContentAndNothingOutsideItsFolder)
 {
     QTemporaryDir dir;
     const QString root = dir.path() + "/setup";
-    writeFile(root + "/oi_setup.xml",
-              "<setup><english><FREE><zorvaDlls><x.bin location=\"http://{{setup}}/app/zorvainside/files/\"/>"
-              "</zorvaDlls></FREE></english></setup>");
+    writeFile(root + "/oi_setup.xml", "<setup><english><FREE><zorvaDlls><x.bin "
+                                      "location=\"http://{{setup}}/app/zorvainside/files/\"/>"
+                                      "</zorvaDlls></FREE></english></setup>");
     writeFile(root + "/files/x.bin", "one {{port}}");
     writeFile(root + "/page.html", "<p>{{setup}}</p>");
     writeFile(dir.path() + "/secret.txt", "secret");
@@ -197,15 +204,16 @@ TEST(PublishedFiles, ServesFreshContentAndNothingOutsideItsFolder)
     const auto digestOf = [&](const QByteArray& bytes) {
         return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
     };
-    EXPECT_TRUE(files.serve(get("/app/zorvainside/oi_setup.xml")).body.contains(digestOf("one {{port}}")));
+    EXPECT_TRUE(
+        files.serve(get("/app/zorvainside/oi_setup.xml")).body.contains(digestOf("one {{port}}")));
     writeFile(root + "/files/x.bin", "two");
     EXPECT_TRUE(files.serve(get("/app/zorvainside/oi_setup.xml")).body.contains(digestOf("two")));
     EXPECT_EQ(files.serve(get("/app/zorvainside/files/x.bin")).body, "two");
 
-    for (const char* path : {"/app/zorvainside/../secret.txt", "/app/zorvainside/files/../../secret.txt",
-                             "/app/zorvainside/link.txt", "/app/zorvainside//etc/passwd",
-                             "/app/zorvainside/files", "/app/zorvainside/", "/secret.txt",
-                             "/app/zorvainside/missing.xml"})
+    for (const char* path :
+         {"/app/zorvainside/../secret.txt", "/app/zorvainside/files/../../secret.txt",
+          "/app/zorvainside/link.txt", "/app/zorvainside//etc/passwd", "/app/zorvainside/files",
+          "/app/zorvainside/", "/secret.txt", "/app/zorvainside/missing.xml"})
         EXPECT_EQ(files.serve(get(path)).status, 404) << path;
     HttpRequest post = get("/app/zorvainside/page.html");
     post.method = "POST";

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using zrv::ServiceProfile;
@@ -56,7 +55,8 @@ TEST(ServiceProfile, PortEightyIsLeftOutOfUrls)
 {
     ServiceProfile profile = ServiceProfile::defaults();
     profile.setPort(80);
-    EXPECT_EQ(profile.setupBaseUrl("pre."), "http://pre.mail.zorva.co.uk.localhost/app/zorvainside/");
+    EXPECT_EQ(profile.setupBaseUrl("pre."),
+              "http://pre.mail.zorva.co.uk.localhost/app/zorvainside/");
     EXPECT_EQ(profile.domainSuffix("german"), ".zorva.de.localhost");
 }
 
@@ -65,8 +65,9 @@ TEST(ServiceProfile, FileOverridesWhatItNamesAndKeepsTheRest)
     QTemporaryDir dir;
     QString error;
     const auto profile = ServiceProfile::load(
-        writeProfile(dir, "[service]\nport=9000\nsetupHost=Setup.Example.TEST\n"
-                          "[mailDomains]\ngerman=mail.example.de\n[premiumHosts]\nde=pm.example.de\n"),
+        writeProfile(dir,
+                     "[service]\nport=9000\nsetupHost=Setup.Example.TEST\n"
+                     "[mailDomains]\ngerman=mail.example.de\n[premiumHosts]\nde=pm.example.de\n"),
         &error);
     ASSERT_TRUE(profile) << error.toStdString();
     EXPECT_EQ(profile->setupBaseUrl(), "http://setup.example.test:9000/app/zorvainside/");

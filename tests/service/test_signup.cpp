@@ -1,7 +1,6 @@
 #include "ServiceProcess.h"
 
 #include <QRegularExpression>
-
 #include <gtest/gtest.h>
 
 using namespace zrv::test;
@@ -28,7 +27,8 @@ public:
         for (const auto& [name, value] : fields)
             arguments << "--data-urlencode" << name + "=" + value;
         const QByteArray headers = curl(arguments << m_base + "/services/signup/step.jsp").out;
-        static const QRegularExpression location("^Location: (\\S+)\r$", QRegularExpression::MultilineOption);
+        static const QRegularExpression location("^Location: (\\S+)\r$",
+                                                 QRegularExpression::MultilineOption);
         return location.match(QString::fromLatin1(headers)).captured(1);
     }
 
@@ -49,7 +49,8 @@ QString hidden(const QByteArray& page, const QString& name)
 QString addressWord(const QByteArray& page)
 {
     QString text = QString::fromUtf8(page);
-    text.remove(QRegularExpression("<head>.*</head>", QRegularExpression::DotMatchesEverythingOption));
+    text.remove(
+        QRegularExpression("<head>.*</head>", QRegularExpression::DotMatchesEverythingOption));
     text.replace("<br>", "\r\n");
     text.remove(QRegularExpression("<[^>]*>"));
     const QStringList words = text.split(' ');
@@ -114,15 +115,26 @@ TEST_F(Signup, EveryFlowCreatesAnAccountThatPassesTheCheck)
 {
     const QStringList paidSteps = {"1", "2", "3", "3.1", "3.2", "4"};
     const Flow flows[] = {
-        {"secure.mail.zorva.co.uk.localhost", "/services/signup/freestep1.jsp?TYPE=ZORVAINSIDE&TARGETCODE=zi_dwnldcom_english",
-         "zorva.co.uk", {"1", "2", "3", "4"}, "webdav.zorva.co.uk.localhost", "_uk_0"},
-        {"secure.quilmail.fr.localhost", "/services/signup/freestep1.jsp?TYPE=ZORVAINSIDE&TARGETCODE=zi_dwnldcom_french",
-         "quilmail.fr", {"1", "2", "3", "4"}, "webdav.quilmail.fr.localhost", "_fr_0"},
-        {"secure.premiummail.zorva.co.uk.localhost", "/services/signup/premiumstep1.jsp?p=1&TYPE=ZORVAINSIDE&TARGETCODE=zi_dwnldcom_english",
+        {"secure.mail.zorva.co.uk.localhost",
+         "/services/signup/freestep1.jsp?TYPE=ZORVAINSIDE&TARGETCODE=zi_dwnldcom_english",
+         "zorva.co.uk",
+         {"1", "2", "3", "4"},
+         "webdav.zorva.co.uk.localhost",
+         "_uk_0"},
+        {"secure.quilmail.fr.localhost",
+         "/services/signup/freestep1.jsp?TYPE=ZORVAINSIDE&TARGETCODE=zi_dwnldcom_french",
+         "quilmail.fr",
+         {"1", "2", "3", "4"},
+         "webdav.quilmail.fr.localhost",
+         "_fr_0"},
+        {"secure.premiummail.zorva.co.uk.localhost",
+         "/services/signup/premiumstep1.jsp?p=1&TYPE=ZORVAINSIDE&TARGETCODE=zi_dwnldcom_english",
          "zorvamax.co.uk", paidSteps, "webdav.premiummail.zorva.co.uk.localhost", "_uk_1"},
-        {"secure.premiummail.zorva.de.localhost", "/services/signup/premiumstep1.jsp?p=2&TYPE=ZORVAINSIDE&TARGETCODE=zi_dwnldcom_german",
+        {"secure.premiummail.zorva.de.localhost",
+         "/services/signup/premiumstep1.jsp?p=2&TYPE=ZORVAINSIDE&TARGETCODE=zi_dwnldcom_german",
          "zorvamax.de", paidSteps, "webdav.premiummail.zorva.de.localhost", "_de_2"},
-        {"secure.premiummail.fjorn.se.localhost", "/services/signup/premiumstep1.jsp?p=3&TYPE=ZORVAINSIDE&TARGETCODE=zi_dwnldcom_swedish",
+        {"secure.premiummail.fjorn.se.localhost",
+         "/services/signup/premiumstep1.jsp?p=3&TYPE=ZORVAINSIDE&TARGETCODE=zi_dwnldcom_swedish",
          "fjornmax.se", paidSteps, "webdav.premiummail.fjorn.se.localhost", "_se_1"},
     };
     for (const Flow& flow : flows) {
@@ -130,12 +142,16 @@ TEST_F(Signup, EveryFlowCreatesAnAccountThatPassesTheCheck)
         const Browser browser(service(), flow.host);
         const bool paid = flow.steps.size() > 4;
         const bool trial = QString(flow.start).contains("p=3");
-        const QString address = QStringLiteral("signup.%1@%2").arg(flow.steps.size()).arg(flow.domain);
+        const QString address =
+            QStringLiteral("signup.%1@%2").arg(flow.steps.size()).arg(flow.domain);
 
         QByteArray page = browser.get(flow.start);
         expectWizardFields(page, "1", true);
-        const QString type = QRegularExpression("name=\"type\" value=\"(\\d)\"").match(page).captured(1);
-        QString next = browser.post({{"step", "1"}, {"type", type}, {"TARGETCODE", "zi_dwnldcom_x"},
+        const QString type =
+            QRegularExpression("name=\"type\" value=\"(\\d)\"").match(page).captured(1);
+        QString next = browser.post({{"step", "1"},
+                                     {"type", type},
+                                     {"TARGETCODE", "zi_dwnldcom_x"},
                                      {"login", address.section('@', 0, 0)}});
         for (qsizetype i = 1; i < flow.steps.size(); ++i) {
             const QString step = flow.steps[i];
@@ -146,7 +162,8 @@ TEST_F(Signup, EveryFlowCreatesAnAccountThatPassesTheCheck)
                 EXPECT_EQ(addressWord(page), address + "\r\nTo") << step.toStdString();
             }
             const bool passwordPage = step == (paid ? "3.2" : "3");
-            EXPECT_EQ(page.contains("name=\"password\"") && page.contains("name=\"password1\""), passwordPage);
+            EXPECT_EQ(page.contains("name=\"password\"") && page.contains("name=\"password1\""),
+                      passwordPage);
             if (step == "4")
                 break;
             const QString sid = QRegularExpression("sid=([0-9a-f]+)").match(next).captured(1);
@@ -154,8 +171,8 @@ TEST_F(Signup, EveryFlowCreatesAnAccountThatPassesTheCheck)
                                 fieldsOf(step, trial, paid));
         }
         const ProgramResult check =
-            curl({"-X", "PROPFIND", "--anyauth", "-u", address + ":new pass 123", "-D", "-", "-o", "/dev/null",
-                  service().url(flow.webDavHost) + "/" + address.section('@', 0, 0)});
+            curl({"-X", "PROPFIND", "--anyauth", "-u", address + ":new pass 123", "-D", "-", "-o",
+                  "/dev/null", service().url(flow.webDavHost) + "/" + address.section('@', 0, 0)});
         EXPECT_TRUE(check.out.contains("HTTP/1.1 207")) << check.out.constData();
         const QByteArray cookie = check.out.mid(check.out.indexOf("WEBDAV_ID_"));
         EXPECT_TRUE(cookie.left(cookie.indexOf(';')).endsWith(flow.tokenEnd)) << cookie.constData();
@@ -170,14 +187,16 @@ TEST_F(Signup, MistakesKeepTheVisitorOnTheStepWithAReason)
     // An address already taken leads to the error page, which the setup program leaves at once.
     EXPECT_EQ(browser.post({{"step", "1"}, {"type", "2"}, {"login", "luca"}}),
               "/services/signup/forbidden.jsp?address=luca%40zorvamax.it");
-    EXPECT_TRUE(browser.get("/services/signup/forbidden.jsp?address=luca%40zorvamax.it").contains("luca@zorvamax.it"));
+    EXPECT_TRUE(browser.get("/services/signup/forbidden.jsp?address=luca%40zorvamax.it")
+                    .contains("luca@zorvamax.it"));
 
     const QString second = browser.post({{"step", "1"}, {"type", "2"}, {"login", "Mistake.Maker"}});
     ASSERT_TRUE(second.endsWith("&step=2")) << second.toStdString();
     const QString sid = QRegularExpression("sid=([0-9a-f]+)").match(second).captured(1);
     // A later step is not shown before the earlier ones are done.
-    EXPECT_TRUE(curl({"-D", "-", "-o", "/dev/null", service().url("secure.premiummail.zorva.it.localhost") +
-                                                        "/services/signup/step.jsp?sid=" + sid + "&step=3.2"})
+    EXPECT_TRUE(curl({"-D", "-", "-o", "/dev/null",
+                      service().url("secure.premiummail.zorva.it.localhost") +
+                          "/services/signup/step.jsp?sid=" + sid + "&step=3.2"})
                     .out.contains("&step=2\r"));
 
     const struct
@@ -192,17 +211,20 @@ TEST_F(Signup, MistakesKeepTheVisitorOnTheStepWithAReason)
         {"3.1", {{"cardholder", "Ann Lee"}, {"cardnumber", "4111 1111 1111 1112"}}, "card number"},
         {"3.1", {{"cardholder", "Ann Lee"}, {"cardnumber", "4111111111111111"}}, nullptr},
         {"3.2", {{"password", "short"}, {"password1", "short"}, {"terms", "yes"}}, "6 to 35"},
-        {"3.2", {{"password", "long enough"}, {"password1", "long enougH"}, {"terms", "yes"}}, "differ"},
+        {"3.2",
+         {{"password", "long enough"}, {"password1", "long enougH"}, {"terms", "yes"}},
+         "differ"},
         {"3.2", {{"password", "long enough"}, {"password1", "long enough"}}, "terms"},
     };
     for (const auto& mistake : mistakes) {
-        const QString next = browser.post(QList<QPair<QString, QString>>{{"sid", sid}, {"step", mistake.step}} +
-                                          mistake.fields);
+        const QString next = browser.post(
+            QList<QPair<QString, QString>>{{"sid", sid}, {"step", mistake.step}} + mistake.fields);
         if (!mistake.reason)
             continue;
         ASSERT_TRUE(next.endsWith(QString("&step=") + mistake.step)) << next.toStdString();
         const QByteArray page = browser.get(next);
-        EXPECT_TRUE(page.contains("class=\"error\"") && page.contains(mistake.reason)) << mistake.reason;
+        EXPECT_TRUE(page.contains("class=\"error\"") && page.contains(mistake.reason))
+            << mistake.reason;
         EXPECT_FALSE(browser.get(next).contains("class=\"error\"")) << "a reason is shown once";
     }
     EXPECT_EQ(run(ServiceProcess::program(), {"account", "list", "--data", service().dataDir()})
@@ -215,8 +237,9 @@ TEST_F(Signup, MistakesKeepTheVisitorOnTheStepWithAReason)
     EXPECT_EQ(status({service().url("secure.premiummail.zorva.it.localhost") +
                       "/services/signup/premiumstep1.jsp?p=7"}),
               404);
-    EXPECT_EQ(status({"-X", "DELETE", service().url("secure.premiummail.zorva.it.localhost") +
-                                          "/services/signup/step.jsp"}),
+    EXPECT_EQ(status({"-X", "DELETE",
+                      service().url("secure.premiummail.zorva.it.localhost") +
+                          "/services/signup/step.jsp"}),
               405);
 }
 
@@ -224,8 +247,9 @@ TEST_F(Signup, TheOfferComparisonLinksToTheTermsOfTheBrandsOffers)
 {
     const Browser browser(service(), "secure.premiummail.fjorn.se.localhost");
     const QByteArray offers = browser.get("/services/content/packs.jsp?TYPE=ZORVAINSIDE");
-    const QString link =
-        QRegularExpression("<a id=\"terms\" href=\"([^\"]+)\">").match(QString::fromUtf8(offers)).captured(1);
+    const QString link = QRegularExpression("<a id=\"terms\" href=\"([^\"]+)\">")
+                             .match(QString::fromUtf8(offers))
+                             .captured(1);
     ASSERT_FALSE(link.isEmpty()) << offers.constData();
     const QByteArray terms = browser.get(link);
     EXPECT_TRUE(terms.contains("<h1>Terms of the offers</h1>")) << terms.constData();

@@ -7,9 +7,7 @@
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QSettings>
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 using namespace zrv::test;
@@ -17,7 +15,8 @@ using namespace zrv::test;
 namespace {
 
 const QString SetupHost = "mail.zorva.co.uk.localhost";
-const QStringList Languages = {"dutch", "english", "french", "german", "italian", "spanish", "swedish"};
+const QStringList Languages = {"dutch",   "english", "french", "german",
+                               "italian", "spanish", "swedish"};
 
 bool wellFormed(const QByteArray& xml)
 {
@@ -69,8 +68,9 @@ Check propfind(const ServiceProcess& service, const QString& host, const QString
               service.url(host) + "/" + folder});
     Check check;
     check.status = result.out.mid(result.out.lastIndexOf('\n') + 1).toInt();
-    const QRegularExpression cookie("^Set-Cookie: (.*)\r$", QRegularExpression::MultilineOption |
-                                                                QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression cookie("^Set-Cookie: (.*)\r$",
+                                    QRegularExpression::MultilineOption |
+                                        QRegularExpression::CaseInsensitiveOption);
     check.cookie = cookie.match(QString::fromLatin1(result.out)).captured(1).toLatin1();
     return check;
 }
@@ -84,7 +84,10 @@ protected:
         delete s_service;
         s_service = nullptr;
     }
-    void SetUp() override { ASSERT_TRUE(s_service->running()) << s_service->firstLine().constData(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_service->running()) << s_service->firstLine().constData();
+    }
     const ServiceProcess& service() const { return *s_service; }
 
     static ServiceProcess* s_service;
@@ -134,14 +137,17 @@ TEST_F(ZrvService, DescriptorListsEveryLanguageWithDigestsOfTheServedFiles)
     }
     EXPECT_EQ(digests.size(), 7 + 14);
     for (auto it = digests.cbegin(); it != digests.cend(); ++it)
-        EXPECT_EQ(QCryptographicHash::hash(get(it.key()), QCryptographicHash::Sha256).toHex(), it.value())
+        EXPECT_EQ(QCryptographicHash::hash(get(it.key()), QCryptographicHash::Sha256).toHex(),
+                  it.value())
             << it.key().toStdString();
     EXPECT_EQ(entries, 7 * 2 * 8);
-    EXPECT_EQ(names, QSet<QString>({"Zrv_SysTray.exe", "zrv_outlook.dll", "Edrive.exe", "uninstall.exe",
-                                    "myDrive.ico", "zilive.ico", "uninstall.ico", "outlookIntegration.xml"}));
+    EXPECT_EQ(names, QSet<QString>({"Zrv_SysTray.exe", "zrv_outlook.dll", "Edrive.exe",
+                                    "uninstall.exe", "myDrive.ico", "zilive.ico", "uninstall.ico",
+                                    "outlookIntegration.xml"}));
     // Each language lists its two releases first, with the five sections.
     for (const QString& language : Languages) {
-        const QRegularExpression releases("<" + language + ">\\s*<FREE [^>]*>.*?</FREE>\\s*<PREMIUM ",
+        const QRegularExpression releases("<" + language +
+                                              ">\\s*<FREE [^>]*>.*?</FREE>\\s*<PREMIUM ",
                                           QRegularExpression::DotMatchesEverythingOption);
         EXPECT_TRUE(releases.match(descriptor).hasMatch()) << language.toStdString();
     }
@@ -154,14 +160,16 @@ TEST_F(ZrvService, AllFourteenDictionariesAreWellFormedAndNameTheServiceHosts)
     const QByteArray descriptor = get(service().url(SetupHost) + "/app/zorvainside/oi_setup.xml");
     const QRegularExpression location("<outlookIntegration.xml [^>]*location=\"([^\"]+)\"");
     int count = 0;
-    for (const QRegularExpressionMatch& match : location.globalMatch(QString::fromUtf8(descriptor))) {
+    for (const QRegularExpressionMatch& match :
+         location.globalMatch(QString::fromUtf8(descriptor))) {
         ++count;
         const ProgramResult result =
             curl({"--fail", "-D", "/dev/stderr", match.captured(1) + "outlookIntegration.xml"});
         ASSERT_EQ(result.exitCode, 0);
         EXPECT_TRUE(wellFormed(result.out)) << match.captured(1).toStdString();
         // The header names the encoding that the file declares.
-        const bool latin1 = result.out.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
+        const bool latin1 =
+            result.out.startsWith("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
         EXPECT_EQ(result.err.contains("charset=ISO-8859-1"), latin1);
         const QByteArray premiumWord = "<zorvamaxcouk>premiummail.zorva.co.uk.localhost:" +
                                        QByteArray::number(service().port()) + "</zorvamaxcouk>";
@@ -183,17 +191,28 @@ TEST_F(ZrvService, AccountCheckAnswersWithTheCookieOfTheAccount)
         const char* plainTokenEnd; // empty: no cookie
         bool base64;
     } cases[] = {
-        {"webdav.zorva.co.uk.localhost", "anna", "anna@zorva.co.uk", "anna-free-2004", "--anyauth", 207, "_uk_0", false},
-        {"webdav.zorva.co.uk.localhost", "anna", "anna@zorva.co.uk", "anna-free-2004", "--basic", 207, "_uk_0", false},
-        {"webdav.zorva.co.uk.localhost", "anna", "anna@zorva.co.uk", "anna-free-2004", "--digest", 207, "_uk_0", false},
-        {"webdav.premiummail.zorva.co.uk.localhost", "ben", "ben@zorvamax.co.uk", "ben-max-2004", "--anyauth", 207, "_uk_1", true},
-        {"webdav.quilmail.fr.localhost", "elise", "elise@quilmail.fr", "elise-libre-2004", "--anyauth", 207, "_fr_0", false},
-        {"webdav.premiummail.zorva.de.localhost", "dieter", "dieter@zorvamax.de", "dieter-max-2004", "--anyauth", 207, "_de_2", false},
-        {"webdav.zorva.co.uk.localhost", "anna", "anna@zorva.co.uk", "wrong", "--anyauth", 401, "", false},
-        {"webdav.zorva.co.uk.localhost", "anna", "anna@zorva.co.uk", "wrong", "--basic", 401, "", false},
-        {"webdav.zorva.co.uk.localhost", "anna", "nobody@zorva.co.uk", "x", "--anyauth", 401, "", false},
-        {"webdav.zorva.co.uk.localhost", "nobody", "anna@zorva.co.uk", "anna-free-2004", "--anyauth", 404, "", false},
-        {"webdav.zorva.co.uk.localhost", "ben", "anna@zorva.co.uk", "anna-free-2004", "--anyauth", 404, "", false},
+        {"webdav.zorva.co.uk.localhost", "anna", "anna@zorva.co.uk", "anna-free-2004", "--anyauth",
+         207, "_uk_0", false},
+        {"webdav.zorva.co.uk.localhost", "anna", "anna@zorva.co.uk", "anna-free-2004", "--basic",
+         207, "_uk_0", false},
+        {"webdav.zorva.co.uk.localhost", "anna", "anna@zorva.co.uk", "anna-free-2004", "--digest",
+         207, "_uk_0", false},
+        {"webdav.premiummail.zorva.co.uk.localhost", "ben", "ben@zorvamax.co.uk", "ben-max-2004",
+         "--anyauth", 207, "_uk_1", true},
+        {"webdav.quilmail.fr.localhost", "elise", "elise@quilmail.fr", "elise-libre-2004",
+         "--anyauth", 207, "_fr_0", false},
+        {"webdav.premiummail.zorva.de.localhost", "dieter", "dieter@zorvamax.de", "dieter-max-2004",
+         "--anyauth", 207, "_de_2", false},
+        {"webdav.zorva.co.uk.localhost", "anna", "anna@zorva.co.uk", "wrong", "--anyauth", 401, "",
+         false},
+        {"webdav.zorva.co.uk.localhost", "anna", "anna@zorva.co.uk", "wrong", "--basic", 401, "",
+         false},
+        {"webdav.zorva.co.uk.localhost", "anna", "nobody@zorva.co.uk", "x", "--anyauth", 401, "",
+         false},
+        {"webdav.zorva.co.uk.localhost", "nobody", "anna@zorva.co.uk", "anna-free-2004",
+         "--anyauth", 404, "", false},
+        {"webdav.zorva.co.uk.localhost", "ben", "anna@zorva.co.uk", "anna-free-2004", "--anyauth",
+         404, "", false},
     };
     for (const auto& c : cases) {
         const Check check = propfind(service(), c.host, c.folder, c.user, c.password, c.auth);
@@ -204,7 +223,8 @@ TEST_F(ZrvService, AccountCheckAnswersWithTheCookieOfTheAccount)
         }
         const QByteArray prefix = "WEBDAV_ID_" + QByteArray(c.folder) + "=";
         ASSERT_TRUE(check.cookie.startsWith(prefix)) << check.cookie.constData();
-        const QByteArray token = check.cookie.mid(prefix.size(), check.cookie.indexOf(';') - prefix.size());
+        const QByteArray token =
+            check.cookie.mid(prefix.size(), check.cookie.indexOf(';') - prefix.size());
         EXPECT_EQ(token.contains('_'), !c.base64);
         EXPECT_TRUE((c.base64 ? QByteArray::fromBase64(token) : token).endsWith(c.plainTokenEnd))
             << check.cookie.constData();
@@ -219,9 +239,9 @@ TEST_F(ZrvService, AccountCheckAnswersWithTheCookieOfTheAccount)
 
 TEST_F(ZrvService, ImageOfferAndHelpPagesAreServed)
 {
-    const ProgramResult gif =
-        curl({"--fail", "-w", "%{content_type}", "-o", "/dev/stderr",
-              service().url("images.zorva.co.uk.localhost") + "/m/comc/zorva/cont/zorvainsideprogress.gif"});
+    const ProgramResult gif = curl({"--fail", "-w", "%{content_type}", "-o", "/dev/stderr",
+                                    service().url("images.zorva.co.uk.localhost") +
+                                        "/m/comc/zorva/cont/zorvainsideprogress.gif"});
     EXPECT_EQ(gif.out, "image/gif");
     QBuffer buffer;
     buffer.setData(gif.err);
@@ -229,7 +249,8 @@ TEST_F(ZrvService, ImageOfferAndHelpPagesAreServed)
     EXPECT_TRUE(reader.canRead());
     EXPECT_GT(reader.imageCount(), 1) << "the progress picture is animated";
 
-    for (const char* host : {"secure.premiummail.zorva.co.uk.localhost", "secure.premiummail.fjorn.se.localhost"}) {
+    for (const char* host :
+         {"secure.premiummail.zorva.co.uk.localhost", "secure.premiummail.fjorn.se.localhost"}) {
         const QByteArray offers =
             get(service().url(host) + "/services/content/packs.jsp?TYPE=ZORVAINSIDE");
         EXPECT_TRUE(offers.contains("<table class=\"offers\">")) << host;
@@ -238,7 +259,9 @@ TEST_F(ZrvService, ImageOfferAndHelpPagesAreServed)
                     "/services/content/packs.jsp?TYPE=ZORVAINSIDE")
                     .contains("Fjorn Mail"));
     for (const QString& language : Languages)
-        EXPECT_EQ(status({service().url(SetupHost) + "/app/zorvainside/help/" + language + ".html"}), 200);
+        EXPECT_EQ(
+            status({service().url(SetupHost) + "/app/zorvainside/help/" + language + ".html"}),
+            200);
 }
 
 TEST(ZrvServiceProgram, EditedFilesAreServedWithoutRestart)
@@ -252,7 +275,8 @@ TEST(ZrvServiceProgram, EditedFilesAreServedWithoutRestart)
     file.write("<setup><english><FREE number=\"44\" note=\"{{setup}}\"/></english></setup>");
     file.close();
     EXPECT_TRUE(get(url).contains("<FREE number=\"44\" note=\"" +
-                                  (SetupHost + ":" + QString::number(service.port())).toUtf8() + "\"/>"));
+                                  (SetupHost + ":" + QString::number(service.port())).toUtf8() +
+                                  "\"/>"));
     QFile::remove(descriptorFile);
     EXPECT_EQ(status({url}), 404);
 }
@@ -263,13 +287,20 @@ TEST(ZrvServiceProgram, AccountsAddedOnTheCommandLinePassTheCheck)
     ASSERT_TRUE(service.running());
     const QString program = ServiceProcess::program();
     const QString data = service.dataDir();
-    EXPECT_EQ(run(program, {"account", "add", "new@zorva.de", "pw-one", "--data", data}).exitCode, 0);
-    EXPECT_EQ(run(program, {"account", "add", "b64@zorva.it", "-", "--base64", "--paying", "2", "--data", data},
-                  "pw-two\n")
-                  .exitCode,
+    EXPECT_EQ(run(program, {"account", "add", "new@zorva.de", "pw-one", "--data", data}).exitCode,
               0);
-    EXPECT_EQ(run(program, {"account", "add", "new@zorva.de", "again", "--data", data}).exitCode, 1);
-    EXPECT_EQ(run(program, {"account", "add", "x@zorva.de", "pw", "--country", "mars", "--data", data}).exitCode, 1);
+    EXPECT_EQ(
+        run(program,
+            {"account", "add", "b64@zorva.it", "-", "--base64", "--paying", "2", "--data", data},
+            "pw-two\n")
+            .exitCode,
+        0);
+    EXPECT_EQ(run(program, {"account", "add", "new@zorva.de", "again", "--data", data}).exitCode,
+              1);
+    EXPECT_EQ(
+        run(program, {"account", "add", "x@zorva.de", "pw", "--country", "mars", "--data", data})
+            .exitCode,
+        1);
     EXPECT_EQ(run(program, {"account", "add", "x@zorva.de", "--data", data}).exitCode, 2);
 
     const QByteArray list = run(program, {"account", "list", "--data", data}).out;
@@ -278,10 +309,14 @@ TEST(ZrvServiceProgram, AccountsAddedOnTheCommandLinePassTheCheck)
     EXPECT_TRUE(list.contains("noah@zorva.at\tcountry=at"));
     EXPECT_FALSE(list.contains("pw-one"));
 
-    EXPECT_EQ(propfind(service, "webdav.zorva.de.localhost", "new", "new@zorva.de", "pw-one").status, 207);
-    const Check base64 = propfind(service, "webdav.zorva.it.localhost", "b64", "b64@zorva.it", "pw-two");
+    EXPECT_EQ(
+        propfind(service, "webdav.zorva.de.localhost", "new", "new@zorva.de", "pw-one").status,
+        207);
+    const Check base64 =
+        propfind(service, "webdav.zorva.it.localhost", "b64", "b64@zorva.it", "pw-two");
     EXPECT_EQ(base64.status, 207);
-    EXPECT_TRUE(QByteArray::fromBase64(base64.cookie.mid(14, base64.cookie.indexOf(';') - 14)).endsWith("_it_2"))
+    EXPECT_TRUE(QByteArray::fromBase64(base64.cookie.mid(14, base64.cookie.indexOf(';') - 14))
+                    .endsWith("_it_2"))
         << base64.cookie.constData();
 }
 
@@ -299,7 +334,8 @@ TEST(ZrvServiceProgram, ProfileCommandPrintsTheEffectiveProfile)
     EXPECT_TRUE(printed.out.contains("german=post.example.de\n"));
     EXPECT_TRUE(printed.out.contains("english=zorva.co.uk.localhost\n"));
 
-    const ProgramResult bad = run(ServiceProcess::program(), {"profile", "--profile", dir.path() + "/none.ini"});
+    const ProgramResult bad =
+        run(ServiceProcess::program(), {"profile", "--profile", dir.path() + "/none.ini"});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_TRUE(bad.err.contains("none.ini"));
     EXPECT_EQ(run(ServiceProcess::program(), {"bogus"}).exitCode, 2);
@@ -308,8 +344,12 @@ TEST(ZrvServiceProgram, ProfileCommandPrintsTheEffectiveProfile)
     // The service serves the hosts of its profile.
     ServiceProcess service({"--profile", path});
     ASSERT_TRUE(service.running());
-    EXPECT_EQ(status({"--resolve", "secure.mail.post.example.de:" + QString::number(service.port()) + ":127.0.0.1",
-                      service.url("secure.mail.post.example.de") + "/services/content/packs.jsp"}),
-              200);
-    EXPECT_EQ(status({service.url("secure.mail.zorva.de.localhost") + "/services/content/packs.jsp"}), 421);
+    EXPECT_EQ(
+        status({"--resolve",
+                "secure.mail.post.example.de:" + QString::number(service.port()) + ":127.0.0.1",
+                service.url("secure.mail.post.example.de") + "/services/content/packs.jsp"}),
+        200);
+    EXPECT_EQ(
+        status({service.url("secure.mail.zorva.de.localhost") + "/services/content/packs.jsp"}),
+        421);
 }

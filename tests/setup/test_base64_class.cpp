@@ -21,9 +21,9 @@ TEST(Base64ClassTest, EncodesWithPaddingAndLinesOf76)
         {"a", "YQ=="},
         {"ab", "YWI="},
         {"abc", "YWJj"},
-        {QByteArray("abc").repeated(19), line76},                        // 57 bytes: one full line, no break
-        {QByteArray("abc").repeated(19) + "a", line76 + "\r\nYQ=="},    // 58 bytes
-        {QByteArray("abc").repeated(38), line76 + "\r\n" + line76},     // no break after the last line
+        {QByteArray("abc").repeated(19), line76}, // 57 bytes: one full line, no break
+        {QByteArray("abc").repeated(19) + "a", line76 + "\r\nYQ=="}, // 58 bytes
+        {QByteArray("abc").repeated(38), line76 + "\r\n" + line76},  // no break after the last line
         {QByteArray("abc").repeated(38) + "ab", line76 + "\r\n" + line76 + "\r\nYWI="},
     };
     const Base64Class codec;
@@ -46,17 +46,18 @@ TEST(Base64ClassTest, DecodesLeniently)
         {"YWI", "ab"},
         {"YQ==", "a"},
         {"YQ", "a"},
-        {"Y", ""},                                   // a lone trailing symbol is dropped
-        {"YWJj\r\nYWJj", "abcabc"},                  // CR LF pairs are removed
-        {"YW Jj", QByteArray("a`\x09", 3)},          // a blank counts as the value 0
-        {"YW\nJj", QByteArray("a`\x09", 3)},         // so does a lone LF
-        {"YW\rJj", QByteArray("a`\x09", 3)},         // and a lone CR
-        {"Y=W=J=j", "abc"},                          // "=" is removed wherever it is
+        {"Y", ""},                           // a lone trailing symbol is dropped
+        {"YWJj\r\nYWJj", "abcabc"},          // CR LF pairs are removed
+        {"YW Jj", QByteArray("a`\x09", 3)},  // a blank counts as the value 0
+        {"YW\nJj", QByteArray("a`\x09", 3)}, // so does a lone LF
+        {"YW\rJj", QByteArray("a`\x09", 3)}, // and a lone CR
+        {"Y=W=J=j", "abc"},                  // "=" is removed wherever it is
         {"AAAA", QByteArray(3, '\0')},
     };
     const Base64Class codec;
     for (const DecodeCase& c : cases)
-        EXPECT_EQ(codec.DecodeToByteArray(c.encoded).toHex(), c.bytes.toHex()) << c.encoded.toStdString();
+        EXPECT_EQ(codec.DecodeToByteArray(c.encoded).toHex(), c.bytes.toHex())
+            << c.encoded.toStdString();
 }
 
 TEST(Base64ClassTest, EveryByteSurvivesARoundTripOverSeveralLines)
@@ -73,7 +74,8 @@ TEST(Base64ClassTest, EveryByteSurvivesARoundTripOverSeveralLines)
 TEST(Base64ClassTest, TextGoesThroughTheAnsiCodePage)
 {
     const Base64Class codec;
-    EXPECT_EQ(codec.EncodeString(QString::fromUtf8("\xC3\xA9\xE2\x82\xAC")), "6YA="); // é € -> E9 80
+    EXPECT_EQ(codec.EncodeString(QString::fromUtf8("\xC3\xA9\xE2\x82\xAC")),
+              "6YA="); // é € -> E9 80
     EXPECT_EQ(codec.DecodeToString("6YA="), QString::fromUtf8("\xC3\xA9\xE2\x82\xAC"));
 }
 

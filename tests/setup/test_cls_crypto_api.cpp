@@ -1,13 +1,11 @@
 #include "clsCryptoAPI.h"
-
 #include "com/ComError.h"
 #include "machine/MachineProfile.h"
 #include "support/QtPrinters.h"
 #include "support/TestMachine.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 using zrv::clsCryptoAPI;
 using zrv::ComError;
@@ -20,7 +18,8 @@ class CryptoApiTest : public testing::Test
 {
 protected:
     // Encrypts `input`, then decrypts the output on a second object; returns the ciphertext.
-    QByteArray roundTrip(const QByteArray& input, int hash, int cipher, bool enhanced, const QByteArray& password)
+    QByteArray roundTrip(const QByteArray& input, int hash, int cipher, bool enhanced,
+                         const QByteArray& password)
     {
         clsCryptoAPI forward;
         forward.setEnhancedProvider(enhanced);
@@ -70,22 +69,27 @@ struct ErrorCase
 
 TEST_F(CryptoApiTest, RaisesTheErrorsOfItsTable)
 {
-    const QString cannotEncrypt = "Could not encrypt data" + CrLf + "A critical error ocurred during the encryption process.";
+    const QString cannotEncrypt =
+        "Could not encrypt data" + CrLf + "A critical error ocurred during the encryption process.";
     const ErrorCase cases[] = {
         {"unknown hash type on encrypt", [](clsCryptoAPI& c) { c.Encrypt(5, 1); }, 0x8004020E,
-         "clsCryptoAPI:CryptoEncrypt", "Invalid hash type specified" + CrLf + "This option is not supported."},
+         "clsCryptoAPI:CryptoEncrypt",
+         "Invalid hash type specified" + CrLf + "This option is not supported."},
         {"unknown hash type on decrypt", [](clsCryptoAPI& c) { c.Decrypt(0, 1); }, 0x8004020E,
-         "clsCryptoAPI:CryptoDecrypt", "Invalid hash type specified" + CrLf + "This option is not supported."},
+         "clsCryptoAPI:CryptoDecrypt",
+         "Invalid hash type specified" + CrLf + "This option is not supported."},
         {"triple DES on the base provider", [](clsCryptoAPI& c) { c.Encrypt(1, 4); }, 0x80040209,
          "clsCryptoAPI:GetCipherType",
-         "Invalid encryption type specified" + CrLf + "Default provider does not support cipher selected."},
+         "Invalid encryption type specified" + CrLf +
+             "Default provider does not support cipher selected."},
         {"unknown cipher on the enhanced provider",
          [](clsCryptoAPI& c) {
              c.setEnhancedProvider(true);
              c.Decrypt(1, 6);
          },
          0x80040209, "clsCryptoAPI:GetCipherType",
-         "Invalid encryption type specified" + CrLf + "Enhanced provider does not support cipher selected."},
+         "Invalid encryption type specified" + CrLf +
+             "Enhanced provider does not support cipher selected."},
         {"block cipher with three bytes",
          [](clsCryptoAPI& c) {
              c.setInputData(QByteArray("abc", 4));
@@ -100,11 +104,12 @@ TEST_F(CryptoApiTest, RaisesTheErrorsOfItsTable)
              c.Decrypt(1, 3);
          },
          0x80040206, "clsCryptoAPI:CryptoDecrypt",
-         "Could not decrypt data" + CrLf + "A critical error ocurred during the decryption process."},
-        {"hex text of odd length", [](clsCryptoAPI& c) { c.ConvertStringFromHex("414"); }, 0x80040214,
-         "clsCryptoAPI:ConvertStringFromHex Method", "Not a valid hex string"},
-        {"hex text with a non-hex digit", [](clsCryptoAPI& c) { c.ConvertStringFromHex("4G"); }, 0x80040214,
-         "clsCryptoAPI:ConvertStringFromHex Method", "Not a valid hex string"},
+         "Could not decrypt data" + CrLf +
+             "A critical error ocurred during the decryption process."},
+        {"hex text of odd length", [](clsCryptoAPI& c) { c.ConvertStringFromHex("414"); },
+         0x80040214, "clsCryptoAPI:ConvertStringFromHex Method", "Not a valid hex string"},
+        {"hex text with a non-hex digit", [](clsCryptoAPI& c) { c.ConvertStringFromHex("4G"); },
+         0x80040214, "clsCryptoAPI:ConvertStringFromHex Method", "Not a valid hex string"},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,7 +150,10 @@ TEST_F(CryptoApiTest, Rc4MatchesPublishedVectorsAndUndoesItself)
 TEST_F(CryptoApiTest, UnpaddedBase64)
 {
     const clsCryptoAPI crypto;
-    const std::pair<QString, QString> encodings[] = {{"", ""}, {"a", "YQ"}, {"ab", "YWI"}, {"abc", "YWJj"},
+    const std::pair<QString, QString> encodings[] = {{"", ""},
+                                                     {"a", "YQ"},
+                                                     {"ab", "YWI"},
+                                                     {"abc", "YWJj"},
                                                      {QString::fromUtf8("\xC3\xA9"), "6Q"}};
     for (const auto& [text, encoded] : encodings) {
         EXPECT_EQ(crypto.base64_encode(text), encoded);
@@ -197,7 +205,8 @@ TEST_F(CryptoApiTest, HashesWithTheProvider)
 {
     clsCryptoAPI crypto;
     EXPECT_EQ(crypto.CreateHash("abc", 1, true, false, false), "900150983CD24FB0D6963F7D28E17F72");
-    EXPECT_EQ(crypto.CreateHash("abc", 4, true, false, true), "A9993E364706816ABA3E25717850C26C9CD0D89D");
+    EXPECT_EQ(crypto.CreateHash("abc", 4, true, false, true),
+              "A9993E364706816ABA3E25717850C26C9CD0D89D");
     EXPECT_EQ(crypto.CreateHash("abc", 9, true, false, false), ""); // the provider refuses: empty
     // Appending the default password is hashing the text followed by it.
     EXPECT_EQ(crypto.CreateHash("abc", 1, true, true, false),
@@ -207,8 +216,10 @@ TEST_F(CryptoApiTest, HashesWithTheProvider)
 TEST_F(CryptoApiTest, MatchesTheProvidersKnownAnswers)
 {
     // The service's own call (buffer of twice the input) gives the providers' bytes.
-    EXPECT_EQ(encrypted("hello world!", 1, 1, true, "password").toHex(), "809d47511a7b128e0354c34000");
-    EXPECT_EQ(encrypted("hello world!", 1, 2, false, "password").toHex(), "512e101fdcaacb682af71a2c2b9c8f3300");
+    EXPECT_EQ(encrypted("hello world!", 1, 1, true, "password").toHex(),
+              "809d47511a7b128e0354c34000");
+    EXPECT_EQ(encrypted("hello world!", 1, 2, false, "password").toHex(),
+              "512e101fdcaacb682af71a2c2b9c8f3300");
 }
 
 TEST_F(CryptoApiTest, EveryCipherRoundTripsWithTheDefaultAndASetPassword)
@@ -217,7 +228,8 @@ TEST_F(CryptoApiTest, EveryCipherRoundTripsWithTheDefaultAndASetPassword)
     for (bool enhanced : {false, true}) {
         for (int cipher = 1; cipher <= (enhanced ? 5 : 3); ++cipher) {
             for (int hash = 1; hash <= 4; ++hash) {
-                SCOPED_TRACE(testing::Message() << "enhanced " << enhanced << " cipher " << cipher << " hash " << hash);
+                SCOPED_TRACE(testing::Message() << "enhanced " << enhanced << " cipher " << cipher
+                                                << " hash " << hash);
                 const QByteArray withDefault = roundTrip(input, hash, cipher, enhanced, {});
                 const QByteArray withOwn = roundTrip(input, hash, cipher, enhanced, "s3cret pass");
                 EXPECT_NE(withDefault, withOwn);

@@ -9,9 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
-
 #include <gtest/gtest.h>
-
 #include <map>
 #include <optional>
 
@@ -21,7 +19,7 @@ namespace {
 
 struct Vector
 {
-    QString name; // for the test's name
+    QString name;   // for the test's name
     QString origin; // file:line
     QJsonObject fields;
 };
@@ -77,7 +75,8 @@ const Loaded& loaded()
                     continue;
                 }
                 const QJsonObject fields = doc.object();
-                out.vectors.push_back({testName(fields.value("case_id").toString(), seen), origin, fields});
+                out.vectors.push_back(
+                    {testName(fields.value("case_id").toString(), seen), origin, fields});
             }
         }
         return out;
@@ -152,15 +151,16 @@ protected:
     void expectFields(const QSet<QString>& allowed)
     {
         for (const QString& key : v().keys())
-            EXPECT_TRUE(allowed.contains(key)) << "field not checked by this test: " << key.toStdString();
+            EXPECT_TRUE(allowed.contains(key))
+                << "field not checked by this test: " << key.toStdString();
     }
 
     void expectOutcome(const Calls& run)
     {
         const bool ok = v().value("ok").toBool();
         EXPECT_TRUE(v().value("ok").isBool());
-        EXPECT_EQ(run.error == Error::Ok, ok) << "failed call " << run.failedCall.toStdString() << " with 0x"
-                                              << std::hex << run.error;
+        EXPECT_EQ(run.error == Error::Ok, ok) << "failed call " << run.failedCall.toStdString()
+                                              << " with 0x" << std::hex << run.error;
         if (ok)
             EXPECT_TRUE(v().value("error").isNull());
         else
@@ -179,7 +179,8 @@ protected:
         EXPECT_TRUE(which == "base" || which == "enhanced") << "provider " << which.toStdString();
         std::unique_ptr<CryptoProvider> context;
         const QString name = which == "enhanced" ? EnhancedProviderName : BaseProviderName;
-        EXPECT_EQ(CryptoProvider::acquireContext(context, {}, name, ProvRsaFull, ContextFlag::VerifyContext),
+        EXPECT_EQ(CryptoProvider::acquireContext(context, {}, name, ProvRsaFull,
+                                                 ContextFlag::VerifyContext),
                   Error::Ok);
         return context;
     }
@@ -207,8 +208,9 @@ protected:
     void checkEncrypt();
 };
 
-const QSet<QString> CommonFields = {"case_id", "kind", "provider", "hash", "cipher", "password_hex",
-                                    "input_hex", "ok", "error", "output_hex", "roundtrip_ok"};
+const QSet<QString> CommonFields = {"case_id", "kind",         "provider",    "hash",
+                                    "cipher",  "password_hex", "input_hex",   "ok",
+                                    "error",   "output_hex",   "roundtrip_ok"};
 
 void KnownAnswer::checkHash()
 {
@@ -228,7 +230,8 @@ void KnownAnswer::checkHash()
     run.step("CryptCreateHash", context->createHash(hashAlg(v().value("hash").toString()), hash)) &&
         run.step("CryptHashData", hash->hashData(raw(input), input.size())) &&
         run.step("CryptGetHashParam", hash->getParam(HashParam::HashSize, size, sizeLength)) &&
-        run.step("CryptGetHashParam", hash->getParam(HashParam::HashVal, raw(digest), digestLength));
+        run.step("CryptGetHashParam",
+                 hash->getParam(HashParam::HashVal, raw(digest), digestLength));
     expectOutcome(run);
     if (run.error != Error::Ok)
         return;
@@ -285,12 +288,13 @@ void KnownAnswer::checkKeyParams()
             continue;
         }
         ASSERT_EQ(status, Error::Ok);
-        const QByteArray wanted = p.number ? dword(expected.value(p.name).toInteger())
-                                           : hexField(expected, p.name);
+        const QByteArray wanted =
+            p.number ? dword(expected.value(p.name).toInteger()) : hexField(expected, p.name);
         EXPECT_EQ(value.left(length).toHex(), wanted.toHex());
     }
 
-    seen << "plaintextkeyblob_hex" << "plaintextkeyblob_error";
+    seen << "plaintextkeyblob_hex"
+         << "plaintextkeyblob_error";
     for (const QString& name : expected.keys())
         EXPECT_TRUE(seen.contains(name)) << "key parameter not checked: " << name.toStdString();
     std::uint32_t blobLength = 0;
@@ -300,14 +304,17 @@ void KnownAnswer::checkKeyParams()
     if (expected.contains("plaintextkeyblob_error"))
         EXPECT_EQ(code(expected.value("plaintextkeyblob_error")), std::optional(status));
     else
-        EXPECT_EQ(blob.left(blobLength).toHex(), expected.value("plaintextkeyblob_hex").toString().toLatin1());
+        EXPECT_EQ(blob.left(blobLength).toHex(),
+                  expected.value("plaintextkeyblob_hex").toString().toLatin1());
 }
 
 void KnownAnswer::checkEncrypt()
 {
-    expectFields(CommonFields + QSet<QString>{"password_label", "input_label", "derive_flags", "variant",
-                                              "buf_len", "failed_call", "data_len_out", "roundtrip_error"});
-    EXPECT_TRUE(v().value("password_label").isUndefined() || v().value("password_label").isString());
+    expectFields(CommonFields + QSet<QString>{"password_label", "input_label", "derive_flags",
+                                              "variant", "buf_len", "failed_call", "data_len_out",
+                                              "roundtrip_error"});
+    EXPECT_TRUE(v().value("password_label").isUndefined() ||
+                v().value("password_label").isString());
     EXPECT_TRUE(v().value("input_label").isUndefined() || v().value("input_label").isString());
     const QByteArray input = hexField(v(), "input_hex");
     const QString variant = v().value("variant").toString();
@@ -332,7 +339,8 @@ void KnownAnswer::checkEncrypt()
     }
     expectOutcome(run);
     const QJsonValue expectedLength = v().value("data_len_out");
-    EXPECT_EQ(expectedLength.isNull() ? std::nullopt : std::optional<std::uint32_t>(expectedLength.toInt()),
+    EXPECT_EQ(expectedLength.isNull() ? std::nullopt
+                                      : std::optional<std::uint32_t>(expectedLength.toInt()),
               dataLength);
     if (run.error != Error::Ok) {
         EXPECT_TRUE(v().value("output_hex").isNull());
@@ -351,7 +359,8 @@ void KnownAnswer::checkEncrypt()
     if (!v().value("roundtrip_ok").isNull()) {
         EXPECT_EQ(roundTrip, v().value("roundtrip_ok").toBool());
     }
-    EXPECT_EQ(code(v().value("roundtrip_error")), back == Error::Ok ? std::nullopt : std::optional(back));
+    EXPECT_EQ(code(v().value("roundtrip_error")),
+              back == Error::Ok ? std::nullopt : std::optional(back));
 }
 
 TEST(KnownAnswerFiles, HoldVectors)
@@ -381,11 +390,14 @@ TEST_P(KnownAnswer, MatchesProvider)
 std::unique_ptr<CryptoProvider> acquire(const char* name)
 {
     std::unique_ptr<CryptoProvider> context;
-    EXPECT_EQ(CryptoProvider::acquireContext(context, {}, name, ProvRsaFull, ContextFlag::VerifyContext), Error::Ok);
+    EXPECT_EQ(
+        CryptoProvider::acquireContext(context, {}, name, ProvRsaFull, ContextFlag::VerifyContext),
+        Error::Ok);
     return context;
 }
 
-std::unique_ptr<CryptoKey> keyOf(CryptoProvider& context, std::uint32_t cipher, std::uint32_t flags = 0)
+std::unique_ptr<CryptoKey> keyOf(CryptoProvider& context, std::uint32_t cipher,
+                                 std::uint32_t flags = 0)
 {
     std::unique_ptr<CryptoHash> hash;
     std::unique_ptr<CryptoKey> key;
@@ -424,7 +436,8 @@ TEST(CryptoProviderTest, AcquireContextAnswersAsThePlatform)
     };
     for (const Case& c : cases) {
         std::unique_ptr<CryptoProvider> context;
-        EXPECT_EQ(CryptoProvider::acquireContext(context, {}, c.name, c.type, c.flags), c.status) << c.name.toStdString();
+        EXPECT_EQ(CryptoProvider::acquireContext(context, {}, c.name, c.type, c.flags), c.status)
+            << c.name.toStdString();
         EXPECT_EQ(bool(context), c.context) << c.name.toStdString();
     }
     std::unique_ptr<CryptoProvider> context;
@@ -446,7 +459,8 @@ TEST(CryptoProviderTest, HashStateAndBuffers)
     length = 8;
     EXPECT_EQ(hash->getParam(HashParam::HashVal, digest, length), Error::MoreData);
     EXPECT_EQ(length, 16u);
-    EXPECT_EQ(hash->hashData(reinterpret_cast<const std::uint8_t*>("abc"), 3), Error::Ok); // still open
+    EXPECT_EQ(hash->hashData(reinterpret_cast<const std::uint8_t*>("abc"), 3),
+              Error::Ok); // still open
     EXPECT_EQ(hash->getParam(HashParam::HashVal, digest, length), Error::Ok);
     EXPECT_EQ(bytes(digest, length).toHex(), "900150983cd24fb0d6963f7d28e17f72");
     EXPECT_EQ(hash->hashData(reinterpret_cast<const std::uint8_t*>("d"), 1), Error::BadHashState);
@@ -540,7 +554,9 @@ TEST(CryptoProviderTest, RandomBytesFromTheSystem)
 }
 
 INSTANTIATE_TEST_SUITE_P(CryptoApi, KnownAnswer, testing::ValuesIn(loaded().vectors),
-                         [](const testing::TestParamInfo<Vector>& info) { return info.param.name.toStdString(); });
+                         [](const testing::TestParamInfo<Vector>& info) {
+                             return info.param.name.toStdString();
+                         });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(KnownAnswer);
 
 } // namespace

@@ -8,7 +8,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <ostream>
 
 namespace zrv::test {
@@ -22,7 +21,8 @@ struct StoredValue
     bool operator==(const StoredValue&) const = default;
     friend void PrintTo(const StoredValue& v, std::ostream* out)
     {
-        *out << '"' << v.name.toStdString() << "\" " << (v.type == REG_DWORD ? "REG_DWORD " : "REG_SZ ")
+        *out << '"' << v.name.toStdString() << "\" "
+             << (v.type == REG_DWORD ? "REG_DWORD " : "REG_SZ ")
              << QString(v.content).replace(QChar(u'\0'), QLatin1String("\\0")).toStdString();
     }
 };
@@ -44,7 +44,8 @@ inline QList<StoredValue> storedValues(std::uint32_t root, const QString& key)
     Machine::current().registry().enumValues(root, key, values);
     QList<StoredValue> out;
     for (const RegValue& v : values)
-        out.append({v.name, v.type, v.type == REG_DWORD ? QString::number(v.number()) : v.characters()});
+        out.append(
+            {v.name, v.type, v.type == REG_DWORD ? QString::number(v.number()) : v.characters()});
     return out;
 }
 

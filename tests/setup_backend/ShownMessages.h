@@ -9,7 +9,7 @@
 
 namespace zrv::test {
 
-template<class Result> Result shown(Result result)
+template <class Result> Result shown(Result result)
 {
     for (const setup::Message& message : result.messages)
         msgBox(message.text, message.style, message.title, message.id);
@@ -17,7 +17,8 @@ template<class Result> Result shown(Result result)
 }
 
 // A language of that name without a dictionary, or with the engine of words.
-inline setup::WizardLanguage languageNamed(const QString& name, const setup::WizardLanguage& words = {})
+inline setup::WizardLanguage languageNamed(const QString& name,
+                                           const setup::WizardLanguage& words = {})
 {
     setup::WizardLanguage language = words;
     language.language = name;

@@ -40,7 +40,8 @@ public:
         QHash<QString, QString> table;
         for (const char* key : {"SysTrayAppTitle", "msgBoxServerNotFound", "msgBoxFileNotFound",
                                 "msgBoxAccountNotFound", "connectionFailed"})
-            table.insert(QString::fromLatin1(key), QStringLiteral("[%1]").arg(QString::fromLatin1(key)));
+            table.insert(QString::fromLatin1(key),
+                         QStringLiteral("[%1]").arg(QString::fromLatin1(key)));
         words.languageEngine = ComPtr<IDispatch>(TestDictionary::create(table));
     }
     LoadedDictionary(const LoadedDictionary&) = delete;

@@ -14,10 +14,11 @@ namespace zrv::test {
 class WizardOnMachine
 {
 public:
-    explicit WizardOnMachine(QMap<QString, QString> words = {
-                                 {QStringLiteral("SysTrayAppTitle"), QStringLiteral("Zorva Inside")},
-                                 {QStringLiteral("SysTrayMenuMyDrive"), QStringLiteral("My Online Drive")},
-                             })
+    explicit WizardOnMachine(
+        QMap<QString, QString> words = {
+            {QStringLiteral("SysTrayAppTitle"), QStringLiteral("Zorva Inside")},
+            {QStringLiteral("SysTrayMenuMyDrive"), QStringLiteral("My Online Drive")},
+        })
     {
         language.languageEngine = ComPtr<IDispatch>(DictionaryStandIn::create(std::move(words)));
         target.installPath = QStringLiteral("C:\\Program Files\\zorva\\");
@@ -27,7 +28,10 @@ public:
     }
 
     Machine& machine() { return m_machine.machine(); }
-    std::filesystem::path hostPath(const QString& windowsPath) { return machine().mapPath(windowsPath); }
+    std::filesystem::path hostPath(const QString& windowsPath)
+    {
+        return machine().mapPath(windowsPath);
+    }
     // The install run's view of them, its messages recorded.
     setup::InstallParts parts()
     {

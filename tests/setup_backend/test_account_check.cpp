@@ -3,8 +3,8 @@
 
 #include "ServiceProfile.h"
 #include "TestDictionary.h"
-#include "config/AccountCheck.h"
 #include "config/Account.h"
+#include "config/AccountCheck.h"
 #include "service/ServiceProcess.h"
 #include "support/LocalHttpServer.h"
 #include "support/MessageBoxIds.h"
@@ -12,9 +12,8 @@
 #include "support/TestMachine.h"
 #include "ui/MessageBox.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 using namespace zrv;
 
@@ -26,7 +25,8 @@ const QString AccountNotFound = QStringLiteral("Frmsignup.msgBoxAccountNotFound"
 // shows the check's messages.
 setup::Account checked;
 
-bool check(const QString& address, const QString& password, const QString& url, const setup::WizardLanguage& words)
+bool check(const QString& address, const QString& password, const QString& url,
+           const setup::WizardLanguage& words)
 {
     const setup::AccountCheckResult result = setup::checkAccount(address, password, url, words);
     for (const setup::Message& message : result.messages)
@@ -48,12 +48,16 @@ void markState()
 class ReferenceAccountCheck : public testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_service.running()) << m_service.errorOutput().constData(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_service.running()) << m_service.errorOutput().constData();
+    }
 
     QString webDav() const
     {
-        return m_service.url(QStringLiteral("webdav.") + ServiceProfile::defaults().mailDomain(QStringLiteral("english")))
-               + u'/';
+        return m_service.url(QStringLiteral("webdav.") +
+                             ServiceProfile::defaults().mailDomain(QStringLiteral("english"))) +
+               u'/';
     }
 
     test::TestMachine m_machine;
@@ -91,20 +95,33 @@ private:
 TEST_F(ReferenceAccountCheck, EveryDemoAccountGivesItsCountryAndPayingOption)
 {
     // The README's demo accounts: plain and Base64 tokens, every country.
-    struct Account { const char* address; const char* password; const char* country; qint16 payingOption; };
+    struct Account
+    {
+        const char* address;
+        const char* password;
+        const char* country;
+        qint16 payingOption;
+    };
     const Account accounts[] = {
-        {"anna@zorva.co.uk", "anna-free-2004", "uk", 0},         {"ben@zorvamax.co.uk", "ben-max-2004", "uk", 1},
-        {"clara@zorva.de", "clara-frei-2004", "de", 0},          {"dieter@zorvamax.de", "dieter-max-2004", "de", 2},
-        {"elise@quilmail.fr", "elise-libre-2004", "quilmail", 0}, {"fabien@quilmailmax.fr", "fabien-max-2004", "quilmail", 1},
-        {"greta@fjorn.se", "greta-fri-2004", "se", 0},           {"hugo@fjornmax.se", "hugo-max-2004", "se", 1},
-        {"ines@zorva.nl", "ines-gratis-2004", "nl", 0},          {"luca@zorvamax.it", "luca-max-2004", "it", 2},
-        {"marta@zorva.es", "marta-gratis-2004", "es", 0},        {"noah@zorva.at", "noah-frei-2004", "at", 0},
+        {"anna@zorva.co.uk", "anna-free-2004", "uk", 0},
+        {"ben@zorvamax.co.uk", "ben-max-2004", "uk", 1},
+        {"clara@zorva.de", "clara-frei-2004", "de", 0},
+        {"dieter@zorvamax.de", "dieter-max-2004", "de", 2},
+        {"elise@quilmail.fr", "elise-libre-2004", "quilmail", 0},
+        {"fabien@quilmailmax.fr", "fabien-max-2004", "quilmail", 1},
+        {"greta@fjorn.se", "greta-fri-2004", "se", 0},
+        {"hugo@fjornmax.se", "hugo-max-2004", "se", 1},
+        {"ines@zorva.nl", "ines-gratis-2004", "nl", 0},
+        {"luca@zorvamax.it", "luca-max-2004", "it", 2},
+        {"marta@zorva.es", "marta-gratis-2004", "es", 0},
+        {"noah@zorva.at", "noah-frei-2004", "at", 0},
     };
     for (const Account& account : accounts) {
         SCOPED_TRACE(account.address);
         markState();
         MessageBoxRecorder recorder;
-        ASSERT_TRUE(check(QLatin1String(account.address), QLatin1String(account.password), webDav(), m_dictionary.words));
+        ASSERT_TRUE(check(QLatin1String(account.address), QLatin1String(account.password), webDav(),
+                          m_dictionary.words));
         EXPECT_EQ(checked.country, QLatin1String(account.country));
         EXPECT_EQ(checked.payingOption, account.payingOption);
         EXPECT_TRUE(recorder.messages().isEmpty());
@@ -122,7 +139,8 @@ TEST_F(ReferenceAccountCheck, AWrongPasswordOrUnknownAddressIsOneMessageAndChang
         SCOPED_TRACE(address);
         markState();
         MessageBoxRecorder recorder;
-        EXPECT_FALSE(check(QLatin1String(address), QLatin1String(password), webDav(), m_dictionary.words));
+        EXPECT_FALSE(
+            check(QLatin1String(address), QLatin1String(password), webDav(), m_dictionary.words));
         EXPECT_EQ(test::messageIds(recorder), QStringList{AccountNotFound});
         EXPECT_EQ(recorder.messages().first().text, QStringLiteral("[msgBoxAccountNotFound]"));
         EXPECT_EQ(recorder.messages().first().title, QStringLiteral("Zorva Inside"));
@@ -139,14 +157,17 @@ TEST_F(ReferenceAccountCheck, NoPasswordReachesTheDebugChannel)
     DebugChannelCapture capture;
     {
         MessageBoxRecorder recorder;
-        EXPECT_TRUE(check(QStringLiteral("dieter@zorvamax.de"), good, webDav(), m_dictionary.words));
-        EXPECT_FALSE(check(QStringLiteral("dieter@zorvamax.de"), wrong, webDav(), m_dictionary.words));
+        EXPECT_TRUE(
+            check(QStringLiteral("dieter@zorvamax.de"), good, webDav(), m_dictionary.words));
+        EXPECT_FALSE(
+            check(QStringLiteral("dieter@zorvamax.de"), wrong, webDav(), m_dictionary.words));
     }
     const std::string trace = capture.finish();
     EXPECT_NE(trace.find("PROPFIND"), std::string::npos) << "the channel was not on:\n" << trace;
     for (const QString& password : {good, wrong}) {
         EXPECT_EQ(trace.find(password.toStdString()), std::string::npos) << trace;
-        const QByteArray basic = (QStringLiteral("dieter@zorvamax.de:") + password).toUtf8().toBase64();
+        const QByteArray basic =
+            (QStringLiteral("dieter@zorvamax.de:") + password).toUtf8().toBase64();
         EXPECT_EQ(trace.find(basic.toStdString()), std::string::npos) << trace;
     }
 }
@@ -167,26 +188,30 @@ TEST_F(LocalAccountCheck, SendsThePropfindWithItsHeadersAndAnswersOnlyTheChallen
 {
     m_server.route(QStringLiteral("/jo"), [](const test::HttpExchange& request) {
         if (request.header("Authorization").isEmpty())
-            return test::HttpReply::text("", "text/plain", 401).addHeader("WWW-Authenticate", "Basic realm=\"zorva\"");
+            return test::HttpReply::text("", "text/plain", 401)
+                .addHeader("WWW-Authenticate", "Basic realm=\"zorva\"");
         return test::HttpReply::text("<multistatus/>", "text/xml", 207)
             .addHeader("Set-Cookie", "WEBDAV_ID_jo=x_de_1; Path=/jo");
     });
     markState();
-    ASSERT_TRUE(check(QStringLiteral("jo@zorva.de"), QStringLiteral("secret"), m_server.baseUrl(), m_dictionary.words));
+    ASSERT_TRUE(check(QStringLiteral("jo@zorva.de"), QStringLiteral("secret"), m_server.baseUrl(),
+                      m_dictionary.words));
     EXPECT_EQ(checked.country, QStringLiteral("de"));
     EXPECT_EQ(checked.payingOption, 1);
 
     const QList<test::HttpExchange> requests = m_server.requests();
     ASSERT_EQ(requests.size(), 2);
     EXPECT_TRUE(requests[0].header("Authorization").isEmpty());
-    EXPECT_EQ(requests[1].header("Authorization"), "Basic " + QByteArray("jo@zorva.de:secret").toBase64());
+    EXPECT_EQ(requests[1].header("Authorization"),
+              "Basic " + QByteArray("jo@zorva.de:secret").toBase64());
     for (const test::HttpExchange& request : requests) {
         EXPECT_EQ(request.method, "PROPFIND");
         EXPECT_EQ(request.path, QStringLiteral("/jo"));
         EXPECT_TRUE(request.body.isEmpty());
         QList<std::pair<QByteArray, QByteArray>> ours;
         for (const auto& [name, value] : request.headers)
-            if (QList<QByteArray>{"content-type", "depth", "user-agent", "set-cookie"}.contains(name.toLower()))
+            if (QList<QByteArray>{"content-type", "depth", "user-agent", "set-cookie"}.contains(
+                    name.toLower()))
                 ours.append({name.toLower(), value});
         const QList<std::pair<QByteArray, QByteArray>> expected = {
             {"content-type", "text/xml"},
@@ -201,12 +226,14 @@ TEST_F(LocalAccountCheck, SendsThePropfindWithItsHeadersAndAnswersOnlyTheChallen
 TEST_F(LocalAccountCheck, ACapitalisedAddressFindsItsLowerCaseCookie)
 {
     // Base64: read under a name it does not match, the token would give garbage.
-    m_server.route(QStringLiteral("/Ben"), test::HttpReply::text("<multistatus/>", "text/xml", 207)
-                                               .addHeader("Set-Cookie", "WEBDAV_ID_ben=" + QByteArray("s_uk_1").toBase64()
-                                                                            + "; Path=/ben; HttpOnly"));
+    m_server.route(QStringLiteral("/Ben"),
+                   test::HttpReply::text("<multistatus/>", "text/xml", 207)
+                       .addHeader("Set-Cookie", "WEBDAV_ID_ben=" + QByteArray("s_uk_1").toBase64() +
+                                                    "; Path=/ben; HttpOnly"));
     markState();
     MessageBoxRecorder recorder;
-    ASSERT_TRUE(check(QStringLiteral("Ben@zorvamax.co.uk"), QStringLiteral("pw"), m_server.baseUrl(), m_dictionary.words));
+    ASSERT_TRUE(check(QStringLiteral("Ben@zorvamax.co.uk"), QStringLiteral("pw"),
+                      m_server.baseUrl(), m_dictionary.words));
     EXPECT_EQ(checked.country, QStringLiteral("uk"));
     EXPECT_EQ(checked.payingOption, 1);
     EXPECT_EQ(m_server.requests().last().header("Set-Cookie"), "WEBDAV_ID_Ben=EMPTY");
@@ -219,13 +246,13 @@ TEST_F(LocalAccountCheck, ALocalPartIsOneFolderOfThePath)
         {"jo?x=1@zorva.de", "/jo?x=1"},     // not a query
         {"jo#x@zorva.de", "/jo#x"},         // not a fragment
         {"50%41off@zorva.de", "/50%41off"}, // not an escape
-        {"zoë@zorva.de", "/zoë"},
-        {"jo+news@zorva.de", "/jo+news"},
+        {"zoë@zorva.de", "/zoë"},           {"jo+news@zorva.de", "/jo+news"},
     };
     m_server.route(QStringLiteral("/*"), test::HttpReply::text("", "text/plain", 404));
     for (const auto& [address, path] : cases) {
         MessageBoxRecorder recorder;
-        EXPECT_FALSE(check(QString::fromUtf8(address), QStringLiteral("pw"), m_server.baseUrl(), m_dictionary.words));
+        EXPECT_FALSE(check(QString::fromUtf8(address), QStringLiteral("pw"), m_server.baseUrl(),
+                           m_dictionary.words));
         ASSERT_FALSE(m_server.requests().isEmpty());
         EXPECT_EQ(m_server.requests().last().path, QString::fromUtf8(path)) << address;
         EXPECT_TRUE(m_server.requests().last().query.isEmpty()) << address;
@@ -246,12 +273,16 @@ TEST_F(LocalAccountCheck, EachAnswerEndsAsItShould)
         {"401", test::HttpReply::text("", "text/plain", 401), {AccountNotFound}},
         {"500", test::HttpReply::text("", "text/plain", 500), {AccountNotFound}},
         {"200", test::HttpReply::text("", "text/plain", 200), {AccountNotFound}},
-        {"207 without a cookie", test::HttpReply::text("<multistatus/>", "text/xml", 207), {AccountNotFound}},
+        {"207 without a cookie",
+         test::HttpReply::text("<multistatus/>", "text/xml", 207),
+         {AccountNotFound}},
         {"207 with another account's cookie",
-         test::HttpReply::text("<multistatus/>", "text/xml", 207).addHeader("Set-Cookie", "WEBDAV_ID_ann=x_de_1; Path=/"),
+         test::HttpReply::text("<multistatus/>", "text/xml", 207)
+             .addHeader("Set-Cookie", "WEBDAV_ID_ann=x_de_1; Path=/"),
          {AccountNotFound}},
         {"207 with a paying option that is no number",
-         test::HttpReply::text("<multistatus/>", "text/xml", 207).addHeader("Set-Cookie", "WEBDAV_ID_jo=x_de_yes; Path=/"),
+         test::HttpReply::text("<multistatus/>", "text/xml", 207)
+             .addHeader("Set-Cookie", "WEBDAV_ID_jo=x_de_yes; Path=/"),
          {AccountNotFound}},
     };
     for (const Case& c : cases) {
@@ -259,7 +290,8 @@ TEST_F(LocalAccountCheck, EachAnswerEndsAsItShould)
         m_server.route(QStringLiteral("/jo"), c.reply);
         markState();
         MessageBoxRecorder recorder;
-        EXPECT_FALSE(check(QStringLiteral("jo@zorva.de"), QStringLiteral("pw"), m_server.baseUrl(), m_dictionary.words));
+        EXPECT_FALSE(check(QStringLiteral("jo@zorva.de"), QStringLiteral("pw"), m_server.baseUrl(),
+                           m_dictionary.words));
         EXPECT_EQ(test::messageIds(recorder), c.ids);
         EXPECT_EQ(checked.country, QStringLiteral("unset"));
     }
@@ -271,8 +303,9 @@ TEST_F(LocalAccountCheck, NoAnswerIsTheConnectionMessage)
     markState();
     MessageBoxRecorder recorder;
     EXPECT_FALSE(check(QStringLiteral("jo@zorva.de"), QStringLiteral("pw"),
-                                     refusing.url(QStringLiteral("127.0.0.1")) + u'/', m_dictionary.words));
-    EXPECT_EQ(test::messageIds(recorder), QStringList{QStringLiteral("Frmsignup.connectionFailed")});
+                       refusing.url(QStringLiteral("127.0.0.1")) + u'/', m_dictionary.words));
+    EXPECT_EQ(test::messageIds(recorder),
+              QStringList{QStringLiteral("Frmsignup.connectionFailed")});
     EXPECT_EQ(recorder.messages().first().text, QStringLiteral("[connectionFailed]"));
     EXPECT_EQ(checked.country, QStringLiteral("unset"));
 }

@@ -3,9 +3,8 @@
 #include "machine/MachineProfile.h"
 #include "support/TestMachine.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 
 using namespace zrv;
 namespace fs = std::filesystem;
@@ -24,7 +23,10 @@ QStringList namesIn(const fs::path& folder)
 class AdminTestTest : public ::testing::Test
 {
 protected:
-    fs::path systemFolder() { return m_machine.machine().mapPath(QStringLiteral("C:\\WINDOWS\\system32")); }
+    fs::path systemFolder()
+    {
+        return m_machine.machine().mapPath(QStringLiteral("C:\\WINDOWS\\system32"));
+    }
 
     test::TestMachine m_machine;
 };

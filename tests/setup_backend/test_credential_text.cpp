@@ -6,7 +6,6 @@
 #include "support/TestMachine.h"
 
 #include <QSet>
-
 #include <gtest/gtest.h>
 
 using namespace zrv;
@@ -19,8 +18,9 @@ const QString ComputerNameKey =
 
 void setComputerName(const QString& name)
 {
-    ASSERT_EQ(Machine::current().registry().setValue(HKEY_LOCAL_MACHINE, ComputerNameKey,
-                                                     RegValue::string(QStringLiteral("ComputerName"), name)),
+    ASSERT_EQ(Machine::current().registry().setValue(
+                  HKEY_LOCAL_MACHINE, ComputerNameKey,
+                  RegValue::string(QStringLiteral("ComputerName"), name)),
               ERROR_SUCCESS);
 }
 
@@ -76,8 +76,8 @@ TEST_F(CredentialTextTest, RevealingWhatIsNoCredentialTextFailsCleanly)
         QString(),
         QStringLiteral("===="),
         QStringLiteral("!!not base64 at all!!"),
-        QStringLiteral("YWJj"),                       // three bytes: no session key
-        QStringLiteral("\u20ac\u00e4\u0000\u0001"),   // characters outside the alphabet
+        QStringLiteral("YWJj"),                     // three bytes: no session key
+        QStringLiteral("\u20ac\u00e4\u0000\u0001"), // characters outside the alphabet
     };
     for (const QString& text : garbage) {
         QString revealed = QStringLiteral("unset");
@@ -98,8 +98,9 @@ TEST_F(CredentialTextTest, ACredentialTextOfAnotherMachineDoesNotReveal)
 TEST_F(CredentialTextTest, TheMachineKeyIsTheComputerNameAndTheTwoSettings)
 {
     MachineProfile& profile = m_machine.machine().profile();
-    profile.setValue(MachineProfile::CredentialKeyShort, QStringLiteral("3132333435"));             // "12345"
-    profile.setValue(MachineProfile::CredentialKeyLong, QStringLiteral("6162636465666768696A6B")); // "abcdefghijk"
+    profile.setValue(MachineProfile::CredentialKeyShort, QStringLiteral("3132333435")); // "12345"
+    profile.setValue(MachineProfile::CredentialKeyLong,
+                     QStringLiteral("6162636465666768696A6B")); // "abcdefghijk"
     setComputerName(QStringLiteral("DESK-7"));
     // The Windows values are asked for by a path with a leading backslash, which the
     // registry refuses: they add nothing, whatever they hold.

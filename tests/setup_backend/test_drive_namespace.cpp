@@ -5,7 +5,6 @@
 #include "registry/RegistryStore.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 
 using namespace zrv;
@@ -14,19 +13,22 @@ using zrv::test::WizardOnMachine;
 
 namespace {
 
-const QString ClassKey = QStringLiteral("SOFTWARE\\Classes\\CLSID\\{30a7e1b3-e763-4789-a54d-fcc53dcf973a}");
-const QString NameSpaceKey = QStringLiteral(
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\MyComputer\\NameSpace\\"
-    "{30a7e1b3-e763-4789-a54d-fcc53dcf973a}");
+const QString ClassKey =
+    QStringLiteral("SOFTWARE\\Classes\\CLSID\\{30a7e1b3-e763-4789-a54d-fcc53dcf973a}");
+const QString NameSpaceKey =
+    QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\MyComputer\\NameSpace\\"
+                   "{30a7e1b3-e763-4789-a54d-fcc53dcf973a}");
 
 // Every key below key (itself included) as "path", every value as "path|name|type|data".
-void collect(const RegistryStore& registry, const QString& key, const QString& shown, std::set<QString>& out)
+void collect(const RegistryStore& registry, const QString& key, const QString& shown,
+             std::set<QString>& out)
 {
     out.insert(shown);
     QList<RegValue> values;
     registry.enumValues(HKEY_LOCAL_MACHINE, key, values);
     for (const RegValue& value : values) {
-        const QString data = value.type == REG_DWORD ? QString::number(value.number()) : value.text();
+        const QString data =
+            value.type == REG_DWORD ? QString::number(value.number()) : value.text();
         out.insert(QStringLiteral("%1|%2|%3|%4").arg(shown, value.name).arg(value.type).arg(data));
     }
     QStringList keys;
@@ -67,10 +69,12 @@ TEST(DriveNamespace, TheFolderHasEveryKeyAndValueAndItsCommandQuotesTheProgram)
         QStringLiteral("CLSID\\Shell"),
         QStringLiteral("CLSID\\Shell\\Open My Menu"),
         QStringLiteral("CLSID\\Shell\\Open My Menu\\Command"),
-        QStringLiteral("CLSID\\Shell\\Open My Menu\\Command||1|\"C:\\Program Files\\zorva\\Edrive.exe\""),
+        QStringLiteral(
+            "CLSID\\Shell\\Open My Menu\\Command||1|\"C:\\Program Files\\zorva\\Edrive.exe\""),
         QStringLiteral("CLSID\\ShellEx"),
         QStringLiteral("CLSID\\ShellEx\\PropertySheetHandlers"),
-        QStringLiteral("CLSID\\ShellEx\\PropertySheetHandlers\\{30a7e1b3-e763-4789-a54d-fcc53dcf973a}"),
+        QStringLiteral(
+            "CLSID\\ShellEx\\PropertySheetHandlers\\{30a7e1b3-e763-4789-a54d-fcc53dcf973a}"),
         QStringLiteral("CLSID\\ShellFolder"),
         QStringLiteral("CLSID\\ShellFolder|Attributes|4|0"),
     };
@@ -81,7 +85,8 @@ TEST(DriveNamespace, TheFolderHasEveryKeyAndValueAndItsCommandQuotesTheProgram)
 TEST(DriveNamespace, OnAStandardUsersMachineNothingIsWrittenAndNothingReported)
 {
     WizardOnMachine wizard;
-    wizard.machine().profile().setValue(QString::fromLatin1(MachineProfile::Rights), QStringLiteral("standard"));
+    wizard.machine().profile().setValue(QString::fromLatin1(MachineProfile::Rights),
+                                        QStringLiteral("standard"));
     createDriveNamespace(wizard.language, wizard.target.installPath);
     EXPECT_FALSE(keyExists(wizard.machine(), ClassKey));
     EXPECT_FALSE(keyExists(wizard.machine(), NameSpaceKey));

@@ -1,10 +1,9 @@
 #include "install/InstallFolder.h"
 #include "support/TestMachine.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 using namespace zrv;
 using namespace zrv::setup;
@@ -23,7 +22,8 @@ TEST(InstallFolder, JoinsZorvaToTheParentWithOneBackslash)
         {"C:\\apps\\", "C:\\apps\\zorva\\"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(installFolderIn(QString::fromLatin1(c.parent)), QLatin1String(c.installPath)) << c.parent;
+        EXPECT_EQ(installFolderIn(QString::fromLatin1(c.parent)), QLatin1String(c.installPath))
+            << c.parent;
 }
 
 TEST(InstallFolder, MakesTheFolderAndItsPluginsFolderWhereMissing)
@@ -33,10 +33,12 @@ TEST(InstallFolder, MakesTheFolderAndItsPluginsFolderWhereMissing)
         SCOPED_TRACE(installPath);
         const QString folder = QString::fromLatin1(installPath);
         createInstallFolders(folder);
-        EXPECT_TRUE(std::filesystem::is_directory(tm.machine().mapPath(folder + QStringLiteral("plugins"))));
+        EXPECT_TRUE(std::filesystem::is_directory(
+            tm.machine().mapPath(folder + QStringLiteral("plugins"))));
         // A second installation finds both and goes on.
         createInstallFolders(folder);
-        EXPECT_TRUE(std::filesystem::is_directory(tm.machine().mapPath(folder + QStringLiteral("plugins"))));
+        EXPECT_TRUE(std::filesystem::is_directory(
+            tm.machine().mapPath(folder + QStringLiteral("plugins"))));
     }
 }
 
@@ -46,7 +48,8 @@ TEST(InstallFolder, MakesMissingParentsAndSaysWhenAFolderCannotBeMade)
 {
     test::TestMachine tm;
     createInstallFolders(QStringLiteral("C:\\Programs\\Mail\\zorva\\"));
-    EXPECT_TRUE(std::filesystem::is_directory(tm.machine().mapPath("C:\\Programs\\Mail\\zorva\\plugins")));
+    EXPECT_TRUE(
+        std::filesystem::is_directory(tm.machine().mapPath("C:\\Programs\\Mail\\zorva\\plugins")));
 
     std::ofstream(tm.machine().mapPath("C:\\taken")) << "a file";
     EXPECT_THROW(createInstallFolders(QStringLiteral("C:\\taken\\zorva\\")), std::exception);

@@ -4,13 +4,11 @@
 #include "PayloadFiles.h"
 #include "RegistryValues.h"
 #include "WizardOnMachine.h"
-
 #include "config/ProductSettings.h"
 #include "install/ComponentRegistration.h"
 #include "install/InstallSteps.h"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 #include <stdexcept>
 
@@ -22,10 +20,13 @@ namespace {
 
 constexpr int RegistrationTimeout = 60000;
 
-const QString DriveFolderClass = QStringLiteral("SOFTWARE\\Classes\\CLSID\\{30a7e1b3-e763-4789-a54d-fcc53dcf973a}");
-const QString FirstMailAccount = QStringLiteral("Software\\Microsoft\\Internet Account Manager\\Accounts\\00000001");
+const QString DriveFolderClass =
+    QStringLiteral("SOFTWARE\\Classes\\CLSID\\{30a7e1b3-e763-4789-a54d-fcc53dcf973a}");
+const QString FirstMailAccount =
+    QStringLiteral("Software\\Microsoft\\Internet Account Manager\\Accounts\\00000001");
 // The component model's test component stands in for the Office Outlook add-in.
-const QString AddInServer = QStringLiteral("CLSID\\{8B05FEA8-FFBF-4525-9B96-C7D2B33F2E52}\\InprocServer32");
+const QString AddInServer =
+    QStringLiteral("CLSID\\{8B05FEA8-FFBF-4525-9B96-C7D2B33F2E52}\\InprocServer32");
 
 enum class Locked { None, OfficeOutlook, OutlookExpress };
 
@@ -110,8 +111,9 @@ TEST(InstallSteps, EachPayingOptionAndChoiceOfOptionsGivesWhatTheAccountPays)
         {2, true, true, true, true, false, 1, false, Locked::None},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "paying option " << c.payingOption << ", Outlook Express "
-                                        << c.outlookExpress << ", toolbar " << c.toolbar);
+        SCOPED_TRACE(testing::Message()
+                     << "paying option " << c.payingOption << ", Outlook Express "
+                     << c.outlookExpress << ", toolbar " << c.toolbar);
         AccountOnMachine account(c.payingOption);
         ASSERT_TRUE(account.addInRegistered());
         RecordedMailClients list;

@@ -1,11 +1,11 @@
 #include "PayloadFiles.h"
 #include "RegistryValues.h"
-#include "config/InternetDomain.h"
-#include "config/MailAccounts.h"
-#include "config/OfficeOutlookCdo.h"
 #include "config/Account.h"
 #include "config/CountryTable.h"
+#include "config/InternetDomain.h"
+#include "config/MailAccounts.h"
 #include "config/Message.h"
+#include "config/OfficeOutlookCdo.h"
 #include "install/ComponentRegistration.h"
 #include "install/ProgramResources.h"
 #include "machine/MachineProfile.h"
@@ -14,7 +14,6 @@
 #include "ui/MessageBox.h"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 
 using namespace zrv;
@@ -37,16 +36,18 @@ RegistryStore& registry()
 
 void setCounter(std::uint32_t counter)
 {
-    ASSERT_EQ(registry().createKeyAndSetValue(HKEY_CURRENT_USER, ManagerKey,
-                                              RegValue::dword(QStringLiteral("Account Name"), counter)),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        registry().createKeyAndSetValue(HKEY_CURRENT_USER, ManagerKey,
+                                        RegValue::dword(QStringLiteral("Account Name"), counter)),
+        ERROR_SUCCESS);
 }
 
 // An account some other program made.
 void addAccount(const QString& number, const QString& userName)
 {
-    ASSERT_EQ(registry().createKeyAndSetValue(HKEY_CURRENT_USER, AccountsKey + u'\\' + number,
-                                              RegValue::string(QStringLiteral("HTTPMail User Name"), userName)),
+    ASSERT_EQ(registry().createKeyAndSetValue(
+                  HKEY_CURRENT_USER, AccountsKey + u'\\' + number,
+                  RegValue::string(QStringLiteral("HTTPMail User Name"), userName)),
               ERROR_SUCCESS);
 }
 
@@ -109,7 +110,8 @@ QList<StoredValue> accountValues(const QString& address, const QString& userName
 
 TEST_F(MailClientTest, TheTypedDomainBecomesAnHttpMailDomainOfTheService)
 {
-    writeInternetDomain(QStringLiteral("anna@zorva.co.uk"), ServiceDomain, QStringLiteral("@ zorva.co.uk  "));
+    writeInternetDomain(QStringLiteral("anna@zorva.co.uk"), ServiceDomain,
+                        QStringLiteral("@ zorva.co.uk  "));
     EXPECT_EQ(subkeys(HKEY_LOCAL_MACHINE, DomainsKey), QStringList{"zorva.co.uk"});
     EXPECT_EQ(storedValues(HKEY_LOCAL_MACHINE, DomainsKey + QStringLiteral("\\zorva.co.uk")),
               (QList<StoredValue>{
@@ -161,11 +163,9 @@ TEST(MailAccount, TakesTheNumberAfterTheCounter)
         std::uint32_t after;
     };
     const Case cases[] = {
-        {std::nullopt, "00000001", 1},
-        {0, "00000001", 1},
-        {3, "00000004", 4},
-        {123456789, "123456790", 123456790},
-        {0xFFFFFFFFu, "00000001", 1}, // reads as a negative number
+        {std::nullopt, "00000001", 1},       {0, "00000001", 1},           {3, "00000004", 4},
+        {123456789, "123456790", 123456790}, {0xFFFFFFFFu, "00000001", 1}, // reads as a negative
+                                                                           // number
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -229,22 +229,27 @@ TEST_F(MailClientTest, AnAccountNeverOverwritesOneTheCounterFellBehind)
 TEST_F(MailClientTest, AUserNameBeyondA32BitNumberLeavesOnlyItsOwnValueMissing)
 {
     // Typed by content, the name reads as a number that no 32 bits hold.
-    createMailAccount(QStringLiteral("123456789012"), QStringLiteral("@zorva.co.uk"), ServiceDomain);
+    createMailAccount(QStringLiteral("123456789012"), QStringLiteral("@zorva.co.uk"),
+                      ServiceDomain);
     QList<StoredValue> expected =
         accountValues(QStringLiteral("123456789012@zorva.co.uk"), QStringLiteral("123456789012"));
     expected.removeAt(2);
-    EXPECT_EQ(storedValues(HKEY_CURRENT_USER, AccountsKey + QStringLiteral("\\00000001")), expected);
+    EXPECT_EQ(storedValues(HKEY_CURRENT_USER, AccountsKey + QStringLiteral("\\00000001")),
+              expected);
 }
 
 TEST(AccountNumberText, IsTheCounterInEightDigitsOrMore)
 {
     TestMachine machine;
     EXPECT_EQ(accountNumberText(), "00000000");
-    const std::pair<std::uint32_t, const char*> cases[] = {
-        {4, "00000004"}, {99999999, "99999999"}, {100000000, "100000000"}, {2147483647, "2147483647"}};
+    const std::pair<std::uint32_t, const char*> cases[] = {{4, "00000004"},
+                                                           {99999999, "99999999"},
+                                                           {100000000, "100000000"},
+                                                           {2147483647, "2147483647"}};
     for (const auto& [counter, text] : cases) {
         ASSERT_EQ(Machine::current().registry().createKeyAndSetValue(
-                      HKEY_CURRENT_USER, ManagerKey, RegValue::dword(QStringLiteral("Account Name"), counter)),
+                      HKEY_CURRENT_USER, ManagerKey,
+                      RegValue::dword(QStringLiteral("Account Name"), counter)),
                   ERROR_SUCCESS);
         EXPECT_EQ(accountNumberText(), text);
     }
@@ -261,12 +266,16 @@ TEST(OfficeOutlookStep, TheCollaborationLibraryGoesOnlyIntoTheAppletsExistingFol
         bool message;
     };
     const Case cases[] = {
-        {office + QStringLiteral("\\MLCFG32.CPL"), "C:\\Program Files\\Microsoft Office\\OFFICE11\\CDO.DLL", false},
-        {office + QStringLiteral("\\mlcfg32.cpl"), "C:\\Program Files\\Microsoft Office\\OFFICE11\\CDO.DLL", false},
-        {office + QStringLiteral("MlCfg32.Cpl"), "C:\\Program Files\\Microsoft Office\\OFFICE11\\CDO.DLL", false},
+        {office + QStringLiteral("\\MLCFG32.CPL"),
+         "C:\\Program Files\\Microsoft Office\\OFFICE11\\CDO.DLL", false},
+        {office + QStringLiteral("\\mlcfg32.cpl"),
+         "C:\\Program Files\\Microsoft Office\\OFFICE11\\CDO.DLL", false},
+        {office + QStringLiteral("MlCfg32.Cpl"),
+         "C:\\Program Files\\Microsoft Office\\OFFICE11\\CDO.DLL", false},
         {std::nullopt, nullptr, false},
         {QString(), nullptr, false},
-        {QStringLiteral("C:\\Program Files\\Microsoft Office\\OFFICE10\\MLCFG32.CPL"), nullptr, true},
+        {QStringLiteral("C:\\Program Files\\Microsoft Office\\OFFICE10\\MLCFG32.CPL"), nullptr,
+         true},
         {QStringLiteral("mlcfg32.cpl"), nullptr, true},
         {QStringLiteral("D:\\Office\\mlcfg32.cpl"), nullptr, true},
         {QStringLiteral("C:\\..\\..\\mlcfg32.cpl"), nullptr, true},
@@ -279,7 +288,8 @@ TEST(OfficeOutlookStep, TheCollaborationLibraryGoesOnlyIntoTheAppletsExistingFol
         const QString mmcpl = QStringLiteral("Control Panel\\MMCPL");
         registry().deleteValue(HKEY_CURRENT_USER, mmcpl, QStringLiteral("mlcfg32.cpl"));
         if (c.applet)
-            registry().setValue(HKEY_CURRENT_USER, mmcpl, RegValue::string(QStringLiteral("mlcfg32.cpl"), *c.applet));
+            registry().setValue(HKEY_CURRENT_USER, mmcpl,
+                                RegValue::string(QStringLiteral("mlcfg32.cpl"), *c.applet));
         const auto before = fs::recursive_directory_iterator(machine.machine().driveC());
         const qsizetype filesBefore = std::distance(before, fs::recursive_directory_iterator());
 

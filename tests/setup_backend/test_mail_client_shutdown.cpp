@@ -2,9 +2,8 @@
 #include "support/ChildProgram.h"
 #include "support/TestMachine.h"
 
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -40,9 +39,8 @@ TEST_F(MailClientShutdownTest, MailClientsAreFoundByNameAndOnlyOfficeOutlookIsEn
         bool mailClient;
         bool outlook;
     } cases[] = {
-        {"OUTLOOK.EXE", true, true},   {"outlook.exe", true, true},
-        {"Outlook.exe.old", true, true}, {"msimn.exe", true, false},
-        {"MSIMN.EXE", true, false},    {"notepad.exe", false, false},
+        {"OUTLOOK.EXE", true, true}, {"outlook.exe", true, true}, {"Outlook.exe.old", true, true},
+        {"msimn.exe", true, false},  {"MSIMN.EXE", true, false},  {"notepad.exe", false, false},
         {"OUTLOOK", false, false},
     };
     for (const auto& c : cases) {

@@ -56,19 +56,22 @@ class SignInTest : public testing::Test
 protected:
     SignInTest()
     {
-        m_machine.machine().profile().setValue(QString::fromLatin1(MachineProfile::Connection), QStringLiteral("on"));
-        m_language.languageEngine = ComPtr<IDispatch>(TestDictionary::create(QHash<QString, QString>{
-            {QStringLiteral("appname"), QStringLiteral("[appname]")},
-            {QStringLiteral("msgEmailError"), QStringLiteral("[msgEmailError]")},
-            {QStringLiteral("connectionFailed"), QStringLiteral("[connectionFailed]")},
-            {QStringLiteral("zorvacouk"), QStringLiteral("zorva.co.uk.localhost:1")},
-            {QStringLiteral("badcom"), QStringLiteral("evil.example/steal?")},
-        }));
+        m_machine.machine().profile().setValue(QString::fromLatin1(MachineProfile::Connection),
+                                               QStringLiteral("on"));
+        m_language.languageEngine =
+            ComPtr<IDispatch>(TestDictionary::create(QHash<QString, QString>{
+                {QStringLiteral("appname"), QStringLiteral("[appname]")},
+                {QStringLiteral("msgEmailError"), QStringLiteral("[msgEmailError]")},
+                {QStringLiteral("connectionFailed"), QStringLiteral("[connectionFailed]")},
+                {QStringLiteral("zorvacouk"), QStringLiteral("zorva.co.uk.localhost:1")},
+                {QStringLiteral("badcom"), QStringLiteral("evil.example/steal?")},
+            }));
     }
 
     setup::SignInResult signIn(const QString& address, const QString& password)
     {
-        return setup::signIn(address, password, m_account, m_language, m_target, QStringLiteral("Frmsignup"));
+        return setup::signIn(address, password, m_account, m_language, m_target,
+                             QStringLiteral("Frmsignup"));
     }
 
     TestMachine m_machine;
@@ -91,21 +94,24 @@ TEST_F(SignInTest, RefusalsStayOnThePageWithTheirMessage)
         int style;
         const char* title;
     } cases[] = {
-        {"no connection", "anna@zorva.co.uk", "pw", false, "Frmsignup.noConnection", "[connectionFailed]",
-         MsgBox::Critical, "[appname]"},
-        {"empty fields", "  ", "", true, "Frmsignup.emptyFields", "[msgEmailError]", MsgBox::OkOnly, "[appname]"},
-        {"no @", "anna.zorva.co.uk", "pw", true, "Frmsignup.emailError", "[msgEmailError]", MsgBox::OkOnly,
-         "Zorva Inside"},
-        {"no dot", "anna@zorva", "pw", true, "Frmsignup.emailError", "[msgEmailError]", MsgBox::OkOnly,
-         "Zorva Inside"},
-        {"a domain that is no host", "anna@bad.com", "pw", true, "Frmsignup.unknownDomain", "[msgEmailError]",
+        {"no connection", "anna@zorva.co.uk", "pw", false, "Frmsignup.noConnection",
+         "[connectionFailed]", MsgBox::Critical, "[appname]"},
+        {"empty fields", "  ", "", true, "Frmsignup.emptyFields", "[msgEmailError]", MsgBox::OkOnly,
+         "[appname]"},
+        {"no @", "anna.zorva.co.uk", "pw", true, "Frmsignup.emailError", "[msgEmailError]",
          MsgBox::OkOnly, "Zorva Inside"},
+        {"no dot", "anna@zorva", "pw", true, "Frmsignup.emailError", "[msgEmailError]",
+         MsgBox::OkOnly, "Zorva Inside"},
+        {"a domain that is no host", "anna@bad.com", "pw", true, "Frmsignup.unknownDomain",
+         "[msgEmailError]", MsgBox::OkOnly, "Zorva Inside"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m_machine.machine().profile().setValue(QString::fromLatin1(MachineProfile::Connection),
-                                               c.connected ? QStringLiteral("on") : QStringLiteral("off"));
-        const setup::SignInResult result = signIn(QLatin1String(c.address), QLatin1String(c.password));
+                                               c.connected ? QStringLiteral("on")
+                                                           : QStringLiteral("off"));
+        const setup::SignInResult result =
+            signIn(QLatin1String(c.address), QLatin1String(c.password));
         EXPECT_EQ(result.end, setup::SignInResult::End::Stay);
         ASSERT_EQ(result.messages.size(), 1);
         EXPECT_EQ(result.messages[0].id, QLatin1String(c.id));
@@ -121,7 +127,8 @@ TEST_F(SignInTest, RefusalsStayOnThePageWithTheirMessage)
 // A server that does not answer the account check: its message, and the page stays.
 TEST_F(SignInTest, AnUnansweredCheckStaysWithTheConnectionMessage)
 {
-    const setup::SignInResult result = signIn(QStringLiteral("Anna@Zorva.co.uk "), QStringLiteral("pw"));
+    const setup::SignInResult result =
+        signIn(QStringLiteral("Anna@Zorva.co.uk "), QStringLiteral("pw"));
     EXPECT_EQ(result.end, setup::SignInResult::End::Stay);
     ASSERT_EQ(result.messages.size(), 1);
     EXPECT_EQ(result.messages[0].id, QStringLiteral("Frmsignup.connectionFailed"));

@@ -1,11 +1,11 @@
 #include "RegistryValues.h"
 #include "com/QObjectDispatch.h"
+#include "config/Account.h"
 #include "config/CredentialStore.h"
 #include "config/CredentialText.h"
+#include "config/InstallTarget.h"
 #include "config/MachineKey.h"
 #include "config/ProductSettings.h"
-#include "config/Account.h"
-#include "config/InstallTarget.h"
 #include "config/WizardLanguage.h"
 #include "machine/MachineProfile.h"
 #include "process/Processes.h"
@@ -14,7 +14,6 @@
 #include "ui/MessageBox.h"
 
 #include <QObject>
-
 #include <gtest/gtest.h>
 
 using namespace zrv;
@@ -30,8 +29,9 @@ class Dictionary : public QObject
 public:
     Q_INVOKABLE QString getWord(const QString& key) const
     {
-        return key == QLatin1String("msgEmailError") ? QStringLiteral("Please enter your e-mail address and password.")
-                                                     : QString();
+        return key == QLatin1String("msgEmailError")
+                   ? QStringLiteral("Please enter your e-mail address and password.")
+                   : QString();
     }
 };
 
@@ -46,14 +46,18 @@ protected:
         m_language.language = QStringLiteral("english");
         m_account.emailUser = QStringLiteral("anna@zorva.co.uk");
         m_account.passUser = QStringLiteral("anna-free-2004");
-        m_target.serveurHTTP = QStringLiteral("http://secure.mail.zorva.co.uk.localhost:8480/app/zorvainside/");
+        m_target.serveurHTTP =
+            QStringLiteral("http://secure.mail.zorva.co.uk.localhost:8480/app/zorvainside/");
         m_target.typeVersion = QStringLiteral("FREE");
         m_account.serveurWEBDAV = QStringLiteral("@zorva.co.uk.localhost:8480");
         m_language.languageEngine = QObjectDispatch::wrap(&m_dictionary);
     }
     ~ProductSettingsTest() override { m_language.languageEngine = {}; }
 
-    void writeProductSettings() { setup::writeProductSettings(m_target.installPath, m_language.language); }
+    void writeProductSettings()
+    {
+        setup::writeProductSettings(m_target.installPath, m_language.language);
+    }
     void writeStartupValues() { setup::writeStartupValues(m_target.installPath); }
     // As the install step does: a refusal is shown.
     bool storeCredentials()
@@ -83,9 +87,9 @@ QList<StoredValue> productValues()
 }
 
 const QList<StoredValue> Settings = {
-    number("Version", 43),          text("Path", InstallPath), text("language", "english"),
-    number("SYNC_CONTACTS", 1),     number("SYNC_EVENTS", 0),  number("ShowDelete", 1),
-    number("TypeSynchro", 1),       number("OptSynchronize", 0), number("idMax", 1),
+    number("Version", 43),      text("Path", InstallPath),   text("language", "english"),
+    number("SYNC_CONTACTS", 1), number("SYNC_EVENTS", 0),    number("ShowDelete", 1),
+    number("TypeSynchro", 1),   number("OptSynchronize", 0), number("idMax", 1),
 };
 
 } // namespace
@@ -94,9 +98,10 @@ TEST_F(ProductSettingsTest, TheSettingsAndTheUninstallEntryAreWrittenInOrder)
 {
     writeProductSettings();
     EXPECT_EQ(productValues(), Settings);
-    EXPECT_EQ(storedValues(HKEY_LOCAL_MACHINE, UninstallKey),
-              (QList<StoredValue>{text("DisplayName", "Zorva Integration Desktop"),
-                                  text("UninstallString", u'"' + InstallPath + "uninstall.exe\"")}));
+    EXPECT_EQ(
+        storedValues(HKEY_LOCAL_MACHINE, UninstallKey),
+        (QList<StoredValue>{text("DisplayName", "Zorva Integration Desktop"),
+                            text("UninstallString", u'"' + InstallPath + "uninstall.exe\"")}));
 }
 
 TEST_F(ProductSettingsTest, ALaterInstallationReplacesEverythingButIdMax)
@@ -130,7 +135,8 @@ TEST_F(ProductSettingsTest, CommandLinesForLaterKeepTheirProgramPathWhole)
     writeProductSettings();
     writeStartupValues();
     const QString run = storedValues(HKEY_CURRENT_USER, RunKey).value(0).content.chopped(1);
-    const QString uninstall = storedValues(HKEY_LOCAL_MACHINE, UninstallKey).value(1).content.chopped(1);
+    const QString uninstall =
+        storedValues(HKEY_LOCAL_MACHINE, UninstallKey).value(1).content.chopped(1);
     EXPECT_EQ(splitCommandLine(run), QStringList{InstallPath + "Zrv_SysTray.exe"});
     EXPECT_EQ(splitCommandLine(uninstall), QStringList{InstallPath + "uninstall.exe"});
     EXPECT_EQ(storedValues(HKEY_CURRENT_USER, RunKey),
@@ -144,7 +150,8 @@ TEST_F(ProductSettingsTest, TheCredentialsAreStoredInOrderAndRevealOnThisMachine
     ASSERT_TRUE(storeCredentials());
     const QList<StoredValue> values = productValues();
     ASSERT_EQ(values.size(), 6);
-    const QStringList names = {"EmailUser", "PassUser", "ShowInfo", "ServeurHTTP", "TypeVersion", "ServeurWEBDAV"};
+    const QStringList names = {"EmailUser",   "PassUser",    "ShowInfo",
+                               "ServeurHTTP", "TypeVersion", "ServeurWEBDAV"};
     for (int i = 0; i < names.size(); ++i)
         EXPECT_EQ(values[i].name, names[i]);
     EXPECT_EQ(values[0].type, REG_SZ);
@@ -167,7 +174,8 @@ TEST_F(ProductSettingsTest, AnEmptyAddressOrPasswordIsToldAndNothingIsStored)
     {
         QString email;
         QString password;
-    } cases[] = {{QString(), QStringLiteral("anna-free-2004")}, {QStringLiteral("anna@zorva.co.uk"), QString()}};
+    } cases[] = {{QString(), QStringLiteral("anna-free-2004")},
+                 {QStringLiteral("anna@zorva.co.uk"), QString()}};
     for (const auto& c : cases) {
         state.emailUser = c.email;
         state.passUser = c.password;

@@ -1,5 +1,5 @@
-#include "WebFolderTemplate.h"
 #include "PayloadFiles.h"
+#include "WebFolderTemplate.h"
 #include "com/ComError.h"
 #include "install/PayloadCatalogue.h"
 #include "install/ProgramResources.h"

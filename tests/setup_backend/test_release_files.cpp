@@ -1,5 +1,4 @@
 #include "PayloadFiles.h"
-
 #include "install/ReleaseFiles.h"
 #include "support/TestMachine.h"
 

@@ -1,15 +1,15 @@
 // The setup server's text and the dictionary location, against the reference service
 // answering normally, with injected faults, and a port where nothing answers.
 
+#include "ServiceProfile.h"
 #include "ShownMessages.h"
 #include "TestDictionary.h"
-#include "ServiceProfile.h"
 #include "config/RemoteText.h"
 #include "config/SetupDescriptor.h"
 #include "net/HttpRequest.h"
 #include "service/ServiceProcess.h"
-#include "support/RefusingPort.h"
 #include "support/MessageBoxIds.h"
+#include "support/RefusingPort.h"
 #include "support/TestMachine.h"
 #include "ui/MessageBox.h"
 
@@ -31,7 +31,8 @@ QStringList faultArguments()
     for (const char* status : {"201", "207", "401", "404", "500"})
         arguments << QStringLiteral("--fault")
                   << QStringLiteral("/status/%1/oi_setup.xml:status=%1").arg(QLatin1String(status));
-    arguments << QStringLiteral("--fault") << QStringLiteral("/held/oi_setup.xml:delay=%1").arg(HeldMs);
+    arguments << QStringLiteral("--fault")
+              << QStringLiteral("/held/oi_setup.xml:delay=%1").arg(HeldMs);
     arguments << QStringLiteral("--fault") << Descriptor + QStringLiteral(":cut");
     return arguments;
 }
@@ -54,23 +55,26 @@ struct Row
 };
 
 const Row Rows[] = {
-    {"descriptor", Server::Healthy, "/app/zorvainside/oi_setup.xml", true, false, nullptr, true, StepEnd::GoOn, nullptr},
-    {"not XML", Server::Healthy, "/app/zorvainside/files/Zrv_SysTray.exe", true, false, nullptr, false, StepEnd::GoOn,
+    {"descriptor", Server::Healthy, "/app/zorvainside/oi_setup.xml", true, false, nullptr, true,
+     StepEnd::GoOn, nullptr},
+    {"not XML", Server::Healthy, "/app/zorvainside/files/Zrv_SysTray.exe", true, false, nullptr,
+     false, StepEnd::GoOn, "descriptorNotLoaded"},
+    {"201", Server::Faulty, "/status/201/oi_setup.xml", false, false, nullptr, false, StepEnd::GoOn,
      "descriptorNotLoaded"},
-    {"201", Server::Faulty, "/status/201/oi_setup.xml", false, false, nullptr, false, StepEnd::GoOn, "descriptorNotLoaded"},
-    {"207", Server::Faulty, "/status/207/oi_setup.xml", false, false, nullptr, false, StepEnd::GoOn, "descriptorNotLoaded"},
-    {"401", Server::Faulty, "/status/401/oi_setup.xml", false, false, "msgBoxServerNotFound", false, StepEnd::EndProgram,
-     "languageFailure"},
-    {"404", Server::Faulty, "/status/404/oi_setup.xml", false, false, "msgBoxFileNotFound", false, StepEnd::EndProgram,
-     "languageFailure"},
-    {"500", Server::Faulty, "/status/500/oi_setup.xml", false, false, "msgBoxAccountNotFound", false, StepEnd::EndProgram,
-     "languageFailure"},
-    {"held beyond the time-out", Server::Faulty, "/held/oi_setup.xml", false, true, nullptr, false, StepEnd::EndProgram,
-     "languageFailure"},
-    {"cut short", Server::Faulty, "/app/zorvainside/oi_setup.xml", false, true, nullptr, false, StepEnd::EndProgram,
-     "languageFailure"},
-    {"unreachable", Server::Refusing, "/app/zorvainside/oi_setup.xml", false, true, nullptr, false, StepEnd::EndProgram,
-     "languageFailure"},
+    {"207", Server::Faulty, "/status/207/oi_setup.xml", false, false, nullptr, false, StepEnd::GoOn,
+     "descriptorNotLoaded"},
+    {"401", Server::Faulty, "/status/401/oi_setup.xml", false, false, "msgBoxServerNotFound", false,
+     StepEnd::EndProgram, "languageFailure"},
+    {"404", Server::Faulty, "/status/404/oi_setup.xml", false, false, "msgBoxFileNotFound", false,
+     StepEnd::EndProgram, "languageFailure"},
+    {"500", Server::Faulty, "/status/500/oi_setup.xml", false, false, "msgBoxAccountNotFound",
+     false, StepEnd::EndProgram, "languageFailure"},
+    {"held beyond the time-out", Server::Faulty, "/held/oi_setup.xml", false, true, nullptr, false,
+     StepEnd::EndProgram, "languageFailure"},
+    {"cut short", Server::Faulty, "/app/zorvainside/oi_setup.xml", false, true, nullptr, false,
+     StepEnd::EndProgram, "languageFailure"},
+    {"unreachable", Server::Refusing, "/app/zorvainside/oi_setup.xml", false, true, nullptr, false,
+     StepEnd::EndProgram, "languageFailure"},
 };
 
 class RemoteTextTest : public testing::Test
@@ -87,7 +91,7 @@ protected:
     QString urlOf(const Row& row) const
     {
         const QString host = ServiceProfile::defaults().setupHost();
-        const QString base = row.server == Server::Healthy ? m_healthy.url(host)
+        const QString base = row.server == Server::Healthy  ? m_healthy.url(host)
                              : row.server == Server::Faulty ? m_faulty.url(host)
                                                             : m_refusing.url(host);
         return base + QLatin1String(row.path);
@@ -123,7 +127,8 @@ TEST_F(RemoteTextTest, EachAnswerGivesItsTextOrMessageOrEnd)
         {
             const test::LoadedDictionary dictionary;
             MessageBoxRecorder recorder;
-            const setup::FetchedText fetched = test::shown(setup::fetchText(urlOf(row), dictionary.words, Page));
+            const setup::FetchedText fetched =
+                test::shown(setup::fetchText(urlOf(row), dictionary.words, Page));
             EXPECT_EQ(!fetched.text.isEmpty(), row.text);
             EXPECT_EQ(fetched.failed, row.failed);
             if (row.statusMessage) {
@@ -140,12 +145,14 @@ TEST_F(RemoteTextTest, EachAnswerGivesItsTextOrMessageOrEnd)
         }
         {
             MessageBoxRecorder recorder;
-            const setup::LanguageFileLocation found = test::shown(setup::getLanguageFileLocation(urlOf(row), test::languageNamed(QStringLiteral("english")), QStringLiteral("FREE"), Page));
+            const setup::LanguageFileLocation found = test::shown(setup::getLanguageFileLocation(
+                urlOf(row), test::languageNamed(QStringLiteral("english")), QStringLiteral("FREE"),
+                Page));
             EXPECT_EQ(found.location, row.location ? englishDictionary() : QString());
             EXPECT_EQ(found.end, row.end);
-            const QStringList expected = row.locationMessage
-                                             ? QStringList{Page + u'.' + QLatin1String(row.locationMessage)}
-                                             : QStringList();
+            const QStringList expected =
+                row.locationMessage ? QStringList{Page + u'.' + QLatin1String(row.locationMessage)}
+                                    : QStringList();
             EXPECT_EQ(test::messageIds(recorder), expected);
         }
     }
@@ -155,8 +162,12 @@ TEST_F(RemoteTextTest, FatalAndDescriptorMessagesReadAsTabled)
 {
     const QString healthy = m_healthy.url(ServiceProfile::defaults().setupHost());
     MessageBoxRecorder recorder;
-    test::shown(setup::getLanguageFileLocation(healthy + QStringLiteral("/app/zorvainside/files/Zrv_SysTray.exe"), test::languageNamed(QStringLiteral("english")), QStringLiteral("FREE"), Page));
-    test::shown(setup::getLanguageFileLocation(m_refusing.url(ServiceProfile::defaults().setupHost()) + Descriptor, test::languageNamed(QStringLiteral("english")), QStringLiteral("FREE"), Page));
+    test::shown(setup::getLanguageFileLocation(
+        healthy + QStringLiteral("/app/zorvainside/files/Zrv_SysTray.exe"),
+        test::languageNamed(QStringLiteral("english")), QStringLiteral("FREE"), Page));
+    test::shown(setup::getLanguageFileLocation(
+        m_refusing.url(ServiceProfile::defaults().setupHost()) + Descriptor,
+        test::languageNamed(QStringLiteral("english")), QStringLiteral("FREE"), Page));
     ASSERT_EQ(recorder.messages().size(), 2);
     EXPECT_EQ(recorder.messages()[0].text, QStringLiteral("Failed to load descriptor file."));
     EXPECT_EQ(recorder.messages()[0].style, MsgBox::OkOnly);
@@ -171,18 +182,22 @@ TEST_F(RemoteTextTest, EveryLanguageAndTypeHasItsDictionaryAndOthersEndTheProgra
     for (const QString& language : ServiceProfile::languages())
         for (const QString& type : {QStringLiteral("FREE"), QStringLiteral("PREMIUM")}) {
             MessageBoxRecorder recorder;
-            const setup::LanguageFileLocation found = test::shown(setup::getLanguageFileLocation(url, test::languageNamed(language), type, Page));
+            const setup::LanguageFileLocation found = test::shown(
+                setup::getLanguageFileLocation(url, test::languageNamed(language), type, Page));
             EXPECT_EQ(found.end, StepEnd::GoOn);
             EXPECT_TRUE(found.location.endsWith(QStringLiteral("/lang/%1/%2/").arg(language, type)))
                 << qPrintable(found.location);
             EXPECT_TRUE(recorder.messages().isEmpty());
         }
     // The release type matches exactly.
-    for (const auto& [language, type] : {std::pair{"english", "Free"}, std::pair{"klingon", "FREE"}}) {
+    for (const auto& [language, type] :
+         {std::pair{"english", "Free"}, std::pair{"klingon", "FREE"}}) {
         MessageBoxRecorder recorder;
-        const setup::LanguageFileLocation found = test::shown(setup::getLanguageFileLocation(url, test::languageNamed(QLatin1String(language)), QLatin1String(type), Page));
+        const setup::LanguageFileLocation found = test::shown(setup::getLanguageFileLocation(
+            url, test::languageNamed(QLatin1String(language)), QLatin1String(type), Page));
         EXPECT_EQ(found.end, StepEnd::EndProgram) << language << type;
         EXPECT_EQ(found.location, QString());
-        EXPECT_EQ(test::messageIds(recorder), QStringList{Page + QStringLiteral(".languageFailure")});
+        EXPECT_EQ(test::messageIds(recorder),
+                  QStringList{Page + QStringLiteral(".languageFailure")});
     }
 }

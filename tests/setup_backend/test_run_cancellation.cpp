@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace zrv;
@@ -52,7 +51,8 @@ TEST_F(RunCancellationTest, ARunAskedToStopStopsBeforeItsNextStepWithoutAFailedS
     }
     // Once the run is over, this thread's steps run again.
     EXPECT_TRUE(step(QStringLiteral("after")));
-    EXPECT_EQ(ran, (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("after")}));
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("first"), QStringLiteral("second"),
+                                QStringLiteral("after")}));
     EXPECT_TRUE(Installation::instance().failures().isEmpty());
     EXPECT_TRUE(Installation::instance().extrasNotDone().isEmpty());
 }
@@ -69,14 +69,17 @@ TEST_F(RunCancellationTest, ADownloadOfTheRunFailsAsCancelledOnceItIsAskedToStop
         return stalled;
     });
     const QTemporaryDir dir;
-    const std::filesystem::path target = dir.filePath(QStringLiteral("Zrv_SysTray.exe")).toStdString();
+    const std::filesystem::path target =
+        dir.filePath(QStringLiteral("Zrv_SysTray.exe")).toStdString();
     QString failure;
     {
         const CancellableRun run(cancellation);
-        EXPECT_FALSE(HttpRequest::downloadToFile(server.url(QStringLiteral("Zrv_SysTray.exe")), target,
-                                                 HttpRequest::Completeness::Marked, &failure));
+        EXPECT_FALSE(HttpRequest::downloadToFile(server.url(QStringLiteral("Zrv_SysTray.exe")),
+                                                 target, HttpRequest::Completeness::Marked,
+                                                 &failure));
     }
-    EXPECT_TRUE(failure.endsWith(QStringLiteral("failed: it was cancelled"))) << failure.toStdString();
+    EXPECT_TRUE(failure.endsWith(QStringLiteral("failed: it was cancelled")))
+        << failure.toStdString();
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 

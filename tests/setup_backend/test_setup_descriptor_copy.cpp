@@ -1,9 +1,9 @@
 // The copy of the setup descriptor that an installation keeps, from descriptors served
 // by a local server.
 
+#include "ShownMessages.h"
 #include "TestDictionary.h"
 #include "config/SetupDescriptor.h"
-#include "ShownMessages.h"
 #include "machine/MachineProfile.h"
 #include "support/LocalHttpServer.h"
 #include "support/MessageBoxIds.h"
@@ -12,9 +12,8 @@
 #include "ui/MessageBox.h"
 #include "xml/XmlDocument.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 
 using namespace zrv;
 using setup::StepEnd;
@@ -49,15 +48,18 @@ class DescriptorCopyTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_server.route(QStringLiteral("/oi_setup.xml"), test::HttpReply::text(Descriptor, "text/xml"));
+        m_server.route(QStringLiteral("/oi_setup.xml"),
+                       test::HttpReply::text(Descriptor, "text/xml"));
         m_server.route(QStringLiteral("/plain.txt"), test::HttpReply::text("no markup here"));
         fs::create_directories(localFile().parent_path());
     }
 
-    StepEnd save(const QString& language, const QString& type, const QString& path = QStringLiteral("/oi_setup.xml"))
+    StepEnd save(const QString& language, const QString& type,
+                 const QString& path = QStringLiteral("/oi_setup.xml"))
     {
         return test::shown(setup::saveSetupDescriptor(m_server.url(path), LocalCopy,
-                                                      test::languageNamed(language, m_words), type, Page))
+                                                      test::languageNamed(language, m_words), type,
+                                                      Page))
             .end;
     }
     // The dictionary that words the server's status messages; none unless a test loads one.
@@ -80,12 +82,17 @@ protected:
 
 TEST_F(DescriptorCopyTest, HoldsTheLanguageWithTheReleaseOfTheInstalledTypeOnly)
 {
-    struct Case { const char* language; const char* type; const char* release; };
+    struct Case
+    {
+        const char* language;
+        const char* type;
+        const char* release;
+    };
     const Case cases[] = {
         {"english", "PREMIUM", "//english/PREMIUM"},
         {"english", "FREE", "//english/FREE"},
-        {"french", "FREE", nullptr},  // third: not looked at
-        {"german", "FREE", nullptr},  // "Free" is another name
+        {"french", "FREE", nullptr}, // third: not looked at
+        {"german", "FREE", nullptr}, // "Free" is another name
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.language) + " " + c.type);
@@ -121,24 +128,39 @@ TEST_F(DescriptorCopyTest, FailuresEndAsTabled)
     const Case cases[] = {
         {"one release element",
          [&] { return save(QStringLiteral("dutch"), QStringLiteral("FREE")); },
-         StepEnd::EndProgram, {Page + QStringLiteral(".releaseFileFailure")}},
+         StepEnd::EndProgram,
+         {Page + QStringLiteral(".releaseFileFailure")}},
         {"no language element",
          [&] { return save(QStringLiteral("spanish"), QStringLiteral("FREE")); },
-         StepEnd::EndProgram, {Page + QStringLiteral(".releaseFileFailure")}},
+         StepEnd::EndProgram,
+         {Page + QStringLiteral(".releaseFileFailure")}},
         {"not XML",
-         [&] { return save(QStringLiteral("english"), QStringLiteral("FREE"), QStringLiteral("/plain.txt")); },
-         StepEnd::GoOn, {Page + QStringLiteral(".descriptorNotLoaded")}},
+         [&] {
+             return save(QStringLiteral("english"), QStringLiteral("FREE"),
+                         QStringLiteral("/plain.txt"));
+         },
+         StepEnd::GoOn,
+         {Page + QStringLiteral(".descriptorNotLoaded")}},
         {"404: its message, then the descriptor's",
-         [&] { return save(QStringLiteral("english"), QStringLiteral("FREE"), QStringLiteral("/missing.xml")); },
-         StepEnd::GoOn, {Page + QStringLiteral(".msgBoxFileNotFound"), Page + QStringLiteral(".descriptorNotLoaded")}},
+         [&] {
+             return save(QStringLiteral("english"), QStringLiteral("FREE"),
+                         QStringLiteral("/missing.xml"));
+         },
+         StepEnd::GoOn,
+         {Page + QStringLiteral(".msgBoxFileNotFound"),
+          Page + QStringLiteral(".descriptorNotLoaded")}},
         {"unreachable",
          [&] {
              return test::shown(setup::saveSetupDescriptor(
-                                    refusing.url(QStringLiteral("127.0.0.1")) + QStringLiteral("/oi_setup.xml"), LocalCopy,
-                                    test::languageNamed(QStringLiteral("english"), m_words), QStringLiteral("FREE"), Page))
+                                    refusing.url(QStringLiteral("127.0.0.1")) +
+                                        QStringLiteral("/oi_setup.xml"),
+                                    LocalCopy,
+                                    test::languageNamed(QStringLiteral("english"), m_words),
+                                    QStringLiteral("FREE"), Page))
                  .end;
          },
-         StepEnd::EndProgram, {Page + QStringLiteral(".releaseFileFailure")}},
+         StepEnd::EndProgram,
+         {Page + QStringLiteral(".releaseFileFailure")}},
     };
     const test::LoadedDictionary dictionary;
     m_words = dictionary.words;
@@ -152,7 +174,8 @@ TEST_F(DescriptorCopyTest, FailuresEndAsTabled)
             EXPECT_EQ(recorder.messages().last().text, QStringLiteral("Release File  failure"));
             EXPECT_EQ(recorder.messages().last().title, QStringLiteral("Zorva Inside"));
         } else {
-            EXPECT_EQ(recorder.messages().last().text, QStringLiteral("Failed to load descriptor file."));
+            EXPECT_EQ(recorder.messages().last().text,
+                      QStringLiteral("Failed to load descriptor file."));
         }
     }
 }
@@ -166,7 +189,8 @@ TEST_F(DescriptorCopyTest, ASaveThatFailsEndsTheProgramAndKeepsTheOldCopy)
     m_machine.machine().profile().setValue(MachineProfile::Rights, QStringLiteral("standard"));
     MessageBoxRecorder recorder;
     EXPECT_EQ(save(QStringLiteral("english"), QStringLiteral("FREE")), StepEnd::EndProgram);
-    EXPECT_EQ(test::messageIds(recorder), QStringList{Page + QStringLiteral(".releaseFileFailure")});
+    EXPECT_EQ(test::messageIds(recorder),
+              QStringList{Page + QStringLiteral(".releaseFileFailure")});
     std::ifstream kept(localFile(), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "<setup><english/></setup>");
 }

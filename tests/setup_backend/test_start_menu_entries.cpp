@@ -5,9 +5,8 @@
 #include "shell/ShortcutFile.h"
 #include "support/LinkInfo.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 
@@ -28,7 +27,8 @@ std::set<std::string> linksOnTheDrive(WizardOnMachine& wizard)
 {
     const fs::path programs = wizard.hostPath(programsFolder());
     std::set<std::string> links;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(wizard.machine().driveC())) {
+    for (const fs::directory_entry& entry :
+         fs::recursive_directory_iterator(wizard.machine().driveC())) {
         if (entry.path().extension() == ".lnk")
             links.insert(entry.path().lexically_relative(programs).generic_string());
     }
@@ -85,8 +85,10 @@ TEST(StartMenuEntries, TheGroupHoldsTheTrayApplicationAndTheUninstaller)
             const fs::path file = wizard.hostPath(programsFolder() + QLatin1String(shortcut.link));
             const test::LinkReading link = test::readLink(file);
             ASSERT_TRUE(link.ok) << link.report.toStdString();
-            EXPECT_EQ(link["Local path"].toLower(), (installPath + QLatin1String(shortcut.target)).toLower());
-            EXPECT_EQ(link["Icon location"], QLatin1String(c.iconFolder) + QLatin1String(shortcut.icon));
+            EXPECT_EQ(link["Local path"].toLower(),
+                      (installPath + QLatin1String(shortcut.target)).toLower());
+            EXPECT_EQ(link["Icon location"],
+                      QLatin1String(c.iconFolder) + QLatin1String(shortcut.icon));
             EXPECT_EQ(link["Icon index"], QStringLiteral("0"));
             EXPECT_EQ(test::showCommandOf(file), 1u);
         }
@@ -117,12 +119,14 @@ TEST(StartMenuEntries, ALinkFileThatIsNoShortcutIsWrittenAgain)
 {
     WizardOnMachine wizard;
     createStartMenuEntries(wizard.language, wizard.target.installPath);
-    const fs::path link = wizard.hostPath(programsFolder() + QStringLiteral("Zorva Inside\\uninstall.lnk"));
+    const fs::path link =
+        wizard.hostPath(programsFolder() + QStringLiteral("Zorva Inside\\uninstall.lnk"));
     std::ofstream(link, std::ios::trunc).flush();
     createStartMenuEntries(wizard.language, wizard.target.installPath);
     const test::LinkReading reading = test::readLink(link);
     ASSERT_TRUE(reading.ok) << reading.report.toStdString();
-    EXPECT_TRUE(reading["Local path"].endsWith(QLatin1String("uninstall.exe"), Qt::CaseInsensitive));
+    EXPECT_TRUE(
+        reading["Local path"].endsWith(QLatin1String("uninstall.exe"), Qt::CaseInsensitive));
 }
 
 TEST(StartMenuEntries, TitlesFromTheDictionaryAreMadeSafeAsNames)
@@ -152,8 +156,9 @@ TEST(StartMenuEntries, TitlesFromTheDictionaryAreMadeSafeAsNames)
         createStartMenuEntries(wizard.language, wizard.target.installPath);
         const std::string name = c.name;
         const std::set<std::string> expected =
-            name.empty() ? std::set<std::string>{}
-                         : std::set<std::string>{name + "/uninstall.lnk", name + "/" + name + ".lnk"};
+            name.empty()
+                ? std::set<std::string>{}
+                : std::set<std::string>{name + "/uninstall.lnk", name + "/" + name + ".lnk"};
         EXPECT_EQ(linksOnTheDrive(wizard), expected);
     }
 }

@@ -1,9 +1,8 @@
 #include "install/RunCancellation.h"
 #include "install/TracedCall.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 #include <stdexcept>
 
@@ -18,8 +17,10 @@ TEST(TracedCall, AFailureComesBackAsItsReasonAndARunThroughAsNothing)
         std::optional<QString> failure;
     } cases[] = {
         {"runs through", [] {}, std::nullopt},
-        {"runtime error", [] { throw std::runtime_error("no such file"); }, QStringLiteral("no such file")},
-        {"logic error", [] { throw std::invalid_argument("bad name \xc3\xa4"); }, QStringLiteral("bad name \u00e4")},
+        {"runtime error", [] { throw std::runtime_error("no such file"); },
+         QStringLiteral("no such file")},
+        {"logic error", [] { throw std::invalid_argument("bad name \xc3\xa4"); },
+         QStringLiteral("bad name \u00e4")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -6,10 +6,8 @@
 #include "support/LinkInfo.h"
 
 #include <QFile>
-
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 
 using namespace zrv;
 using namespace zrv::setup;
@@ -57,7 +55,8 @@ TEST(WebFolderLink, TheTemplateIsAsTheLinkLayoutHasIt)
     const QByteArray bytes = linkTemplate();
     ASSERT_EQ(bytes.size(), 407);
     for (const test::TemplateBytes& n : test::webFolderTemplateBytes())
-        EXPECT_EQ(bytes.mid(n.offset, n.content.size()).toHex(), n.content.toHex()) << "offset " << n.offset;
+        EXPECT_EQ(bytes.mid(n.offset, n.content.size()).toHex(), n.content.toHex())
+            << "offset " << n.offset;
 }
 
 TEST(WebFolderLink, TheDriveLinkIsTheTemplatePatchedAtItsFields)
@@ -95,17 +94,20 @@ TEST(WebFolderLink, EveryTextThatFitsItsFieldGivesALinkAndNoOtherDoes)
         bool written;
     } cases[] = {
         {"usual texts", url + QStringLiteral("anna"), name, icon, true},
-        {"a URL of 86 characters, up to the end of the item list", url + QString(60, QLatin1Char('u')), name, icon, true},
+        {"a URL of 86 characters, up to the end of the item list",
+         url + QString(60, QLatin1Char('u')), name, icon, true},
         {"a URL of 87 characters", url + QString(61, QLatin1Char('u')), name, icon, false},
         {"a display name of 22 characters", url, QString(22, QLatin1Char('n')), icon, true},
         {"a display name of 23 characters", url, QString(23, QLatin1Char('n')), icon, false},
         {"an icon path of 1 character", url, name, QStringLiteral("i"), true},
-        {"an icon path that ends 1 byte before the template", url, name, QString(36, QLatin1Char('i')), true},
+        {"an icon path that ends 1 byte before the template", url, name,
+         QString(36, QLatin1Char('i')), true},
         {"an icon path that fills the template", url, name, QString(37, QLatin1Char('i')), true},
         {"an icon path that lengthens the file", url, name, QString(38, QLatin1Char('i')), true},
         {"an icon path of 255 characters", url, name, QString(255, QLatin1Char('i')), true},
         {"an icon path of 256 characters", url, name, QString(256, QLatin1Char('i')), false},
-        {"an icon path outside the ANSI code page", url, name, QStringLiteral("C:\\Z\u014Drva\\d.ico"), false},
+        {"an icon path outside the ANSI code page", url, name,
+         QStringLiteral("C:\\Z\u014Drva\\d.ico"), false},
         {"an icon path with ANSI letters", url, name, QStringLiteral("C:\\Zörva\\d.ico"), true},
     };
     for (const auto& c : cases) {
@@ -142,7 +144,8 @@ TEST(WebFolderLink, TextsBeyondLatinAreWrittenAsUtf16)
 {
     WizardOnMachine wizard;
     ASSERT_TRUE(writeWebFolderLink(LinkPath, QStringLiteral("http://webdav.zorva.se/\u00e5sa"),
-                                   QStringLiteral("Min webbdisk \u20ac"), QStringLiteral("C:\\d.ico")));
+                                   QStringLiteral("Min webbdisk \u20ac"),
+                                   QStringLiteral("C:\\d.ico")));
     const QByteArray bytes = contentOf(wizard.hostPath(LinkPath));
     EXPECT_EQ(bytes.mid(148 + 2 * 13, 2).toHex(), QByteArray("ac20")); // the euro sign
     EXPECT_EQ(bytes.mid(194 + 2 * 23, 2).toHex(), QByteArray("e500"));

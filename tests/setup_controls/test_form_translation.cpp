@@ -1,13 +1,13 @@
-#include "com/QObjectDispatch.h"
 #include "ControlKind.h"
 #include "ControlsTest.h"
 #include "FormTranslator.h"
-#include "vinkButtonYellow.h"
 #include "VinkoBar.h"
 #include "VinkoBull.h"
 #include "VinkoButton.h"
 #include "VinkoLabel.h"
 #include "VinkoOption.h"
+#include "com/QObjectDispatch.h"
+#include "vinkButtonYellow.h"
 
 #include <QLabel>
 

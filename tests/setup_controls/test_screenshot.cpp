@@ -1,10 +1,10 @@
 #include "ControlsTest.h"
-#include "vinkButtonYellow.h"
 #include "VinkoBar.h"
 #include "VinkoBull.h"
 #include "VinkoButton.h"
 #include "VinkoLabel.h"
 #include "VinkoOption.h"
+#include "vinkButtonYellow.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "ControlsTest.h"
 #include "Twips.h"
-#include "vinkButtonYellow.h"
 #include "VinkoButton.h"
+#include "vinkButtonYellow.h"
 
 #include <QLabel>
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
-#include "com/Automation.h"
-#include "com/ComError.h"
-#include "com/QObjectDispatch.h"
 #include "ControlsTest.h"
 #include "Twips.h"
 #include "VinkoBar.h"
+#include "com/Automation.h"
+#include "com/ComError.h"
+#include "com/QObjectDispatch.h"
 
 #include <climits>
 #include <functional>

@@ -1,8 +1,8 @@
-#include "com/Automation.h"
-#include "com/QObjectDispatch.h"
 #include "ControlsTest.h"
 #include "Twips.h"
 #include "VinkoLabel.h"
+#include "com/Automation.h"
+#include "com/QObjectDispatch.h"
 
 #include <QFontMetrics>
 #include <QLabel>

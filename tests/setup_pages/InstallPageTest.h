@@ -1,15 +1,13 @@
 #pragma once
 
 #include "PageChecks.h"
+#include "VinkoBar.h"
 #include "WizardPageTest.h"
-
 #include "install/ComponentRegistration.h"
 #include "pages/FrmSetup.h"
-#include "VinkoBar.h"
 
 #include <QPointer>
 #include <QTest>
-
 #include <functional>
 
 namespace zrv::test {
@@ -25,7 +23,8 @@ struct DemoAccount
 };
 
 inline const DemoAccount Anna{"English", "anna@zorva.co.uk", "anna-free-2004", "zorvacouk", "uk"};
-inline const DemoAccount Elise{"French", "elise@quilmail.fr", "elise-libre-2004", "quilmailfr", "quilmail"};
+inline const DemoAccount Elise{"French", "elise@quilmail.fr", "elise-libre-2004", "quilmailfr",
+                               "quilmail"};
 inline const DemoAccount Greta{"Swedish", "greta@fjorn.se", "greta-fri-2004", "fjornse", "se"};
 
 // The install options page after the e-mail page: the account's language chosen, the
@@ -33,7 +32,10 @@ inline const DemoAccount Greta{"Swedish", "greta@fjorn.se", "greta-fri-2004", "f
 class InstallPageTest : public WizardPageTest
 {
 protected:
-    explicit InstallPageTest(const QStringList& serviceArguments = {}) : WizardPageTest(serviceArguments) {}
+    explicit InstallPageTest(const QStringList& serviceArguments = {})
+        : WizardPageTest(serviceArguments)
+    {
+    }
     ~InstallPageTest() override
     {
         // The registrations a run started end on this test's machine.
@@ -53,7 +55,8 @@ protected:
         checked.passUser = QString::fromLatin1(account.password);
         checked.emailUser = address;
         checked.emailDomain = address.mid(at);
-        checked.serveurWEBDAV = u'@' + m_wizard.language.getWord(QString::fromLatin1(account.domainKey));
+        checked.serveurWEBDAV =
+            u'@' + m_wizard.language.getWord(QString::fromLatin1(account.domainKey));
         checked.accountType = QStringLiteral("FREE");
         m_wizard.target.typeVersion = QStringLiteral("FREE");
         checked.country = QString::fromLatin1(account.country);
@@ -91,7 +94,8 @@ protected:
     {
         QWidget* button = page.findChild<QWidget*>(QStringLiteral("btonInstallNow"));
         ASSERT_NE(button, nullptr);
-        QTest::mouseClick(page.windowHandle(), Qt::LeftButton, {}, button->mapTo(&page, button->rect().center()));
+        QTest::mouseClick(page.windowHandle(), Qt::LeftButton, {},
+                          button->mapTo(&page, button->rect().center()));
     }
 
     // The progress bar is shown only while the run is going.

@@ -8,10 +8,9 @@
 #include "support/TestMachine.h"
 #include "ui/MessageBox.h"
 
-#include <gtest/gtest.h>
-
 #include <QCoreApplication>
 #include <QLabel>
+#include <gtest/gtest.h>
 
 namespace zrv::test {
 

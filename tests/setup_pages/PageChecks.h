@@ -1,14 +1,13 @@
 #pragma once
 
-#include "config/WizardLanguage.h"
 #include "SkinnedButton.h"
+#include "config/WizardLanguage.h"
 #include "support/ControlByName.h"
-
-#include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QTest>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 namespace zrv::test {
 
@@ -19,12 +18,14 @@ inline void clickOn(QWidget& page, QWidget* control)
     ASSERT_NE(control, nullptr);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    QTest::mouseClick(page.windowHandle(), Qt::LeftButton, {}, control->mapTo(&page, control->rect().center()));
+    QTest::mouseClick(page.windowHandle(), Qt::LeftButton, {},
+                      control->mapTo(&page, control->rect().center()));
 }
 
 // The label or skinned button shows the text of the key in the dictionary loaded in
 // words, which has it (a skinned button with its one blank behind it).
-inline void expectWord(const setup::WizardLanguage& words, QWidget& page, const char* name, const char* key)
+inline void expectWord(const setup::WizardLanguage& words, QWidget& page, const char* name,
+                       const char* key)
 {
     SCOPED_TRACE(name);
     const QString word = words.getWord(QString::fromLatin1(key));

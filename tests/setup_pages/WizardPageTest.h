@@ -12,10 +12,9 @@
 #include "support/TestMachine.h"
 #include "ui/MessageBox.h"
 
-#include <gtest/gtest.h>
-
 #include <QCoreApplication>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 namespace zrv::test {
 
@@ -52,7 +51,8 @@ protected:
         language.language.clear();
         language.languageFile.clear();
         const setup::LanguageNextTexts texts{
-            QStringLiteral("Zorva Inside"), QString::fromUtf8(setup::EnglishStartTexts::noConnection),
+            QStringLiteral("Zorva Inside"),
+            QString::fromUtf8(setup::EnglishStartTexts::noConnection),
             QString::fromUtf8(setup::EnglishStartTexts::installed),
             QString::fromUtf8(setup::EnglishStartTexts::mailClient)};
         const auto result = setup::languageNext(texts, QString::fromLatin1(item), m_wizard.language,

@@ -1,13 +1,11 @@
 #include "PageChecks.h"
 #include "WizardPageTest.h"
-
 #include "pages/FrmCheking.h"
 #include "pages/FrmChoice.h"
 #include "pages/FrmType.h"
 #include "pages/FrmWelcome.h"
 
 #include <QPointer>
-
 #include <functional>
 
 namespace zrv::test {
@@ -32,7 +30,8 @@ TEST_F(WizardPageTest, AccountTypePageShowsTheDictionarysTextsInEnglishAndInFren
         expectWord(m_wizard.language, page, "ButtonInstallZI", "CdRelease_3_Clickhere");
         expectWord(m_wizard.language, page, "buttonRegister", "CdRelease_3_Clickhere");
         expectWord(m_wizard.language, page, "VinkoButton2", "btonBack");
-        EXPECT_EQ(control<SkinnedButton>(page, "buttonRegister")->text(), QLatin1String(language.clickHere));
+        EXPECT_EQ(control<SkinnedButton>(page, "buttonRegister")->text(),
+                  QLatin1String(language.clickHere));
         EXPECT_EQ(page.windowTitle(), m_wizard.language.getWord(QStringLiteral("appname")));
         EXPECT_FALSE(control<QLabel>(page, "Logo_Zorva")->pixmap().isNull());
     }

@@ -1,11 +1,10 @@
 #include "support/TestMachine.h"
-#include "unattended/AnswerFile.h"
 #include "ui/MessageBox.h"
+#include "unattended/AnswerFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace zrv::test {
@@ -44,7 +43,8 @@ protected:
 
 TEST_F(AnswerFileTest, EveryExampleReads)
 {
-    const QDir examples(QString::fromStdString((TestMachine::sourceDir() / "examples" / "answers").string()));
+    const QDir examples(
+        QString::fromStdString((TestMachine::sourceDir() / "examples" / "answers").string()));
     const QStringList files = examples.entryList({QStringLiteral("*.ini")});
     EXPECT_EQ(files.size(), 6);
     for (const QString& name : files)
@@ -53,14 +53,15 @@ TEST_F(AnswerFileTest, EveryExampleReads)
 
 TEST_F(AnswerFileTest, ReadsEverySection)
 {
-    const AnswerFile answers = AnswerFile::read(write("# comment\n[Wizard]\nLanguage = french\nAccount = new\n"
-                                                      "[New]\nOffer = Personal\n"
-                                                      "[Form]\nlogin = ada\nterms = yes\n"
-                                                      "[Install]\nOutlookExpressAccount = no\nFolder = C:\\Apps\nCancel = During-Downloads\n"
-                                                      "[Success]\nDriveShortcut = no\nMailClient = office outlook\n"
-                                                      "Finish = now\n"
-                                                      "[Messages]\nFrmSuccess.noTrayProgram = ok\n"
-                                                      "frm_registration.cancel = No\n"));
+    const AnswerFile answers = AnswerFile::read(write(
+        "# comment\n[Wizard]\nLanguage = french\nAccount = new\n"
+        "[New]\nOffer = Personal\n"
+        "[Form]\nlogin = ada\nterms = yes\n"
+        "[Install]\nOutlookExpressAccount = no\nFolder = C:\\Apps\nCancel = During-Downloads\n"
+        "[Success]\nDriveShortcut = no\nMailClient = office outlook\n"
+        "Finish = now\n"
+        "[Messages]\nFrmSuccess.noTrayProgram = ok\n"
+        "frm_registration.cancel = No\n"));
     EXPECT_EQ(answers.language, QStringLiteral("French"));
     EXPECT_EQ(answers.account, AnswerFile::Account::New);
     EXPECT_EQ(answers.offer, 3);
@@ -99,7 +100,8 @@ TEST_F(AnswerFileTest, QuotedValuesKeepTheirBlanksAndFieldsTakeTheirLength)
         {"Address = " + a50.toUtf8() + "\nPassword = " + p35.toUtf8() + "\n", a50, p35},
         {"Address = a@b.c\nPassword = \"" + p35.toUtf8() + "\"\n", "a@b.c", p35},
         // The fields count UTF-16 units, not bytes.
-        {"Address = a@b.c\nPassword = " + QString(35, QChar(0xE9)).toUtf8() + "\n", "a@b.c", QString(35, QChar(0xE9))},
+        {"Address = a@b.c\nPassword = " + QString(35, QChar(0xE9)).toUtf8() + "\n", "a@b.c",
+         QString(35, QChar(0xE9))},
     };
     for (const auto& c : cases) {
         try {
@@ -114,8 +116,9 @@ TEST_F(AnswerFileTest, QuotedValuesKeepTheirBlanksAndFieldsTakeTheirLength)
 
 TEST_F(AnswerFileTest, ReadsUtf8AndUtf16WithAByteOrderMark)
 {
-    const QString text = QStringLiteral("[Wizard]\r\nLanguage = French\r\nAccount = existing\r\n[Existing]\r\n"
-                                        "Address = \u00e5sa@b.c\r\nPassword = \" p\u00e4ss \u20ac\U0001F511 \"\r\n");
+    const QString text =
+        QStringLiteral("[Wizard]\r\nLanguage = French\r\nAccount = existing\r\n[Existing]\r\n"
+                       "Address = \u00e5sa@b.c\r\nPassword = \" p\u00e4ss \u20ac\U0001F511 \"\r\n");
     const struct
     {
         const char* name;
@@ -148,14 +151,21 @@ TEST_F(AnswerFileTest, ABadFileIsRefusedWithItsLineAndKey)
     } cases[] = {
         {start + "Pasword = x\n", ":6: [Existing] Pasword: unknown key"},
         {start + "[Instal]\nFolder = default\n", ":7: [Instal] Folder: unknown section"},
-        {start + "[Install]\nOfficeOutlookToolbar = maybe\n", ":7: [Install] OfficeOutlookToolbar: \"maybe\" is not one of"},
+        {start + "[Install]\nOfficeOutlookToolbar = maybe\n",
+         ":7: [Install] OfficeOutlookToolbar: \"maybe\" is not one of"},
         {start + "[Install]\nFolder = zorva\n", ":7: [Install] Folder: \"zorva\" is neither"},
-        {start + "[Install]\nFolder = D:\\Programs\n", ":7: [Install] Folder: \"D:\\Programs\" is on drive D:, and the machine has drive C: only"},
-        {start + "[Install]\nFolder = C:\\..\\..\\etc\n", ":7: [Install] Folder: \"C:\\..\\..\\etc\" names a folder by \"..\""},
-        {start + "[Install]\nFolder = C:\\a|b\n", ":7: [Install] Folder: \"C:\\a|b\" holds \"a|b\", which is not a folder name"},
-        {start + "[Install]\nCancel = yes\n", ":7: [Install] Cancel: \"yes\" is not one of: during-downloads, no"},
+        {start + "[Install]\nFolder = D:\\Programs\n",
+         ":7: [Install] Folder: \"D:\\Programs\" is on drive D:, and the machine has drive C: "
+         "only"},
+        {start + "[Install]\nFolder = C:\\..\\..\\etc\n",
+         ":7: [Install] Folder: \"C:\\..\\..\\etc\" names a folder by \"..\""},
+        {start + "[Install]\nFolder = C:\\a|b\n",
+         ":7: [Install] Folder: \"C:\\a|b\" holds \"a|b\", which is not a folder name"},
+        {start + "[Install]\nCancel = yes\n",
+         ":7: [Install] Cancel: \"yes\" is not one of: during-downloads, no"},
         {"[Wizard]\nLanguage = Klingon\n", ":2: [Wizard] Language: \"Klingon\" is not a language"},
-        {start + "[Messages]\nFrmSuccess.noTrayProgram = perhaps\n", ":7: [Messages] FrmSuccess.noTrayProgram:"},
+        {start + "[Messages]\nFrmSuccess.noTrayProgram = perhaps\n",
+         ":7: [Messages] FrmSuccess.noTrayProgram:"},
         {start + "just words\n", ":6: [Existing] : a line reads Key = value"},
         {"Language = English\n", ":1: [] Language: a key before the first section"},
         {start + "[Success\n", ":6: [Existing] : a section line reads [Name]"},
@@ -164,18 +174,25 @@ TEST_F(AnswerFileTest, ABadFileIsRefusedWithItsLineAndKey)
         {"[Wizard]\nLanguage = English\nAccount = existing\n", ": [Existing] Address is missing"},
         {start + "Password = \"open\n", ":6: [Existing] Password: the quote is not closed"},
         {start + "Password = \"open\"\"\n", ":6: [Existing] Password: the quote is not closed"},
-        {start + "Password = \"pw\" ; note\n", ":6: [Existing] Password: text after the closing quote"},
-        {start + "Password = \"pw\"\"\"x\n", ":6: [Existing] Password: text after the closing quote"},
+        {start + "Password = \"pw\" ; note\n",
+         ":6: [Existing] Password: text after the closing quote"},
+        {start + "Password = \"pw\"\"\"x\n",
+         ":6: [Existing] Password: text after the closing quote"},
         {"[Wizard]\nLanguage = \"English\n", ":2: [Wizard] Language: the quote is not closed"},
-        {Start + "Address = " + QByteArray(51, 'a') + "\n", ":5: [Existing] Address: 51 characters, more than the 50"},
-        {start + "Password = " + QByteArray(36, 'p') + "\n", ":6: [Existing] Password: 36 characters, more than the 35"},
-        {start + "Password = \" " + QByteArray(35, 'p') + "\"\n", ":6: [Existing] Password: 36 characters"},
+        {Start + "Address = " + QByteArray(51, 'a') + "\n",
+         ":5: [Existing] Address: 51 characters, more than the 50"},
+        {start + "Password = " + QByteArray(36, 'p') + "\n",
+         ":6: [Existing] Password: 36 characters, more than the 35"},
+        {start + "Password = \" " + QByteArray(35, 'p') + "\"\n",
+         ":6: [Existing] Password: 36 characters"},
         {start + "Password = P\xE4ss\n", ":6: the file is not UTF-8 text"},
         {start + "Password = \xC3\nFinish = now\n", ":6: the file is not UTF-8 text"},
         {start + QByteArray("Password = a\0b\n", 15), ":6: a NUL byte: the file is not UTF-8 text"},
-        {utf16(QString::fromUtf8(start), true, false), ":1: a NUL byte: the file is not UTF-8 text"},
+        {utf16(QString::fromUtf8(start), true, false),
+         ":1: a NUL byte: the file is not UTF-8 text"},
         {utf16(QString::fromUtf8(start) + QChar(0) + u'\n', true), ":6: a NUL character"},
-        {utf16(QString::fromUtf8(start) + QChar(0xD800) + u'\n', false), ":6: the file is not UTF-16 text"},
+        {utf16(QString::fromUtf8(start) + QChar(0xD800) + u'\n', false),
+         ":6: the file is not UTF-16 text"},
         {utf16(QString::fromUtf8(start), true) + "\n", ":6: the file is not UTF-16 text"},
     };
     for (const auto& c : cases) {

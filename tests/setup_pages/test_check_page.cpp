@@ -1,11 +1,10 @@
+#include "SkinnedButton.h"
 #include "WizardPageTest.h"
-
 #include "browser/BrowserGestures.h"
 #include "pages/FrmCheking.h"
 #include "pages/FrmChoice.h"
 #include "pages/FrmSelectLanguage.h"
 #include "pages/FrmType.h"
-#include "SkinnedButton.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -30,14 +29,17 @@ protected:
         int ticked = 0;
         for (int i = 0; i < FrmCheking::MarkCount; ++i) {
             const QString index = QStringLiteral("(%1)").arg(i);
-            const bool checked = !control(page, qPrintable(QStringLiteral("checked") + index))->isHidden();
-            EXPECT_NE(checked, !control(page, qPrintable(QStringLiteral("unchecked") + index))->isHidden()) << i;
+            const bool checked =
+                !control(page, qPrintable(QStringLiteral("checked") + index))->isHidden();
+            EXPECT_NE(checked,
+                      !control(page, qPrintable(QStringLiteral("unchecked") + index))->isHidden())
+                << i;
             ticked += checked ? 1 : 0;
         }
         return ticked;
     }
 
-    template<class P> bool shown() const
+    template <class P> bool shown() const
     {
         const P* page = m_wizard.flow.find<P>();
         return page && page->isVisible();
@@ -51,9 +53,11 @@ TEST_F(CheckPageTest, ShowsItsTextsAndTheProgressPictureAndLoadsTheOfferPageHidd
     auto& page = m_wizard.flow.show<FrmCheking>();
 
     EXPECT_EQ(page.windowTitle(), QStringLiteral("Zorva Inside"));
-    EXPECT_EQ(control<QLabel>(page, "CdRelease_2_title")->text(), QStringLiteral("Checking your system"));
+    EXPECT_EQ(control<QLabel>(page, "CdRelease_2_title")->text(),
+              QStringLiteral("Checking your system"));
     // The dictionary writes the apostrophe as an entity the lookup leaves half decoded.
-    EXPECT_EQ(control<QLabel>(page, "CdRelease_2_caption2")->text(), QStringLiteral("Checking your computer's settings"));
+    EXPECT_EQ(control<QLabel>(page, "CdRelease_2_caption2")->text(),
+              QStringLiteral("Checking your computer's settings"));
     EXPECT_EQ(control<QLabel>(page, "CdRelease_2_wait")->text(), QStringLiteral("Please wait ..."));
     EXPECT_EQ(control<SkinnedButton>(page, "VinkoButton2")->text(), QStringLiteral("Back "));
     EXPECT_TRUE(control(page, "VinkoButton1")->isHidden());
@@ -63,8 +67,10 @@ TEST_F(CheckPageTest, ShowsItsTextsAndTheProgressPictureAndLoadsTheOfferPageHidd
     auto* browser = control<WebBrowser>(page, "WebBrowser1");
     EXPECT_TRUE(QTest::qWaitFor(
         [browser] {
-            return runPageScript(*browser, QStringLiteral("document.images.length === 1 && document.images[0].complete"
-                                                          " && document.images[0].naturalWidth === 160"))
+            return runPageScript(
+                       *browser,
+                       QStringLiteral("document.images.length === 1 && document.images[0].complete"
+                                      " && document.images[0].naturalWidth === 160"))
                 .second.toBool();
         },
         PageTimeoutMs));
@@ -113,7 +119,8 @@ TEST_F(CheckPageTest, BackDuringTheAnimationReturnsToTheLanguagePageAndTheTimerN
             runningAfterBack = timer->isActive();
         }
     });
-    ASSERT_TRUE(QTest::qWaitFor([this] { return shown<setup::FrmSelectLanguage>(); }, PageTimeoutMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return shown<setup::FrmSelectLanguage>(); }, PageTimeoutMs));
     EXPECT_FALSE(runningAfterBack);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(timer.isNull());

@@ -1,5 +1,7 @@
 #include "InstallPageTest.h"
-
+#include "Twips.h"
+#include "VinkoBull.h"
+#include "VinkoOption.h"
 #include "config/CredentialText.h"
 #include "install/SpecialFolderPath.h"
 #include "install/SystemFolders.h"
@@ -9,9 +11,6 @@
 #include "support/ControlByName.h"
 #include "support/LinkInfo.h"
 #include "support/MessageBoxIds.h"
-#include "Twips.h"
-#include "VinkoBull.h"
-#include "VinkoOption.h"
 #include "widgets/FolderChooser.h"
 #include "xml/XmlDocument.h"
 
@@ -22,7 +21,6 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTimer>
-
 #include <algorithm>
 #include <optional>
 
@@ -33,7 +31,7 @@ using setup::FrmSetup;
 using setup::PageFlow;
 
 // The element of a control array with that index.
-template<class Control = QWidget> Control* indexed(QWidget& page, const char* name, int index)
+template <class Control = QWidget> Control* indexed(QWidget& page, const char* name, int index)
 {
     for (Control* control : page.findChildren<Control*>(QLatin1String(name)))
         if (control->property("Index").toInt() == index)
@@ -50,7 +48,10 @@ int rightOf(const QWidget* control, int twips)
 class InstallOptionsPage : public InstallPageTest
 {
 protected:
-    explicit InstallOptionsPage(const QStringList& serviceArguments = {}) : InstallPageTest(serviceArguments) {}
+    explicit InstallOptionsPage(const QStringList& serviceArguments = {})
+        : InstallPageTest(serviceArguments)
+    {
+    }
 
     QString word(const QString& key) const { return m_wizard.language.getWord(key); }
 };
@@ -84,28 +85,32 @@ TEST_F(InstallOptionsPage, LoadsWithBothOptionsTheDefaultFolderAndTheDictionarys
     EXPECT_FALSE(control(page, "infoBul")->isVisible());
 
     expectWord(m_wizard.language, page, "SetupLabelInfo", "SetupLabelInfo");
-    for (const char* name : {"btonCancel", "btonBack", "btonInstallNow", "lblWelcome", "lblSignUp", "lblSetup",
-                             "lblSuccess"})
+    for (const char* name : {"btonCancel", "btonBack", "btonInstallNow", "lblWelcome", "lblSignUp",
+                             "lblSetup", "lblSuccess"})
         expectWord(m_wizard.language, page, name, name);
     EXPECT_EQ(page.windowTitle(), word(QStringLiteral("lblSetup")));
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(indexed<QLabel>(page, "SetupCaptionOption", i)->text(),
                   word(QStringLiteral("SetupCaptionOption%1").arg(i + 1)));
-        EXPECT_EQ(indexed<QLabel>(page, "setupLabelMoreInfo", i)->text(), word(QStringLiteral("setupLabelMoreInfo")));
+        EXPECT_EQ(indexed<QLabel>(page, "setupLabelMoreInfo", i)->text(),
+                  word(QStringLiteral("setupLabelMoreInfo")));
     }
     auto* question = indexed<QLabel>(page, "SetupLabelQuestion", 0);
     auto* question2 = indexed<QLabel>(page, "SetupLabelQuestion", 1);
     EXPECT_EQ(question->text(), word(QStringLiteral("SetupLabelQuestion1")));
-    EXPECT_EQ(question2->text(), QStringLiteral("   ") + word(QStringLiteral("SetupLabelQuestion2")));
+    EXPECT_EQ(question2->text(),
+              QStringLiteral("   ") + word(QStringLiteral("SetupLabelQuestion2")));
     auto* ownFolderLabel = indexed<QLabel>(page, "SetupChoosePath", 1);
-    EXPECT_EQ(indexed<QLabel>(page, "SetupChoosePath", 0)->text(), word(QStringLiteral("SetupChoosePath1")));
+    EXPECT_EQ(indexed<QLabel>(page, "SetupChoosePath", 0)->text(),
+              word(QStringLiteral("SetupChoosePath1")));
     EXPECT_EQ(ownFolderLabel->text(), word(QStringLiteral("SetupChoosePath2")));
 
     // Layout: the design's distances, whatever the texts' lengths.
     auto* installNow = control<SkinnedButton>(page, "btonInstallNow");
     auto* back = control<SkinnedButton>(page, "btonBack");
     EXPECT_EQ(installNow->x(), twipsToPixels(7185 - installNow->twipsWidth() - 400));
-    EXPECT_EQ(back->x(), twipsToPixels(7185 - installNow->twipsWidth() - 400 - 50 - back->twipsWidth()));
+    EXPECT_EQ(back->x(),
+              twipsToPixels(7185 - installNow->twipsWidth() - 400 - 50 - back->twipsWidth()));
     EXPECT_EQ(question2->x(), rightOf(question, 15));
     EXPECT_EQ(question2->y(), question->y());
     EXPECT_EQ(folder->x(), rightOf(ownFolderLabel, 50));
@@ -234,9 +239,11 @@ QList<PublishedFile> publishedFiles(const ServiceProcess& service, const setup::
     EXPECT_TRUE(descriptor.loadXML(fetched.outText())) << service.errorOutput().toStdString();
     QList<PublishedFile> files;
     for (const XmlNode& entry :
-         descriptor.selectNodes(QStringLiteral("//setup/%1/%2/*/*").arg(wizard.language.language, target.typeVersion))) {
+         descriptor.selectNodes(QStringLiteral("//setup/%1/%2/*/*")
+                                    .arg(wizard.language.language, target.typeVersion))) {
         EXPECT_EQ(entry.attribute(QStringLiteral("destination")), QStringLiteral("[APP_PATH]"));
-        files.append({target.installPath + entry.localName(), entry.attribute(QStringLiteral("sha256"))});
+        files.append(
+            {target.installPath + entry.localName(), entry.attribute(QStringLiteral("sha256"))});
     }
     return files;
 }
@@ -246,7 +253,8 @@ QString sha256Of(const std::filesystem::path& file)
     QFile in(QString::fromStdString(file.string()));
     if (!in.open(QIODevice::ReadOnly))
         return QStringLiteral("<missing>");
-    return QString::fromLatin1(QCryptographicHash::hash(in.readAll(), QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(in.readAll(), QCryptographicHash::Sha256).toHex());
 }
 
 std::optional<StoredValue> valueOf(std::uint32_t root, const QString& key, const char* name)
@@ -302,15 +310,19 @@ TEST_F(InstallOptionsPage, AnExistingFreeAccountInstallsInItsOwnFolderWhenTheClo
         EXPECT_EQ(sha256Of(host(file.target)), file.sha256) << file.target.toStdString();
     }
     // What the program carries, and the folder the add-ins use.
-    for (const QString& path : {installPath + QStringLiteral("zrv_update.dll"), installPath + QStringLiteral("icon.ico"),
-                                installPath + QStringLiteral("oi_setup.xml"),
-                                setup::systemFolder() + QStringLiteral("\\MSFLXGRD.OCX")})
+    for (const QString& path :
+         {installPath + QStringLiteral("zrv_update.dll"), installPath + QStringLiteral("icon.ico"),
+          installPath + QStringLiteral("oi_setup.xml"),
+          setup::systemFolder() + QStringLiteral("\\MSFLXGRD.OCX")})
         EXPECT_TRUE(std::filesystem::is_regular_file(host(path))) << path.toStdString();
     EXPECT_TRUE(std::filesystem::is_directory(host(installPath + QStringLiteral("plugins"))));
-    const std::optional<StoredValue> engine =
-        valueOf(HKEY_CLASSES_ROOT, QStringLiteral("CLSID\\{2B9AF471-AA25-4256-B222-A6E99ABE7110}\\InprocServer32"), "");
+    const std::optional<StoredValue> engine = valueOf(
+        HKEY_CLASSES_ROOT,
+        QStringLiteral("CLSID\\{2B9AF471-AA25-4256-B222-A6E99ABE7110}\\InprocServer32"), "");
     ASSERT_TRUE(engine.has_value());
-    EXPECT_EQ(engine->content.chopped(1).compare(installPath + QStringLiteral("zrv_update.dll"), Qt::CaseInsensitive), 0)
+    EXPECT_EQ(engine->content.chopped(1).compare(installPath + QStringLiteral("zrv_update.dll"),
+                                                 Qt::CaseInsensitive),
+              0)
         << engine->content.toStdString();
 
     // The product's values, their types and the credentials that reveal to the typed ones.
@@ -341,19 +353,24 @@ TEST_F(InstallOptionsPage, AnExistingFreeAccountInstallsInItsOwnFolderWhenTheClo
         ASSERT_TRUE(stored && stored->type == REG_SZ) << name;
         EXPECT_EQ(setup::revealCredential(stored->content.chopped(1)), typed) << name;
     }
-    EXPECT_EQ(valueOf(HKEY_CURRENT_USER, QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"),
+    EXPECT_EQ(valueOf(HKEY_CURRENT_USER,
+                      QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"),
                       "zorvaInside"),
               text("zorvaInside", QStringLiteral("\"C:\\zorva\\Zrv_SysTray.exe\"")));
-    EXPECT_EQ(valueOf(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\zorva"),
-                      "UninstallString"),
-              text("UninstallString", QStringLiteral("\"C:\\zorva\\uninstall.exe\"")));
+    EXPECT_EQ(
+        valueOf(HKEY_LOCAL_MACHINE,
+                QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\zorva"),
+                "UninstallString"),
+        text("UninstallString", QStringLiteral("\"C:\\zorva\\uninstall.exe\"")));
 
     // The Programs menu's shortcuts, as an independent reader sees them.
     const QString title = word(QStringLiteral("SysTrayAppTitle"));
     const QString group = setup::specialFolderPath(2) + title + u'\\';
     for (const auto& [link, target, icon] :
-         {std::tuple{title + QStringLiteral(".lnk"), QStringLiteral("Zrv_SysTray.exe"), QStringLiteral("zilive.ico")},
-          std::tuple{QStringLiteral("uninstall.lnk"), QStringLiteral("uninstall.exe"), QStringLiteral("uninstall.ico")}}) {
+         {std::tuple{title + QStringLiteral(".lnk"), QStringLiteral("Zrv_SysTray.exe"),
+                     QStringLiteral("zilive.ico")},
+          std::tuple{QStringLiteral("uninstall.lnk"), QStringLiteral("uninstall.exe"),
+                     QStringLiteral("uninstall.ico")}}) {
         SCOPED_TRACE(link.toStdString());
         const LinkReading reading = readLink(host(group + link));
         ASSERT_TRUE(reading.ok) << reading.report.toStdString();
@@ -362,9 +379,12 @@ TEST_F(InstallOptionsPage, AnExistingFreeAccountInstallsInItsOwnFolderWhenTheClo
     }
     // A free account: no online drive, no Outlook Express account.
     EXPECT_FALSE(std::filesystem::exists(host(installPath + QStringLiteral("myedrive.lnk"))));
-    EXPECT_FALSE(keyExists(HKEY_LOCAL_MACHINE,
-                           QStringLiteral("SOFTWARE\\Classes\\CLSID\\{30a7e1b3-e763-4789-a54d-fcc53dcf973a}")));
-    EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, QStringLiteral("Software\\Microsoft\\Internet Account Manager\\Accounts")));
+    EXPECT_FALSE(keyExists(
+        HKEY_LOCAL_MACHINE,
+        QStringLiteral("SOFTWARE\\Classes\\CLSID\\{30a7e1b3-e763-4789-a54d-fcc53dcf973a}")));
+    EXPECT_FALSE(
+        keyExists(HKEY_CURRENT_USER,
+                  QStringLiteral("Software\\Microsoft\\Internet Account Manager\\Accounts")));
 }
 
 // The run on a service that loses one of the product's files.
@@ -372,12 +392,14 @@ class InstallWithoutTheTrayProgram : public InstallOptionsPage
 {
 protected:
     InstallWithoutTheTrayProgram()
-        : InstallOptionsPage({QStringLiteral("--fault"), QStringLiteral("/app/zorvainside/files/Zrv_SysTray.exe:status=404")})
+        : InstallOptionsPage({QStringLiteral("--fault"),
+                              QStringLiteral("/app/zorvainside/files/Zrv_SysTray.exe:status=404")})
     {
     }
 };
 
-void expectFailedInstall(const PageFlow& flow, const MessageBoxRecorder& boxes, const QStringList& named)
+void expectFailedInstall(const PageFlow& flow, const MessageBoxRecorder& boxes,
+                         const QStringList& named)
 {
     EXPECT_TRUE(flow.ended());
     EXPECT_EQ(flow.status(), PageFlow::Failed);
@@ -397,11 +419,13 @@ TEST_F(InstallWithoutTheTrayProgram, EndsWithAMessageNamingTheMissingFileAndNoSu
     FrmSetup& page = showPage(false);
     installNow(page);
 
-    ASSERT_EQ(m_wizard.target.installPath, setup::programFilesFolder() + QStringLiteral("\\zorva\\"));
-    expectFailedInstall(m_wizard.flow, m_boxes, {m_wizard.target.installPath + QStringLiteral("Zrv_SysTray.exe")});
+    ASSERT_EQ(m_wizard.target.installPath,
+              setup::programFilesFolder() + QStringLiteral("\\zorva\\"));
+    expectFailedInstall(m_wizard.flow, m_boxes,
+                        {m_wizard.target.installPath + QStringLiteral("Zrv_SysTray.exe")});
     // The other files arrived all the same.
-    EXPECT_TRUE(std::filesystem::is_regular_file(
-        m_machine.machine().mapPath(m_wizard.target.installPath + QStringLiteral("uninstall.exe"))));
+    EXPECT_TRUE(std::filesystem::is_regular_file(m_machine.machine().mapPath(
+        m_wizard.target.installPath + QStringLiteral("uninstall.exe"))));
 }
 
 // The run on a service that holds one of the product's files for ten minutes.
@@ -410,7 +434,8 @@ class InstallWithASlowTrayProgram : public InstallOptionsPage
 protected:
     InstallWithASlowTrayProgram()
         : InstallOptionsPage(
-              {QStringLiteral("--fault"), QStringLiteral("/app/zorvainside/files/Zrv_SysTray.exe:delay=600000")})
+              {QStringLiteral("--fault"),
+               QStringLiteral("/app/zorvainside/files/Zrv_SysTray.exe:delay=600000")})
     {
     }
 
@@ -465,7 +490,8 @@ TEST_F(InstallWithASlowTrayProgram, ThePageKeepsPaintingDuringTheDownloadAndCanc
     const QString slowFile = QStringLiteral("Zrv_SysTray.exe");
     const int rowsBefore = engineRowsFor(slowFile);
     clickInstallNow(page);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engineRowsFor(slowFile) > rowsBefore; }, RunTimeoutMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return engineRowsFor(slowFile) > rowsBefore; }, RunTimeoutMs));
 
     // Asked to repaint all the time, the page paints as often while the file is awaited.
     QTimer repaints;
@@ -489,8 +515,10 @@ TEST_F(InstallWithASlowTrayProgram, ThePageKeepsPaintingDuringTheDownloadAndCanc
     EXPECT_EQ(flow.status(), PageFlow::Cancelled);
     ASSERT_EQ(messageIds(m_boxes), QStringList{QStringLiteral("frmSetup.cancelInstall")});
     const RecordedMessage& question = m_boxes.messages().constFirst();
-    EXPECT_EQ(question.text, QStringLiteral("Do you want to stop the installation? Everything it has changed on this "
-                                            "computer will be undone."));
+    EXPECT_EQ(
+        question.text,
+        QStringLiteral("Do you want to stop the installation? Everything it has changed on this "
+                       "computer will be undone."));
     EXPECT_EQ(question.style, MsgBox::YesNo | MsgBox::Question | MsgBox::DefaultButton2);
     EXPECT_EQ(question.title, QStringLiteral("Zorva Inside"));
     auto* success = flow.find<setup::FrmSuccess>();
@@ -502,12 +530,14 @@ TEST_F(InstallOptionsPage, AnUpdateEngineThatCannotBeCreatedEndsWithAMessageAndN
     checkedAccount(Anna);
     // A folder in the library's place: the engine is neither written nor registered.
     const QString installPath = setup::programFilesFolder() + QStringLiteral("\\zorva\\");
-    std::filesystem::create_directories(m_machine.machine().mapPath(installPath + QStringLiteral("zrv_update.dll")));
+    std::filesystem::create_directories(
+        m_machine.machine().mapPath(installPath + QStringLiteral("zrv_update.dll")));
     FrmSetup& page = showPage(false);
     installNow(page);
 
-    expectFailedInstall(m_wizard.flow, m_boxes, {QStringLiteral("update engine could not be created"),
-                                  installPath + QStringLiteral("Zrv_SysTray.exe")});
+    expectFailedInstall(m_wizard.flow, m_boxes,
+                        {QStringLiteral("update engine could not be created"),
+                         installPath + QStringLiteral("Zrv_SysTray.exe")});
 }
 
 } // namespace

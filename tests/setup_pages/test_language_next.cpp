@@ -1,3 +1,4 @@
+#include "Registry.h"
 #include "config/CredentialText.h"
 #include "config/LanguageNext.h"
 #include "config/ServiceProfileSetting.h"
@@ -6,15 +7,13 @@
 #include "pages/ShowMessage.h"
 #include "pages/Wizard.h"
 #include "registry/RegistryStore.h"
-#include "Registry.h"
 #include "service/ServiceProcess.h"
 #include "support/ChildProgram.h"
 #include "support/TestMachine.h"
 #include "ui/MessageBox.h"
 
-#include <gtest/gtest.h>
-
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace zrv::test {
 namespace {
@@ -38,14 +37,14 @@ protected:
 
     setup::LanguageNextResult next(const char* item = "English")
     {
-        return setup::languageNext(m_texts, QString::fromLatin1(item), m_wizard.language, m_wizard.target,
-                                   setup::showMessage);
+        return setup::languageNext(m_texts, QString::fromLatin1(item), m_wizard.language,
+                                   m_wizard.target, setup::showMessage);
     }
 
     static void installedBefore(const QString& address)
     {
-        setKeyValue(HKEY_CURRENT_USER, QStringLiteral("Software\\zorva\\"), QStringLiteral("EmailUser"),
-                    setup::protectCredential(address));
+        setKeyValue(HKEY_CURRENT_USER, QStringLiteral("Software\\zorva\\"),
+                    QStringLiteral("EmailUser"), setup::protectCredential(address));
     }
 
     bool languageServiceDropped()
@@ -89,9 +88,10 @@ TEST_F(LanguageNextTest, AnEarlierInstallationAnsweredNoEndsTheProgram)
     ASSERT_EQ(m_boxes.messages().size(), 1);
     EXPECT_EQ(m_boxes.messages()[0].style, MsgBox::YesNo);
     EXPECT_EQ(m_boxes.messages()[0].text,
-              QStringLiteral("Zorva Inside is already installed on this computer\r\nfor the account : "
-                             "anna@zorva.co.uk\r\nIf you continue your current Zorva Inside installation\r\n"
-                             "will be overwritten and the settings for this account will be lost."));
+              QStringLiteral(
+                  "Zorva Inside is already installed on this computer\r\nfor the account : "
+                  "anna@zorva.co.uk\r\nIf you continue your current Zorva Inside installation\r\n"
+                  "will be overwritten and the settings for this account will be lost."));
     EXPECT_FALSE(languageServiceDropped());
 }
 
@@ -102,7 +102,8 @@ TEST_F(LanguageNextTest, AnEarlierInstallationAnsweredYesGoesOn)
     const auto result = next("German");
     EXPECT_TRUE(result.proceed);
     ASSERT_EQ(m_boxes.messages().size(), 1);
-    EXPECT_TRUE(m_boxes.messages()[0].text.contains(QLatin1String("for the account : clara@zorva.de\r\n")));
+    EXPECT_TRUE(
+        m_boxes.messages()[0].text.contains(QLatin1String("for the account : clara@zorva.de\r\n")));
     EXPECT_EQ(m_wizard.language.language, QStringLiteral("german"));
 }
 
@@ -120,8 +121,8 @@ TEST_F(LanguageNextTest, AStandardUsersMachineEndsWithTheRightsMessage)
 TEST_F(LanguageNextTest, ARunningMailClientOfThisMachineEndsTheProgram)
 {
     QTemporaryDir folder;
-    ChildProgram mailClient(linkedProgram(folder.path().toStdString(), "msimn.exe"), {QStringLiteral("600")},
-                            m_machine.root());
+    ChildProgram mailClient(linkedProgram(folder.path().toStdString(), "msimn.exe"),
+                            {QStringLiteral("600")}, m_machine.root());
     const auto result = next();
     EXPECT_FALSE(result.proceed);
     ASSERT_EQ(m_boxes.messages().size(), 1);
@@ -143,7 +144,8 @@ TEST_F(LanguageNextTest, EveryLanguageGetsItsDictionaryFromTheService)
         EXPECT_EQ(target.typeVersion, QStringLiteral("FREE"));
         EXPECT_EQ(target.serveurHTTP, setup::serviceProfile().setupBaseUrl());
         EXPECT_EQ(words.domainSuffix, setup::serviceProfile().domainSuffix(language));
-        EXPECT_TRUE(words.languageFile.contains(QStringLiteral("/") + language + QStringLiteral("/")))
+        EXPECT_TRUE(
+            words.languageFile.contains(QStringLiteral("/") + language + QStringLiteral("/")))
             << qPrintable(words.languageFile);
         EXPECT_FALSE(words.getWord(QStringLiteral("appname")).isEmpty()) << item;
         EXPECT_EQ(words.brand, language == QLatin1String("french")    ? QStringLiteral("QUIL")

@@ -1,11 +1,10 @@
+#include "SkinnedButton.h"
 #include "WizardPageTest.h"
-
 #include "browser/BrowserGestures.h"
 #include "pages/FrmCheking.h"
 #include "pages/FrmChoice.h"
 #include "pages/FrmRegistration.h"
 #include "pages/FrmType.h"
-#include "SkinnedButton.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -19,9 +18,15 @@ using setup::PageFlow;
 class OfferPageTest : public WizardPageTest
 {
 protected:
-    ~OfferPageTest() override { setup::FrmCheking::setTickIntervalMs(setup::FrmCheking::DefaultTickIntervalMs); }
+    ~OfferPageTest() override
+    {
+        setup::FrmCheking::setTickIntervalMs(setup::FrmCheking::DefaultTickIntervalMs);
+    }
 
-    static WebBrowser& browserOf(QWidget& page) { return *control<WebBrowser>(page, "WebBrowser1"); }
+    static WebBrowser& browserOf(QWidget& page)
+    {
+        return *control<WebBrowser>(page, "WebBrowser1");
+    }
 
     // Shows the offer page, loaded now, once its browser holds the comparison.
     FrmChoice& showLoadedOffers()
@@ -67,7 +72,9 @@ TEST_F(OfferPageTest, ShowsTheServicesComparisonInTheLanguagesBrand)
         // Nothing of the comparison covers a button.
         EXPECT_TRUE(button->isAncestorOf(page.childAt(button->geometry().center()))) << t.control;
     }
-    EXPECT_TRUE(control<QLabel>(page, "CdRelease_3_tips")->text().startsWith(QStringLiteral("Comparez les offres")));
+    EXPECT_TRUE(control<QLabel>(page, "CdRelease_3_tips")
+                    ->text()
+                    .startsWith(QStringLiteral("Comparez les offres")));
 }
 
 TEST_F(OfferPageTest, NoContextMenuOrSelectionAlsoAfterFollowingTheLink)

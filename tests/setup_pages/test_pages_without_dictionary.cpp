@@ -1,18 +1,16 @@
+#include "SkinnedButton.h"
 #include "pages/FrmRegistrationOk.h"
 #include "pages/FrmType.h"
 #include "pages/FrmWelcome.h"
 #include "pages/Wizard.h"
-#include "SkinnedButton.h"
 #include "support/TestApplication.h"
 #include "support/TestMachine.h"
 #include "ui/MessageBox.h"
 
-#include <gtest/gtest.h>
-
 #include <QCoreApplication>
 #include <QLabel>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace zrv::test {
 namespace {
@@ -45,7 +43,8 @@ TEST_F(PagesWithoutDictionary, KeepTheirDesignTexts)
     } pages[] = {
         {"FrmWelcome", [&flow]() -> setup::Page& { return flow.showAfresh<setup::FrmWelcome>(); }},
         {"frm_type", [&flow]() -> setup::Page& { return flow.showAfresh<setup::FrmType>(); }},
-        {"frm_RegistrationOk", [&flow]() -> setup::Page& { return flow.showAfresh<setup::FrmRegistrationOk>(); }},
+        {"frm_RegistrationOk",
+         [&flow]() -> setup::Page& { return flow.showAfresh<setup::FrmRegistrationOk>(); }},
     };
     for (const auto& page : pages) {
         SCOPED_TRACE(page.form);
@@ -56,7 +55,8 @@ TEST_F(PagesWithoutDictionary, KeepTheirDesignTexts)
         for (QLabel* label : shown.findChildren<QLabel*>()) {
             const QString name = label->objectName();
             // The logo, and the skinned buttons' own captions, are not texts of the page.
-            if (name == QLatin1String("Logo_Zorva") || qobject_cast<SkinnedButton*>(label->parentWidget()))
+            if (name == QLatin1String("Logo_Zorva") ||
+                qobject_cast<SkinnedButton*>(label->parentWidget()))
                 continue;
             EXPECT_FALSE(label->text().trimmed().isEmpty()) << qPrintable(name);
         }
@@ -67,8 +67,10 @@ TEST_F(PagesWithoutDictionary, KeepTheirDesignTexts)
     }
     // The step labels as designed.
     auto& welcome = flow.showAfresh<setup::FrmWelcome>();
-    const std::pair<const char*, const char*> steps[] = {
-        {"lblWelcome", "Welcome"}, {"lblSignUp", "sign up"}, {"lblSetup", "set up"}, {"lblSuccess", "success"}};
+    const std::pair<const char*, const char*> steps[] = {{"lblWelcome", "Welcome"},
+                                                         {"lblSignUp", "sign up"},
+                                                         {"lblSetup", "set up"},
+                                                         {"lblSuccess", "success"}};
     for (const auto& [name, text] : steps)
         EXPECT_EQ(welcome.findChild<QLabel*>(QLatin1String(name))->text(), QLatin1String(text));
 }

@@ -1,12 +1,10 @@
 #include "support/TestMachine.h"
 #include "support/WaitFor.h"
 
-#include <gtest/gtest.h>
-
 #include <QProcess>
 #include <QTemporaryDir>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -59,7 +57,8 @@ TEST(SetupProgram, RunsOncePerMachine)
 {
     TestMachine first;
     Wizard running(first.root());
-    ASSERT_TRUE(waitFor([&] { return wizardRunsOn(first.root()); })) << running.process().readAllStandardError().constData();
+    ASSERT_TRUE(waitFor([&] { return wizardRunsOn(first.root()); }))
+        << running.process().readAllStandardError().constData();
 
     // A second start on the same machine ends at once, without a word.
     Wizard second(first.root());
@@ -83,12 +82,14 @@ TEST(SetupProgram, WithoutADisplaySaysSoAndNamesTheMachine)
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "ZRV_MACHINE"})
         environment.remove(QString::fromLatin1(name));
     wizard.setProcessEnvironment(environment);
-    wizard.start(setupProgram(), {QStringLiteral("--machine"), QString::fromStdString(machine.root().string())});
+    wizard.start(setupProgram(),
+                 {QStringLiteral("--machine"), QString::fromStdString(machine.root().string())});
     ASSERT_TRUE(wizard.waitForFinished(30000));
     EXPECT_EQ(wizard.exitCode(), 1);
     const QString error = QString::fromUtf8(wizard.readAllStandardError());
     EXPECT_TRUE(error.contains(QLatin1String("needs a display"))) << qPrintable(error);
-    EXPECT_TRUE(error.contains(QString::fromStdString(machine.root().string()))) << qPrintable(error);
+    EXPECT_TRUE(error.contains(QString::fromStdString(machine.root().string())))
+        << qPrintable(error);
     EXPECT_FALSE(wizardRunsOn(machine.root()));
 }
 

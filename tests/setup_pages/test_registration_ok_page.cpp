@@ -1,9 +1,8 @@
 #include "PageChecks.h"
+#include "VinkoOption.h"
 #include "WizardPageTest.h"
-
 #include "pages/FrmRegistrationOk.h"
 #include "pages/FrmWelcome.h"
-#include "VinkoOption.h"
 
 #include <QPointer>
 
@@ -41,8 +40,9 @@ TEST_F(RegistrationOkTest, ShowsTheDictionarysTextsInEnglishAndInFrench)
         ASSERT_EQ(labels.size(), 2);
         for (QLabel* label : labels) {
             const int index = label->property("Index").toInt();
-            EXPECT_EQ(label->text(), m_wizard.language.getWord(index == 0 ? QStringLiteral("CdRelease_6_instZI")
-                                                                         : QStringLiteral("CdRelease_2_instFinish")));
+            EXPECT_EQ(label->text(), m_wizard.language.getWord(
+                                         index == 0 ? QStringLiteral("CdRelease_6_instZI")
+                                                    : QStringLiteral("CdRelease_2_instFinish")));
             EXPECT_EQ(label->font().pointSizeF(), 12);
             if (index == 1) {
                 EXPECT_EQ(label->text(), QString::fromUtf8(language.finish));
@@ -67,7 +67,11 @@ TEST_F(RegistrationOkTest, TheOptionPairKeepsExactlyOneSet)
     {
         int index;
         std::pair<bool, bool> after;
-    } clicks[] = {{1, {false, true}}, {1, {true, false}}, {0, {false, true}}, {0, {true, false}}, {1, {false, true}}};
+    } clicks[] = {{1, {false, true}},
+                  {1, {true, false}},
+                  {0, {false, true}},
+                  {0, {true, false}},
+                  {1, {false, true}}};
     for (const auto& click : clicks) {
         clickOn(page, page.option(click.index));
         EXPECT_EQ(values(page), click.after) << "after a click on " << click.index;

@@ -1,20 +1,18 @@
+#include "SkinnedButton.h"
+#include "VinkoButton.h"
 #include "WizardPageTest.h"
-
 #include "browser/WebBrowser.h"
 #include "config/AccountCheck.h"
 #include "pages/FrmChoice.h"
 #include "pages/FrmRegistration.h"
 #include "pages/FrmRegistrationOk.h"
 #include "pages/FrmWelcome.h"
-#include "SkinnedButton.h"
 #include "signup/StepsManager.h"
-#include "VinkoButton.h"
 
 #include <QLabel>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
-
 #include <optional>
 
 namespace zrv::test {
@@ -44,8 +42,14 @@ protected:
         return page;
     }
 
-    static WebBrowser* browser(FrmRegistration& page) { return page.findChild<WebBrowser*>(QStringLiteral("WebBrowser1")); }
-    static VinkoButton* button(FrmRegistration& page, const char* name) { return control<VinkoButton>(page, name); }
+    static WebBrowser* browser(FrmRegistration& page)
+    {
+        return page.findChild<WebBrowser*>(QStringLiteral("WebBrowser1"));
+    }
+    static VinkoButton* button(FrmRegistration& page, const char* name)
+    {
+        return control<VinkoButton>(page, name);
+    }
     static QString counter(FrmRegistration& page)
     {
         return page.findChild<QLabel*>(QStringLiteral("CdRelease_3_steps"))->text();
@@ -55,10 +59,13 @@ protected:
     static bool waitForStep(FrmRegistration& page, const QString& step)
     {
         const bool shown = QTest::qWaitFor(
-            [&] { return counter(page) == step && !page.findChild<QFrame*>(QStringLiteral("Frame2"))->isVisible(); },
+            [&] {
+                return counter(page) == step &&
+                       !page.findChild<QFrame*>(QStringLiteral("Frame2"))->isVisible();
+            },
             PageTimeoutMs);
-        EXPECT_TRUE(shown) << "at " << qPrintable(browser(page)->locationUrl().toString()) << " counter "
-                           << qPrintable(counter(page));
+        EXPECT_TRUE(shown) << "at " << qPrintable(browser(page)->locationUrl().toString())
+                           << " counter " << qPrintable(counter(page));
         return shown;
     }
 
@@ -93,12 +100,15 @@ protected:
     QString webDav() const
     {
         return m_service.url(QStringLiteral("webdav.") +
-                             ServiceProfile::defaults().mailDomain(QStringLiteral("english"))) + u'/';
+                             ServiceProfile::defaults().mailDomain(QStringLiteral("english"))) +
+               u'/';
     }
 
     static QString uniqueLogin(const char* prefix)
     {
-        return QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(QRandomGenerator::global()->bounded(100000, 999999));
+        return QStringLiteral("%1%2")
+            .arg(QLatin1String(prefix))
+            .arg(QRandomGenerator::global()->bounded(100000, 999999));
     }
 };
 
@@ -114,18 +124,20 @@ struct SignupCase
 TEST_F(RegistrationPageTest, EveryTypeSignsUpAndCapturesTheNewAccount)
 {
     const SignupCase cases[] = {
-        {"English", 1, "zorva.co.uk"},    {"English", 2, "zorvamax.co.uk"}, {"English", 3, "zorvamax.co.uk"},
-        {"English", 4, "zorvamax.co.uk"}, {"French", 1, "quilmail.fr"},     {"French", 2, "quilmailmax.fr"},
+        {"English", 1, "zorva.co.uk"},    {"English", 2, "zorvamax.co.uk"},
+        {"English", 3, "zorvamax.co.uk"}, {"English", 4, "zorvamax.co.uk"},
+        {"French", 1, "quilmail.fr"},     {"French", 2, "quilmailmax.fr"},
         {"French", 3, "quilmailmax.fr"},  {"French", 4, "quilmailmax.fr"},
     };
     for (const SignupCase& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 type %2").arg(QLatin1String(c.language)).arg(c.type).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("%1 type %2").arg(QLatin1String(c.language)).arg(c.type).toStdString());
         m_wizard.flow.reset();
         chooseLanguage(c.language);
         PageFlow& flow = m_wizard.flow;
         auto& offers = flow.show<setup::FrmChoice>();
-        const char* offerButtons[] = {"CdRelease_3_buttonFree", "CdRelease_3_buttonMax", "CdRelease_3_buttonPersonal",
-                                      "CdRelease_3_buttonTrial"};
+        const char* offerButtons[] = {"CdRelease_3_buttonFree", "CdRelease_3_buttonMax",
+                                      "CdRelease_3_buttonPersonal", "CdRelease_3_buttonTrial"};
         emit offers.findChild<SkinnedButton*>(QLatin1String(offerButtons[c.type - 1]))->Click();
         ASSERT_NE(flow.find<FrmRegistration>(), nullptr);
         FrmRegistration& page = *flow.find<FrmRegistration>();
@@ -147,18 +159,22 @@ TEST_F(RegistrationPageTest, EveryTypeSignsUpAndCapturesTheNewAccount)
             // A sub-step prints as such, never as 3.0999999.
             ASSERT_TRUE(waitForStep(page, QStringLiteral("3.1/4")));
             if (c.type != StepsManager::TrialMax)
-                type(page, QStringLiteral("document.getElementById('cardholder').value = 'Ada Lovelace';"
-                                          "document.getElementById('cardnumber').value = '4111 1111 1111 1111'"));
+                type(page,
+                     QStringLiteral(
+                         "document.getElementById('cardholder').value = 'Ada Lovelace';"
+                         "document.getElementById('cardnumber').value = '4111 1111 1111 1111'"));
             next(page);
             ASSERT_TRUE(waitForStep(page, QStringLiteral("3.2/4")));
             type(page, QStringLiteral("document.forms['signup'].elements['terms'].checked = true"));
         }
         type(page, QStringLiteral("document.getElementById('password').value = '%1';"
-                                  "document.getElementById('password1').value = '%1'").arg(password));
+                                  "document.getElementById('password1').value = '%1'")
+                       .arg(password));
         next(page);
         ASSERT_TRUE(waitForStep(page, QStringLiteral("4/4")));
         next(page);
-        ASSERT_TRUE(QTest::qWaitFor([&flow] { return flow.find<setup::FrmRegistrationOk>(); }, PageTimeoutMs));
+        ASSERT_TRUE(QTest::qWaitFor([&flow] { return flow.find<setup::FrmRegistrationOk>(); },
+                                    PageTimeoutMs));
         auto* confirmation = flow.find<setup::FrmRegistrationOk>();
         EXPECT_TRUE(confirmation->isVisible());
         EXPECT_EQ(flow.find<FrmRegistration>(), nullptr);
@@ -171,7 +187,9 @@ TEST_F(RegistrationPageTest, EveryTypeSignsUpAndCapturesTheNewAccount)
         EXPECT_EQ(steps.getEmail(), address);
         EXPECT_EQ(steps.GetPassword(), password);
         EXPECT_TRUE(accountList().join(QLatin1Char('\n')).contains(address));
-        EXPECT_TRUE(setup::checkAccount(steps.getEmail(), steps.GetPassword(), webDav(), m_wizard.language).proven);
+        EXPECT_TRUE(
+            setup::checkAccount(steps.getEmail(), steps.GetPassword(), webDav(), m_wizard.language)
+                .proven);
     }
 }
 
@@ -185,10 +203,12 @@ TEST_F(RegistrationPageTest, ATakenAddressShowsTheErrorPageWhichIsLeftForTheAddr
     // A demo account of the service.
     type(page, QStringLiteral("document.getElementById('login').value = 'anna'"));
     next(page);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visited.size() >= 2; }, PageTimeoutMs)) << qPrintable(visited.join(u' ')) << qPrintable(browser(page)->locationUrl().toString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visited.size() >= 2; }, PageTimeoutMs))
+        << qPrintable(visited.join(u' ')) << qPrintable(browser(page)->locationUrl().toString());
     ASSERT_TRUE(waitForStep(page, QStringLiteral("1/4")));
     EXPECT_EQ(visited.first(), QStringLiteral("/services/signup/forbidden.jsp"));
-    EXPECT_EQ(browser(page)->locationUrl().path(), QStringLiteral("/services/signup/freestep1.jsp"));
+    EXPECT_EQ(browser(page)->locationUrl().path(),
+              QStringLiteral("/services/signup/freestep1.jsp"));
     EXPECT_TRUE(button(page, "ButtonNext")->isVisible());
 }
 
@@ -200,7 +220,8 @@ TEST_F(RegistrationPageTest, CancelAsksAndOnlyYesEndsTheProgram)
     m_boxes.queueAnswer(QStringLiteral("frm_registration.cancel"), MsgBox::No);
     emit button(page, "buttonCancel")->Click();
     ASSERT_EQ(m_boxes.messages().size(), 1);
-    EXPECT_EQ(m_boxes.messages()[0].text, m_wizard.language.getWord(QStringLiteral("cancelZorvaInsideDesc")));
+    EXPECT_EQ(m_boxes.messages()[0].text,
+              m_wizard.language.getWord(QStringLiteral("cancelZorvaInsideDesc")));
     EXPECT_EQ(m_boxes.messages()[0].title, m_wizard.language.getWord(QStringLiteral("appname")));
     EXPECT_FALSE(m_wizard.flow.ended());
     EXPECT_TRUE(page.isVisible());
@@ -217,7 +238,8 @@ TEST_F(RegistrationPageTest, EnterOnThePageActsAsNextAndBackReturnsAPage)
 {
     FrmRegistration& page = start("English", StepsManager::Free);
     ASSERT_TRUE(waitForStep(page, QStringLiteral("1/4")));
-    type(page, QStringLiteral("document.getElementById('login').value = '%1'").arg(uniqueLogin("enter")));
+    type(page,
+         QStringLiteral("document.getElementById('login').value = '%1'").arg(uniqueLogin("enter")));
     // Even with the focus on Cancel, the page hears Enter first.
     button(page, "buttonCancel")->setFocus();
     QTest::keyClick(button(page, "buttonCancel"), Qt::Key_Return);
@@ -250,11 +272,15 @@ class SilentSignupTest : public RegistrationPageTest
 {
 protected:
     SilentSignupTest()
-        : RegistrationPageTest({QStringLiteral("--fault"), QStringLiteral("/services/signup/freestep1.jsp:delay=600000")})
+        : RegistrationPageTest({QStringLiteral("--fault"),
+                                QStringLiteral("/services/signup/freestep1.jsp:delay=600000")})
     {
         FrmRegistration::setNavigationTimeoutMs(2000);
     }
-    ~SilentSignupTest() override { FrmRegistration::setNavigationTimeoutMs(FrmRegistration::DefaultNavigationTimeoutMs); }
+    ~SilentSignupTest() override
+    {
+        FrmRegistration::setNavigationTimeoutMs(FrmRegistration::DefaultNavigationTimeoutMs);
+    }
 };
 
 TEST_F(SilentSignupTest, APageThatNeverLoadsEndsInAMessageAndBackStaysOpen)
@@ -263,7 +289,8 @@ TEST_F(SilentSignupTest, APageThatNeverLoadsEndsInAMessageAndBackStaysOpen)
     FrmRegistration& page = start("English", StepsManager::Free);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !m_boxes.messages().isEmpty(); }, PageTimeoutMs));
     EXPECT_EQ(m_boxes.messages()[0].id, QStringLiteral("frm_registration.noAnswer"));
-    EXPECT_EQ(m_boxes.messages()[0].text, m_wizard.language.getWord(QStringLiteral("connectionFailed")));
+    EXPECT_EQ(m_boxes.messages()[0].text,
+              m_wizard.language.getWord(QStringLiteral("connectionFailed")));
     EXPECT_FALSE(page.findChild<QFrame*>(QStringLiteral("Frame2"))->isVisible());
     EXPECT_TRUE(button(page, "ButtonBack")->isVisible());
     EXPECT_TRUE(button(page, "buttonCancel")->isVisible());

@@ -1,8 +1,7 @@
 #include "InstallPageTest.h"
 #include "LanguagePageTest.h"
-#include "support/PageScreenshot.h"
 #include "WizardPageTest.h"
-
+#include "install/InstallNotices.h"
 #include "pages/FrmCheking.h"
 #include "pages/FrmChoice.h"
 #include "pages/FrmRegistration.h"
@@ -11,8 +10,8 @@
 #include "pages/FrmSuccess.h"
 #include "pages/FrmType.h"
 #include "pages/FrmWelcome.h"
-#include "install/InstallNotices.h"
 #include "signup/StepsManager.h"
+#include "support/PageScreenshot.h"
 #include "widgets/QtWindowSystem.h"
 
 #include <QDir>
@@ -22,7 +21,6 @@
 #include <QSet>
 #include <QTest>
 #include <QTimer>
-
 #include <functional>
 
 namespace zrv::test {
@@ -58,7 +56,8 @@ TEST_F(WizardPageTest, SavesTheAccountTypeConfirmationWelcomeAndEmailPagesInThre
     auto& flow = m_wizard.flow;
     const std::pair<const char*, std::function<QWidget&()>> pages[] = {
         {"type", [&flow]() -> QWidget& { return flow.showAfresh<setup::FrmType>(); }},
-        {"registration-ok", [&flow]() -> QWidget& { return flow.showAfresh<setup::FrmRegistrationOk>(); }},
+        {"registration-ok",
+         [&flow]() -> QWidget& { return flow.showAfresh<setup::FrmRegistrationOk>(); }},
         {"welcome", [&flow]() -> QWidget& { return flow.showAfresh<setup::FrmWelcome>(); }},
         {"email", [&flow]() -> QWidget& { return flow.showAfresh<setup::FrmSignup>(); }},
     };
@@ -66,7 +65,8 @@ TEST_F(WizardPageTest, SavesTheAccountTypeConfirmationWelcomeAndEmailPagesInThre
         chooseLanguage(language);
         for (const auto& [name, show] : pages) {
             QWidget& page = show();
-            savePicture(page, QStringLiteral("%1-%2").arg(QLatin1String(name), QString::fromLatin1(language).toLower()));
+            savePicture(page, QStringLiteral("%1-%2").arg(QLatin1String(name),
+                                                          QString::fromLatin1(language).toLower()));
             flow.close(static_cast<setup::Page&>(page));
         }
     }
@@ -100,12 +100,12 @@ TEST_F(WizardPageTest, SavesTheRegistrationPageInThreeLanguages)
         page.browse();
         page.show();
         auto* counter = page.findChild<QLabel*>(QStringLiteral("CdRelease_3_steps"));
-        ASSERT_TRUE(QTest::qWaitFor([counter] { return counter->text() == QLatin1String("1/4"); }, 60000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([counter] { return counter->text() == QLatin1String("1/4"); }, 60000));
         savePicture(page, QStringLiteral("signup-") + QString::fromLatin1(language).toLower());
         m_wizard.flow.close(page);
     }
 }
-
 
 bool shows(QWidget& page, QColor colour)
 {
@@ -141,7 +141,8 @@ TEST_F(WizardPageTest, SavesTheCheckAndOfferPagesInEachBrand)
                 timer->stop();
         });
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&check));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ticks == 2 && shows(check, progressPicture); }, PaintTimeoutMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ticks == 2 && shows(check, progressPicture); },
+                                    PaintTimeoutMs));
         save(check, QStringLiteral("check-%1").arg(QString::fromLatin1(language).toLower()));
 
         auto& offers = flow.show<setup::FrmChoice>();
@@ -187,11 +188,13 @@ TEST_F(WizardPageTest, SavesTheInstallationNotices)
         setup::Message notice;
     } notices[] = {
         {"notice-rolled-back", setup::rolledBackNotice({})},
-        {"notice-rolled-back-partly", setup::rolledBackNotice({QStringLiteral(
-                                          "file C:\\Program Files\\zorva\\zilive.ico: replaced (no room to restore it)")})},
+        {"notice-rolled-back-partly",
+         setup::rolledBackNotice({QStringLiteral(
+             "file C:\\Program Files\\zorva\\zilive.ico: replaced (no room to restore it)")})},
         {"notice-recovered", setup::recoveredNotice({})},
-        {"notice-extras-not-done", setup::extrasNotDoneNotice({QStringLiteral("Outlook Express account"),
-                                                               QStringLiteral("desktop shortcuts")})},
+        {"notice-extras-not-done",
+         setup::extrasNotDoneNotice(
+             {QStringLiteral("Outlook Express account"), QStringLiteral("desktop shortcuts")})},
     };
     for (const auto& [name, notice] : notices) {
         QMessageBox box;

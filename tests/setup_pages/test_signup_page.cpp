@@ -1,22 +1,19 @@
 #include "PageChecks.h"
 #include "WizardPageTest.h"
-
 #include "config/AccountAddress.h"
 #include "config/CountryTable.h"
+#include "net/TransferWait.h"
 #include "pages/FrmSetup.h"
 #include "pages/FrmSignup.h"
 #include "pages/FrmSuccess.h"
 #include "pages/NetworkWait.h"
-#include "net/TransferWait.h"
 #include "signup/StepsManager.h"
 #include "support/MessageBoxIds.h"
 
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
-
 #include <functional>
-
 #include <memory>
 
 namespace zrv::test {
@@ -33,7 +30,8 @@ protected:
     // presses Next.
     void signUp(FrmSignup& page, const QString& address, const QString& password)
     {
-        for (const auto& [name, text] : {std::pair{"Text1", address}, std::pair{"Text2", password}}) {
+        for (const auto& [name, text] :
+             {std::pair{"Text1", address}, std::pair{"Text2", password}}) {
             auto* box = control<QLineEdit>(page, name);
             box->clear();
             QTest::keyClicks(box, text);
@@ -77,11 +75,20 @@ TEST(AccountAddress, OnlyHostNamesWithAnOptionalPortAreDomains)
         const char* word;
         bool host;
     } cases[] = {
-        {"zorva.co.uk", true},          {"zorva.localhost:8480", true}, {"premium.zorva-max.co.uk", true},
-        {"localhost", true},            {"", false},                    {"zorva.co.uk:70000", false},
-        {"evil.com/x", false},          {"evil.com@zorva.co.uk", false}, {"zorva.co.uk:80:81", false},
-        {"zor va.co.uk", false},        {"-zorva.co.uk", false},        {"zorva..co.uk", false},
-        {"zorva.co.uk#", false},        {"zorva.co.uk?x", false},
+        {"zorva.co.uk", true},
+        {"zorva.localhost:8480", true},
+        {"premium.zorva-max.co.uk", true},
+        {"localhost", true},
+        {"", false},
+        {"zorva.co.uk:70000", false},
+        {"evil.com/x", false},
+        {"evil.com@zorva.co.uk", false},
+        {"zorva.co.uk:80:81", false},
+        {"zor va.co.uk", false},
+        {"-zorva.co.uk", false},
+        {"zorva..co.uk", false},
+        {"zorva.co.uk#", false},
+        {"zorva.co.uk?x", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(setup::isHostWithPort(QString::fromLatin1(c.word)), c.host) << c.word;
@@ -91,8 +98,8 @@ TEST_F(SignupPageTest, ShowsTheDictionarysTextsAndItsFieldLimits)
 {
     chooseLanguage("French");
     auto& page = m_wizard.flow.showAfresh<FrmSignup>();
-    for (const char* name : {"SignupSecure", "SignupInfo", "lblWelcome", "lblSignUp", "lblSetup", "lblSuccess",
-                             "btonCancel", "btonNext"})
+    for (const char* name : {"SignupSecure", "SignupInfo", "lblWelcome", "lblSignUp", "lblSetup",
+                             "lblSuccess", "btonCancel", "btonNext"})
         expectWord(m_wizard.language, page, name, name);
     expectWord(m_wizard.language, page, "Lbl_email", "lbl_email");
     expectWord(m_wizard.language, page, "lbl_password", "lbl_password");
@@ -134,7 +141,8 @@ TEST_F(SignupPageTest, RefusedEntriesKeepThePageAndTheAccount)
         {"anna", "anna-free-2004", "emailError", QStringLiteral("Zorva Inside")},
         {"anna.zorva", "", "emailError", QStringLiteral("Zorva Inside")},
         {"anna@zorvacouk", "x", "emailError", QStringLiteral("Zorva Inside")},
-        {"anna@zorva.co.uk", "wrong-password", "msgBoxAccountNotFound", QStringLiteral("Zorva Inside")},
+        {"anna@zorva.co.uk", "wrong-password", "msgBoxAccountNotFound",
+         QStringLiteral("Zorva Inside")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
@@ -148,8 +156,9 @@ TEST_F(SignupPageTest, RefusedEntriesKeepThePageAndTheAccount)
         EXPECT_EQ(m_boxes.messages()[0].id, QStringLiteral("Frmsignup.") + key);
         EXPECT_EQ(m_boxes.messages()[0].title, c.title);
         EXPECT_EQ(m_boxes.messages()[0].text,
-                  m_wizard.language.getWord(key.startsWith(QLatin1String("msg")) ? key
-                                                                                 : QStringLiteral("msgEmailError")));
+                  m_wizard.language.getWord(key.startsWith(QLatin1String("msg"))
+                                                ? key
+                                                : QStringLiteral("msgEmailError")));
         EXPECT_TRUE(control(*page, "btonNext")->isEnabled());
         EXPECT_EQ(m_wizard.flow.find<setup::FrmSetup>(), nullptr);
     }
@@ -159,12 +168,14 @@ TEST_F(SignupPageTest, RefusedEntriesKeepThePageAndTheAccount)
 TEST_F(SignupPageTest, WithoutAConnectionNothingIsAsked)
 {
     chooseLanguage("English");
-    m_machine.machine().profile().setValue(QString::fromLatin1(MachineProfile::Connection), QStringLiteral("off"));
+    m_machine.machine().profile().setValue(QString::fromLatin1(MachineProfile::Connection),
+                                           QStringLiteral("off"));
     auto& page = m_wizard.flow.showAfresh<FrmSignup>();
     signUp(page, QStringLiteral("anna@zorva.co.uk"), QStringLiteral("anna-free-2004"));
     ASSERT_EQ(m_boxes.messages().size(), 1);
     EXPECT_EQ(m_boxes.messages()[0].id, QStringLiteral("Frmsignup.noConnection"));
-    EXPECT_EQ(m_boxes.messages()[0].text, m_wizard.language.getWord(QStringLiteral("connectionFailed")));
+    EXPECT_EQ(m_boxes.messages()[0].text,
+              m_wizard.language.getWord(QStringLiteral("connectionFailed")));
     EXPECT_EQ(m_boxes.messages()[0].style & MsgBox::Critical, MsgBox::Critical);
     EXPECT_TRUE(page.isVisible());
 }
@@ -187,8 +198,8 @@ TEST_F(SignupPageTest, ACheckedAccountIsRecordedAndTheInstallPagesFollowIt)
         SCOPED_TRACE(account.typed);
         chooseLanguage(account.language);
         const setup::Account& checked = m_wizard.account;
-        const QString domainWord =
-            m_wizard.language.getWord(setup::AccountAddress(QString::fromLatin1(account.typed)).domainKey());
+        const QString domainWord = m_wizard.language.getWord(
+            setup::AccountAddress(QString::fromLatin1(account.typed)).domainKey());
         auto& flow = m_wizard.flow;
         QPointer<FrmSignup> page = &flow.showAfresh<FrmSignup>();
         m_boxes.clear();
@@ -214,7 +225,8 @@ TEST_F(SignupPageTest, ACheckedAccountIsRecordedAndTheInstallPagesFollowIt)
             EXPECT_EQ(checked.serveurWEBDAV, u'@' + domainWord);
         // The dictionary of the account's type is the one loaded now.
         const QString& languageFile = m_wizard.language.languageFile;
-        EXPECT_TRUE(languageFile.contains(QLatin1String(account.type))) << languageFile.toStdString();
+        EXPECT_TRUE(languageFile.contains(QLatin1String(account.type)))
+            << languageFile.toStdString();
         EXPECT_FALSE(m_wizard.language.getWord(QStringLiteral("appname")).isEmpty());
         flow.close(*flow.find<setup::FrmSetup>());
         flow.close(*flow.find<setup::FrmSuccess>());
@@ -257,7 +269,10 @@ private:
 class SlowAccountCheckTest : public SignupPageTest
 {
 protected:
-    SlowAccountCheckTest() : SignupPageTest({QStringLiteral("--fault"), QStringLiteral("/anna:delay=1500")}) {}
+    SlowAccountCheckTest()
+        : SignupPageTest({QStringLiteral("--fault"), QStringLiteral("/anna:delay=1500")})
+    {
+    }
 };
 
 TEST_F(SlowAccountCheckTest, TheWindowPaintsAndTakesNoInputWhileTheCheckWaits)
@@ -293,8 +308,10 @@ class SignupWithoutPremiumDictionaryTest : public SignupPageTest
 {
 protected:
     SignupWithoutPremiumDictionaryTest()
-        : SignupPageTest({QStringLiteral("--fault"),
-                          QStringLiteral("/app/zorvainside/lang/english/PREMIUM/outlookIntegration.xml:status=500")})
+        : SignupPageTest(
+              {QStringLiteral("--fault"),
+               QStringLiteral(
+                   "/app/zorvainside/lang/english/PREMIUM/outlookIntegration.xml:status=500")})
     {
     }
 };
@@ -309,7 +326,8 @@ TEST_F(SignupWithoutPremiumDictionaryTest, AFailedReloadKeepsTheDictionaryAndThe
     signUp(*page, QStringLiteral("ben@zorvamax.co.uk"), QStringLiteral("ben-max-2004"));
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->isVisible());
-    EXPECT_TRUE(messageIds(m_boxes).contains(QStringLiteral("Frmsignup.dictionaryFailed"))) << messageIds(m_boxes).join(u' ').toStdString();
+    EXPECT_TRUE(messageIds(m_boxes).contains(QStringLiteral("Frmsignup.dictionaryFailed")))
+        << messageIds(m_boxes).join(u' ').toStdString();
     EXPECT_EQ(words.languageEngine.get(), before);
     EXPECT_EQ(words.languageFile, fileBefore);
     EXPECT_FALSE(words.getWord(QStringLiteral("appname")).isEmpty());

@@ -1,6 +1,7 @@
 #include "PageChecks.h"
+#include "Twips.h"
+#include "VinkoOption.h"
 #include "WizardPageTest.h"
-
 #include "install/SpecialFolderPath.h"
 #include "machine/Machine.h"
 #include "pages/FrmSuccess.h"
@@ -9,12 +10,9 @@
 #include "support/OpenedUrls.h"
 #include "support/QtPrinters.h"
 #include "support/StandInPrograms.h"
-#include "Twips.h"
-#include "VinkoOption.h"
 
 #include <QComboBox>
 #include <QFile>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +28,8 @@ using setup::PageFlow;
 
 const QString InstallPath = QStringLiteral("C:\\Program Files\\zorva\\");
 const QString DriveUrl = QStringLiteral("http://webdav.zorva.co.uk/anna.berg");
-const StartedProgram TrayApplication{QStringLiteral("Zrv_SysTray.exe"), QString(), QStringLiteral("0")};
+const StartedProgram TrayApplication{QStringLiteral("Zrv_SysTray.exe"), QString(),
+                                     QStringLiteral("0")};
 
 // The web folder link's URL field: its length at 192, its UTF-16 characters from 194.
 QString linkUrl(const fs::path& file)
@@ -91,15 +90,16 @@ protected:
 
     void placeMailClients()
     {
-        const ProgramResult result =
-            runOnMachine("zrv-machine", m_machine, {"mail-clients", m_service.dataDir() + "/setup/files"});
+        const ProgramResult result = runOnMachine(
+            "zrv-machine", m_machine, {"mail-clients", m_service.dataDir() + "/setup/files"});
         ASSERT_EQ(result.exitCode, 0) << result.errText().toStdString();
     }
 
     void forgetStartedPrograms()
     {
         std::error_code ec;
-        fs::remove(Machine::current().mapPath(QStringLiteral("C:\\WINDOWS\\Temp\\started.log")), ec);
+        fs::remove(Machine::current().mapPath(QStringLiteral("C:\\WINDOWS\\Temp\\started.log")),
+                   ec);
     }
 
     // The tray application's shortcut and the online drive's link as a link reader sees them.
@@ -107,7 +107,8 @@ protected:
     {
         const LinkReading tray = readLink(trayLink());
         ASSERT_TRUE(tray.ok) << tray.report.toStdString();
-        EXPECT_EQ(tray["Local path"].toLower(), (InstallPath + QStringLiteral("Zrv_SysTray.exe")).toLower());
+        EXPECT_EQ(tray["Local path"].toLower(),
+                  (InstallPath + QStringLiteral("Zrv_SysTray.exe")).toLower());
         EXPECT_EQ(tray["Icon location"], QStringLiteral("%ProgramFiles%\\zorva\\zilive.ico"));
         EXPECT_EQ(showCommandOf(trayLink()), 1u);
 
@@ -123,9 +124,9 @@ protected:
 TEST_F(SuccessPageTest, ShowsTheDictionarysTextsWithBothShortcutsChosenAndOutlookExpressFirst)
 {
     auto& page = showPage();
-    for (const char* name : {"SucessFullCongratulations", "SucessFullInfo", "SetupLabelShorcutEdrive",
-                             "SetupLabelShorcutZiLive", "btonLater", "btonRestartNow", "lblWelcome", "lblSignUp",
-                             "lblSetup", "lblSuccess"})
+    for (const char* name : {"SucessFullCongratulations", "SucessFullInfo",
+                             "SetupLabelShorcutEdrive", "SetupLabelShorcutZiLive", "btonLater",
+                             "btonRestartNow", "lblWelcome", "lblSignUp", "lblSetup", "lblSuccess"})
         expectWord(m_wizard.language, page, name, name);
     expectWord(m_wizard.language, page, "lbHelp", "lblHelp");
     EXPECT_EQ(page.windowTitle(), m_wizard.language.getWord(QStringLiteral("lblSuccess")));
@@ -212,8 +213,10 @@ TEST_F(SuccessPageTest, TheDriveLinkNeedsPaidOptions)
 TEST_F(SuccessPageTest, RestartNowOpensTheChosenMailClientMaximised)
 {
     ASSERT_NO_FATAL_FAILURE(placeMailClients());
-    const StartedProgram outlookExpress{QStringLiteral("msimn.exe"), QStringLiteral("-v"), QStringLiteral("3")};
-    const StartedProgram officeOutlook{QStringLiteral("OUTLOOK.EXE"), QStringLiteral("-v"), QStringLiteral("3")};
+    const StartedProgram outlookExpress{QStringLiteral("msimn.exe"), QStringLiteral("-v"),
+                                        QStringLiteral("3")};
+    const StartedProgram officeOutlook{QStringLiteral("OUTLOOK.EXE"), QStringLiteral("-v"),
+                                       QStringLiteral("3")};
     const struct
     {
         const char* what;
@@ -222,15 +225,28 @@ TEST_F(SuccessPageTest, RestartNowOpensTheChosenMailClientMaximised)
         QList<StartedProgram> started;
     } cases[] = {
         {"the default choice", 1, [](FrmSuccess&) {}, {TrayApplication, outlookExpress}},
-        {"Office Outlook chosen", 1,
-         [](FrmSuccess& page) { page.findChild<QComboBox*>(QStringLiteral("Combo1"))->setCurrentIndex(1); },
+        {"Office Outlook chosen",
+         1,
+         [](FrmSuccess& page) {
+             page.findChild<QComboBox*>(QStringLiteral("Combo1"))->setCurrentIndex(1);
+         },
          {TrayApplication, officeOutlook}},
-        {"Office Outlook set by the install run", 2,
-         [](FrmSuccess& page) { page.lockMailClient(MailClient::OfficeOutlook); }, {TrayApplication, officeOutlook}},
-        {"Outlook Express set by the install run", 1,
-         [](FrmSuccess& page) { page.lockMailClient(MailClient::OutlookExpress); }, {TrayApplication, outlookExpress}},
-        {"no mail client to open", 1, [](FrmSuccess& page) { page.hideMailClients(); }, {TrayApplication}},
-        {"no paid options", 0, [](FrmSuccess& page) { page.offerPaidOptions(false); }, {TrayApplication}},
+        {"Office Outlook set by the install run",
+         2,
+         [](FrmSuccess& page) { page.lockMailClient(MailClient::OfficeOutlook); },
+         {TrayApplication, officeOutlook}},
+        {"Outlook Express set by the install run",
+         1,
+         [](FrmSuccess& page) { page.lockMailClient(MailClient::OutlookExpress); },
+         {TrayApplication, outlookExpress}},
+        {"no mail client to open",
+         1,
+         [](FrmSuccess& page) { page.hideMailClients(); },
+         {TrayApplication}},
+        {"no paid options",
+         0,
+         [](FrmSuccess& page) { page.offerPaidOptions(false); },
+         {TrayApplication}},
         {"no paid options, the list still shown", 0, [](FrmSuccess&) {}, {TrayApplication}},
     };
     for (const auto& c : cases) {
@@ -278,7 +294,8 @@ TEST_F(SuccessPageTest, AMissingTrayProgramIsAMessageAndTheShortcutsAreStillWrit
     ASSERT_EQ(m_boxes.messages().size(), 1);
     const RecordedMessage& message = m_boxes.messages().first();
     EXPECT_EQ(message.id, QStringLiteral("FrmSuccess.noTrayProgram"));
-    EXPECT_TRUE(message.text.contains(InstallPath + QStringLiteral("Zrv_SysTray.exe"))) << message.text.toStdString();
+    EXPECT_TRUE(message.text.contains(InstallPath + QStringLiteral("Zrv_SysTray.exe")))
+        << message.text.toStdString();
     EXPECT_TRUE(startedPrograms().isEmpty());
     expectBothShortcuts();
 }

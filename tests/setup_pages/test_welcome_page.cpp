@@ -1,15 +1,13 @@
 #include "PageChecks.h"
+#include "Twips.h"
 #include "WizardPageTest.h"
-
 #include "install/ProgramResources.h"
 #include "pages/FrmSignup.h"
 #include "pages/FrmType.h"
 #include "pages/FrmWelcome.h"
 #include "support/ChildProgram.h"
-#include "Twips.h"
 
 #include <QPointer>
-
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -27,7 +25,8 @@ protected:
     std::unique_ptr<ChildProgram> startProgram(const char* name)
     {
         const auto folder = m_machine.root().parent_path() / "bin";
-        return std::make_unique<ChildProgram>(linkedProgram(folder, name), QStringList{"300"}, m_machine.root());
+        return std::make_unique<ChildProgram>(linkedProgram(folder, name), QStringList{"300"},
+                                              m_machine.root());
     }
 };
 
@@ -43,13 +42,14 @@ TEST_F(WelcomePageTest, ShowsTheDictionarysTextsInEnglishAndInFrench)
         SCOPED_TRACE(language.language);
         chooseLanguage(language.language);
         auto& page = m_wizard.flow.showAfresh<FrmWelcome>();
-        for (const char* name : {"LblWelcomeDear", "LblWelcomeInfo", "lblWelcome", "lblSignUp", "lblSetup",
-                                 "lblSuccess", "btonCancel", "btonBack", "btonNext"})
+        for (const char* name : {"LblWelcomeDear", "LblWelcomeInfo", "lblWelcome", "lblSignUp",
+                                 "lblSetup", "lblSuccess", "btonCancel", "btonBack", "btonNext"})
             expectWord(m_wizard.language, page, name, name);
         EXPECT_EQ(control<SkinnedButton>(page, "btonNext")->text(), QLatin1String(language.next));
         EXPECT_EQ(page.windowTitle(), m_wizard.language.getWord(QStringLiteral("lblWelcome")));
         QPixmap logo;
-        logo.loadFromData(setup::programResource(QLatin1String(language.brand), QStringLiteral("LOGO_JPG")));
+        logo.loadFromData(
+            setup::programResource(QLatin1String(language.brand), QStringLiteral("LOGO_JPG")));
         EXPECT_EQ(control<QLabel>(page, "Logo_Zorva")->pixmap().toImage(), logo.toImage());
         // The information text is shown whole, its line breaks kept.
         auto* info = control<QLabel>(page, "LblWelcomeInfo");
@@ -64,7 +64,8 @@ TEST_F(WelcomePageTest, TheWelcomeStepStandsOutAndTheButtonsSitAtTheRight)
     auto& page = m_wizard.flow.showAfresh<FrmWelcome>();
     const QColor later(135, 158, 178);
     for (const char* name : {"lblSignUp", "lblSetup", "lblSuccess"})
-        EXPECT_EQ(control<QLabel>(page, name)->palette().color(QPalette::WindowText), later) << name;
+        EXPECT_EQ(control<QLabel>(page, name)->palette().color(QPalette::WindowText), later)
+            << name;
     EXPECT_NE(control<QLabel>(page, "lblWelcome")->palette().color(QPalette::WindowText), later);
     EXPECT_TRUE(control<QLabel>(page, "lblWelcome")->font().bold());
 

@@ -1,9 +1,7 @@
 #include "signup/SignupFields.h"
 
-#include <gtest/gtest.h>
-
 #include <QLocale>
-
+#include <gtest/gtest.h>
 #include <optional>
 
 namespace zrv::test {
@@ -18,8 +16,9 @@ TEST(SignupFields, NumbersReadWithAPointWhateverTheLocale)
     {
         const char* value;
         std::optional<float> number;
-    } cases[] = {{"3", 3.0f}, {"3.1", 3.1f}, {" 3.2 ", 3.2f}, {"3,1", std::nullopt}, {"", std::nullopt},
-                 {"three", std::nullopt}, {"4e0", 4.0f}};
+    } cases[] = {{"3", 3.0f},           {"3.1", 3.1f},      {" 3.2 ", 3.2f},
+                 {"3,1", std::nullopt}, {"", std::nullopt}, {"three", std::nullopt},
+                 {"4e0", 4.0f}};
     for (const auto& c : cases) {
         const SignupFields fields({{QStringLiteral("totalSteps"), QLatin1String(c.value)}});
         EXPECT_EQ(fields.number(SignupFields::TotalSteps), c.number) << c.value;
@@ -33,8 +32,9 @@ TEST(SignupFields, FlagsReadAsWordsOrNumbers)
     {
         const char* value;
         std::optional<bool> flag;
-    } cases[] = {{"true", true}, {"FALSE", false}, {"True", true}, {"0", false}, {"1", true},
-                 {"-2", true}, {"0.0", false}, {"yes", std::nullopt}, {"", std::nullopt}};
+    } cases[] = {{"true", true}, {"FALSE", false},      {"True", true},
+                 {"0", false},   {"1", true},           {"-2", true},
+                 {"0.0", false}, {"yes", std::nullopt}, {"", std::nullopt}};
     for (const auto& c : cases) {
         const SignupFields fields({{QStringLiteral("ButtonNext"), QLatin1String(c.value)}});
         EXPECT_EQ(fields.flag(SignupFields::ButtonNext), c.flag) << c.value;
@@ -70,7 +70,8 @@ TEST(SignupFields, AddressFromThePageText)
         {"", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(setup::addressInPageText(QString::fromUtf8(c.text)), QString::fromUtf8(c.address)) << c.text;
+        EXPECT_EQ(setup::addressInPageText(QString::fromUtf8(c.text)), QString::fromUtf8(c.address))
+            << c.text;
 }
 
 TEST(SignupFields, StepsPrintInTheirShortestFormWithAPoint)

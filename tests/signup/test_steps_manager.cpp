@@ -3,10 +3,8 @@
 #include "support/LocalHttpServer.h"
 #include "support/TestApplication.h"
 
-#include <gtest/gtest.h>
-
 #include <QTest>
-
+#include <gtest/gtest.h>
 #include <optional>
 
 namespace zrv::test {
@@ -18,8 +16,8 @@ constexpr int AnswerTimeoutMs = 30000;
 
 QByteArray signupPage(const QByteArray& fields, const QByteArray& body = {})
 {
-    return "<html><body><form name='signup' method='post' action='/posted'>" + fields + "</form>" + body +
-           "</body></html>";
+    return "<html><body><form name='signup' method='post' action='/posted'>" + fields + "</form>" +
+           body + "</body></html>";
 }
 
 QByteArray hidden(const char* name, const char* value)
@@ -50,26 +48,32 @@ protected:
         state.language = QStringLiteral("english");
         state.targetCode = QStringLiteral("zi_dwnldcom_english");
         state.domainSuffix = QStringLiteral(".localhost:%1").arg(m_server.port());
-        m_server.route(QStringLiteral("/all.html"),
-                       HttpReply::text(signupPage(hidden("submitCode", "document.forms['signup'].submit();") +
-                                                  hidden("totalSteps", "4") + hidden("scrollbar", "no") +
-                                                  hidden("currentStep", "3.1") + hidden("ButtonBack", "TRUE") +
-                                                  hidden("ButtonNext", "1")),
-                                       "text/html"));
-        m_server.route(QStringLiteral("/some.html"),
-                       HttpReply::text(signupPage(hidden("currentStep", "3.2") + hidden("totalSteps", "four") +
-                                                  hidden("ButtonNext", "false") + hidden("submitCode", "throw 1")),
-                                       "text/html"));
-        m_server.route(QStringLiteral("/none.html"), HttpReply::text("<html><body>plain</body></html>", "text/html"));
-        m_server.route(QStringLiteral("/posted"), HttpReply::text("<html><body>thanks</body></html>", "text/html"));
-        m_server.route(QStringLiteral("/services/signup/*"), HttpReply::text(signupPage({}), "text/html"));
+        m_server.route(
+            QStringLiteral("/all.html"),
+            HttpReply::text(signupPage(hidden("submitCode", "document.forms['signup'].submit();") +
+                                       hidden("totalSteps", "4") + hidden("scrollbar", "no") +
+                                       hidden("currentStep", "3.1") + hidden("ButtonBack", "TRUE") +
+                                       hidden("ButtonNext", "1")),
+                            "text/html"));
+        m_server.route(
+            QStringLiteral("/some.html"),
+            HttpReply::text(signupPage(hidden("currentStep", "3.2") + hidden("totalSteps", "four") +
+                                       hidden("ButtonNext", "false") +
+                                       hidden("submitCode", "throw 1")),
+                            "text/html"));
+        m_server.route(QStringLiteral("/none.html"),
+                       HttpReply::text("<html><body>plain</body></html>", "text/html"));
+        m_server.route(QStringLiteral("/posted"),
+                       HttpReply::text("<html><body>thanks</body></html>", "text/html"));
+        m_server.route(QStringLiteral("/services/signup/*"),
+                       HttpReply::text(signupPage({}), "text/html"));
     }
 
     bool load(const QString& path)
     {
         return navigateAndWait([&] { s_browser->navigate(QUrl(m_server.url(path))); });
     }
-    template<class Start> bool navigateAndWait(Start start)
+    template <class Start> bool navigateAndWait(Start start)
     {
         bool completed = false;
         const auto connection = QObject::connect(s_browser, &WebBrowser::documentComplete,
@@ -85,7 +89,7 @@ protected:
         m_steps.pageAnalyzer([&done] { done = true; });
         ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, AnswerTimeoutMs));
     }
-    template<class Answer, class Call> Answer await(Call call)
+    template <class Answer, class Call> Answer await(Call call)
     {
         std::optional<Answer> answer;
         call([&answer](Answer value) { answer = value; });
@@ -130,8 +134,9 @@ TEST_F(StepsManagerTest, NextStepRunsThePagesSubmitScript)
     ASSERT_TRUE(load(QStringLiteral("/all.html")));
     analyze();
     bool submitted = false;
-    ASSERT_TRUE(navigateAndWait([&] { submitted = await<bool>([&](auto done) { m_steps.NextStep(done); }); }))
-        << qPrintable(s_browser->locationUrl().toString());
+    ASSERT_TRUE(navigateAndWait([&] {
+        submitted = await<bool>([&](auto done) { m_steps.NextStep(done); });
+    })) << qPrintable(s_browser->locationUrl().toString());
     EXPECT_TRUE(submitted);
     EXPECT_EQ(s_browser->locationUrl().path(), QStringLiteral("/posted"));
     EXPECT_EQ(m_server.requests().last().method, "POST");
@@ -153,30 +158,38 @@ TEST_F(StepsManagerTest, PasswordPrefersTheSecondField)
         const char* answer;
         const char* kept;
     } cases[] = {
-        {"<input type='password' name='password' value='one'><input type='password' name='password1' value='two'>",
+        {"<input type='password' name='password' value='one'><input type='password' "
+         "name='password1' value='two'>",
          "two", "two"},
         {"<input type='password' name='password' value='one'>", "one", "one"},
-        {"<input type='password' name='password' value=''><input type='password' name='password1' value=''>", "",
-         "before"},
+        {"<input type='password' name='password' value=''><input type='password' name='password1' "
+         "value=''>",
+         "", "before"},
         {"", "", "before"},
     };
     for (const auto& c : cases) {
-        m_server.route(QStringLiteral("/password.html"), HttpReply::text(signupPage(c.fields), "text/html"));
+        m_server.route(QStringLiteral("/password.html"),
+                       HttpReply::text(signupPage(c.fields), "text/html"));
         ASSERT_TRUE(load(QStringLiteral("/password.html")));
         m_steps.Password = QStringLiteral("before");
-        EXPECT_EQ(await<QString>([&](auto done) { m_steps.setPassword(done); }), QLatin1String(c.answer)) << c.fields;
+        EXPECT_EQ(await<QString>([&](auto done) { m_steps.setPassword(done); }),
+                  QLatin1String(c.answer))
+            << c.fields;
         EXPECT_EQ(m_steps.GetPassword(), QLatin1String(c.kept)) << c.fields;
     }
 }
 
 TEST_F(StepsManagerTest, AddressFromTheLastPage)
 {
-    m_server.route(QStringLiteral("/done.html"),
-                   HttpReply::text(signupPage({}, "<p>Your new address is <b>ada@zorva.co.uk</b><br>To read your mail"
-                                                  "</p>"),
-                                   "text/html"));
+    m_server.route(
+        QStringLiteral("/done.html"),
+        HttpReply::text(
+            signupPage({}, "<p>Your new address is <b>ada@zorva.co.uk</b><br>To read your mail"
+                           "</p>"),
+            "text/html"));
     ASSERT_TRUE(load(QStringLiteral("/done.html")));
-    EXPECT_EQ(await<QString>([&](auto done) { m_steps.setEmaill(done); }), QStringLiteral("ada@zorva.co.uk"));
+    EXPECT_EQ(await<QString>([&](auto done) { m_steps.setEmaill(done); }),
+              QStringLiteral("ada@zorva.co.uk"));
     EXPECT_EQ(m_steps.getEmail(), QStringLiteral("ada@zorva.co.uk"));
     // A page without an address leaves the captured one.
     ASSERT_TRUE(load(QStringLiteral("/none.html")));
@@ -210,17 +223,22 @@ TEST_F(StepsManagerTest, EachTypeStartsItsSignupWithTheNoCacheHeaders)
         qint16 type;
         const char* request;
     } cases[] = {
-        {1, "secure.mail|/services/signup/freestep1.jsp|TYPE=ZORVAINSIDE&TARGETCODE=zi_dwnldcom_english"},
-        {2, "secure.premiummail|/services/signup/premiumstep1.jsp|p=1&TYPE=ZORVAINSIDE&TARGETCODE=zi_dwnldcom_english"},
-        {3, "secure.premiummail|/services/signup/premiumstep1.jsp|p=2&TYPE=ZORVAINSIDE&TARGETCODE=zi_dwnldcom_english"},
-        {4, "secure.premiummail|/services/signup/premiumstep1.jsp|p=3&TYPE=ZORVAINSIDE&TARGETCODE=zi_dwnldcom_english"},
+        {1, "secure.mail|/services/signup/"
+            "freestep1.jsp|TYPE=ZORVAINSIDE&TARGETCODE=zi_dwnldcom_english"},
+        {2, "secure.premiummail|/services/signup/"
+            "premiumstep1.jsp|p=1&TYPE=ZORVAINSIDE&TARGETCODE=zi_dwnldcom_english"},
+        {3, "secure.premiummail|/services/signup/"
+            "premiumstep1.jsp|p=2&TYPE=ZORVAINSIDE&TARGETCODE=zi_dwnldcom_english"},
+        {4, "secure.premiummail|/services/signup/"
+            "premiumstep1.jsp|p=3&TYPE=ZORVAINSIDE&TARGETCODE=zi_dwnldcom_english"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(navigateAndWait([&] { m_steps.goRegistration(c.type); }));
         EXPECT_EQ(m_steps.getTypeRegistration(), c.type);
         const HttpExchange request = m_server.requests().last();
         const QString host = QString::fromLatin1(request.header("Host"));
-        EXPECT_EQ(host.section(QLatin1String(".localhost"), 0, 0) + u'|' + request.path + u'|' + request.query,
+        EXPECT_EQ(host.section(QLatin1String(".localhost"), 0, 0) + u'|' + request.path + u'|' +
+                      request.query,
                   QLatin1String(c.request));
         EXPECT_EQ(request.header("Pragma"), "No-Cache");
         EXPECT_EQ(request.header("Cache-control"), "no-cache, must revalidate");
@@ -228,7 +246,8 @@ TEST_F(StepsManagerTest, EachTypeStartsItsSignupWithTheNoCacheHeaders)
     // French free sign-ups have a host of their own.
     m_language.language = QStringLiteral("french");
     EXPECT_TRUE(m_steps.registrationUrl(1).startsWith(
-        QStringLiteral("http://secure.localhost:%1/services/signup/freestep1.jsp").arg(m_server.port())));
+        QStringLiteral("http://secure.localhost:%1/services/signup/freestep1.jsp")
+            .arg(m_server.port())));
 }
 
 TEST_F(StepsManagerTest, AnUnknownTypeStartsNothing)
@@ -236,7 +255,8 @@ TEST_F(StepsManagerTest, AnUnknownTypeStartsNothing)
     ASSERT_TRUE(load(QStringLiteral("/none.html")));
     const int before = m_server.requestCount();
     int navigations = 0;
-    const auto connection = QObject::connect(s_browser, &WebBrowser::beforeNavigate, [&navigations] { ++navigations; });
+    const auto connection =
+        QObject::connect(s_browser, &WebBrowser::beforeNavigate, [&navigations] { ++navigations; });
     for (qint16 type : {0, 5, -1})
         m_steps.goRegistration(type);
     // A load of the page itself, after the calls, is the first navigation the browser sees.
@@ -244,7 +264,8 @@ TEST_F(StepsManagerTest, AnUnknownTypeStartsNothing)
     QObject::disconnect(connection);
     EXPECT_EQ(navigations, 1);
     for (const HttpExchange& request : m_server.requests().mid(before))
-        EXPECT_FALSE(request.path.startsWith(QLatin1String("/services/"))) << qPrintable(request.path);
+        EXPECT_FALSE(request.path.startsWith(QLatin1String("/services/")))
+            << qPrintable(request.path);
     EXPECT_EQ(m_steps.registrationUrl(5), QString());
 }
 

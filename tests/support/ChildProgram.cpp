@@ -5,17 +5,15 @@
 #include <QByteArrayList>
 #include <QDeadlineTimer>
 #include <QFile>
-
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <vector>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 // This C library's header declares them without C linkage.
 extern "C" {
@@ -47,8 +45,8 @@ ChildProgram::ChildProgram(const std::filesystem::path& program, const QStringLi
     std::vector<char*> argvPointers = pointers(argv);
     std::vector<char*> envPointers = pointers(env);
     // Returns once the program runs (or failed to): its name and environment are final.
-    const int error = ::posix_spawn(&m_pid, program.c_str(), nullptr, nullptr,
-                                    argvPointers.data(), envPointers.data());
+    const int error = ::posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argvPointers.data(),
+                                    envPointers.data());
     if (error != 0) {
         ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(error);
         m_pid = -1;

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <QStringList>
-
 #include <filesystem>
-
 #include <sys/types.h>
 
 namespace zrv::test {

@@ -9,7 +9,6 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QString>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -40,12 +39,14 @@ inline std::uint32_t showCommandOf(const std::filesystem::path& file)
 
 inline LinkReading readLink(const std::filesystem::path& file)
 {
-    const ProgramResult result = run(QStringLiteral("lnkinfo"), {QString::fromStdString(file.string())});
+    const ProgramResult result =
+        run(QStringLiteral("lnkinfo"), {QString::fromStdString(file.string())});
     LinkReading reading;
     reading.report = result.outText() + result.errText();
     reading.ok = result.exitCode == 0;
-    static const QRegularExpression field(QStringLiteral("^\\t+([^\\t:\\n][^:\\n]*?)[ \\t]*: ?(.*)$"),
-                                          QRegularExpression::MultilineOption);
+    static const QRegularExpression field(
+        QStringLiteral("^\\t+([^\\t:\\n][^:\\n]*?)[ \\t]*: ?(.*)$"),
+        QRegularExpression::MultilineOption);
     for (auto match = field.globalMatch(result.outText()); match.hasNext();) {
         const QRegularExpressionMatch line = match.next();
         reading.fields.insert(line.captured(1).trimmed(), line.captured(2));

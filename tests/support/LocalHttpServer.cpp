@@ -1,15 +1,13 @@
 #include "LocalHttpServer.h"
 
 #include <QRandomGenerator>
-
-#include <microhttpd.h>
-#include <netinet/in.h>
-
 #include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <microhttpd.h>
 #include <mutex>
+#include <netinet/in.h>
 #include <optional>
 #include <stdexcept>
 
@@ -88,7 +86,8 @@ public:
 
 MHD_Result collectHeader(void* cls, MHD_ValueKind, const char* key, const char* value)
 {
-    static_cast<HttpExchange*>(cls)->headers.append({QByteArray(key), QByteArray(value ? value : "")});
+    static_cast<HttpExchange*>(cls)->headers.append(
+        {QByteArray(key), QByteArray(value ? value : "")});
     return MHD_YES;
 }
 
@@ -141,7 +140,8 @@ MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, con
         exchange->method = method;
         exchange->path = QString::fromUtf8(url);
         MHD_get_connection_values(connection, MHD_HEADER_KIND, collectHeader, exchange);
-        MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, collectArgument, &exchange->query);
+        MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, collectArgument,
+                                  &exchange->query);
         *state = exchange;
         return MHD_YES;
     }
@@ -178,13 +178,12 @@ MHD_Result ServerCore::answer(MHD_Connection* connection, HttpExchange& exchange
     return queue(connection, reply);
 }
 
-bool ServerCore::authorize(MHD_Connection* connection, const Route& route,
-                                      HttpExchange& exchange, MHD_Result& result)
+bool ServerCore::authorize(MHD_Connection* connection, const Route& route, HttpExchange& exchange,
+                           MHD_Result& result)
 {
     const QByteArray user = route.user.toUtf8();
     const QByteArray password = route.password.toUtf8();
-    MHD_Response* challenge =
-        MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
+    MHD_Response* challenge = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
     bool passed = false;
     if (route.auth == LocalHttpServer::Auth::Basic) {
         char* givenPassword = nullptr;
@@ -198,8 +197,8 @@ bool ServerCore::authorize(MHD_Connection* connection, const Route& route,
         char* givenUser = MHD_digest_auth_get_username(connection);
         int check = MHD_NO;
         if (givenUser && user == givenUser)
-            check = MHD_digest_auth_check2(connection, kRealm, user.constData(), password.constData(),
-                                           300, MHD_DIGEST_ALG_MD5);
+            check = MHD_digest_auth_check2(connection, kRealm, user.constData(),
+                                           password.constData(), 300, MHD_DIGEST_ALG_MD5);
         MHD_free(givenUser);
         passed = check == MHD_YES;
         if (!passed)
@@ -220,28 +219,32 @@ MHD_Result ServerCore::queue(MHD_Connection* connection, const HttpReply& reply)
     const bool closeEnds = sizeUnknown && !reply.chunked;
     MHD_Response* response = nullptr;
     if (partAt >= 0 || sizeUnknown || reply.trickleBytes > 0) {
-        auto* body = new PartialBody{reply.body,
-                                     std::min<qint64>(partAt >= 0 ? partAt : reply.body.size(), reply.body.size()),
-                                     reply.stallAfter >= 0,
-                                     this,
-                                     reply.trickleBytes,
-                                     reply.trickleMs};
+        auto* body = new PartialBody{
+            reply.body,
+            std::min<qint64>(partAt >= 0 ? partAt : reply.body.size(), reply.body.size()),
+            reply.stallAfter >= 0,
+            this,
+            reply.trickleBytes,
+            reply.trickleMs};
         response = MHD_create_response_from_callback(
-            sizeUnknown ? MHD_SIZE_UNKNOWN : static_cast<uint64_t>(reply.body.size()), 4096, readPartial, body,
-            freePartial);
+            sizeUnknown ? MHD_SIZE_UNKNOWN : static_cast<uint64_t>(reply.body.size()), 4096,
+            readPartial, body, freePartial);
     } else {
         response = MHD_create_response_from_buffer(static_cast<size_t>(reply.body.size()),
                                                    const_cast<char*>(reply.body.constData()),
                                                    MHD_RESPMEM_MUST_COPY);
     }
-    const auto flags = (closeEnds ? MHD_RF_HTTP_1_0_COMPATIBLE_STRICT : MHD_RF_NONE)
-                       | (reply.declaredLength >= 0 ? MHD_RF_INSANITY_HEADER_CONTENT_LENGTH : MHD_RF_NONE);
+    const auto flags =
+        (closeEnds ? MHD_RF_HTTP_1_0_COMPATIBLE_STRICT : MHD_RF_NONE) |
+        (reply.declaredLength >= 0 ? MHD_RF_INSANITY_HEADER_CONTENT_LENGTH : MHD_RF_NONE);
     MHD_set_response_options(response, static_cast<MHD_ResponseFlags>(flags), MHD_RO_END);
     if (reply.declaredLength >= 0)
-        MHD_add_response_header(response, "Content-Length", QByteArray::number(reply.declaredLength).constData());
+        MHD_add_response_header(response, "Content-Length",
+                                QByteArray::number(reply.declaredLength).constData());
     for (const auto& [name, value] : reply.headers)
         MHD_add_response_header(response, name.constData(), value.constData());
-    const MHD_Result result = MHD_queue_response(connection, static_cast<unsigned>(reply.status), response);
+    const MHD_Result result =
+        MHD_queue_response(connection, static_cast<unsigned>(reply.status), response);
     MHD_destroy_response(response);
     return result;
 }
@@ -286,9 +289,9 @@ LocalHttpServer::LocalHttpServer() : d(std::make_unique<Impl>())
     address.sin_port = 0;
     d->daemon = MHD_start_daemon(
         MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION, 0, nullptr, nullptr,
-        onRequest, d.get(), MHD_OPTION_SOCK_ADDR, &address, MHD_OPTION_NOTIFY_COMPLETED, onCompleted,
-        nullptr, MHD_OPTION_DIGEST_AUTH_RANDOM, d->nonceSeed.size(), d->nonceSeed.data(),
-        MHD_OPTION_NONCE_NC_SIZE, 300u, MHD_OPTION_END);
+        onRequest, d.get(), MHD_OPTION_SOCK_ADDR, &address, MHD_OPTION_NOTIFY_COMPLETED,
+        onCompleted, nullptr, MHD_OPTION_DIGEST_AUTH_RANDOM, d->nonceSeed.size(),
+        d->nonceSeed.data(), MHD_OPTION_NONCE_NC_SIZE, 300u, MHD_OPTION_END);
     if (!d->daemon)
         throw std::runtime_error("the local HTTP server could not start");
     d->port = MHD_get_daemon_info(d->daemon, MHD_DAEMON_INFO_BIND_PORT)->port;

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <utility>
@@ -14,13 +13,14 @@ namespace zrv::test {
 struct HttpExchange
 {
     QByteArray method;
-    QString path;  // without the query
-    QString query; // without the "?"
+    QString path;                                     // without the query
+    QString query;                                    // without the "?"
     QList<std::pair<QByteArray, QByteArray>> headers; // in the order received
     QByteArray body;
     QString user; // the user who passed the challenge of the route, if it has one
 
-    QByteArray header(const QByteArray& name) const; // case-insensitive; first one; empty when absent
+    QByteArray
+    header(const QByteArray& name) const; // case-insensitive; first one; empty when absent
 };
 
 // What the server answers.
@@ -68,7 +68,7 @@ public:
     LocalHttpServer& operator=(const LocalHttpServer&) = delete;
 
     quint16 port() const;
-    QString baseUrl() const; // "http://127.0.0.1:PORT/"
+    QString baseUrl() const;                // "http://127.0.0.1:PORT/"
     QString url(const QString& path) const; // path with or without a leading "/"
 
     void route(const QString& path, HttpHandler handler);

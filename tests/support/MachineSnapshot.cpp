@@ -23,7 +23,8 @@ MachineSnapshot MachineSnapshot::of(Machine& machine)
 {
     MachineSnapshot snapshot;
     for (const std::uint32_t root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
-        snapshot.registry += RegFile::exportKey(machine.registry(), KeyPath{root, {}}, RegFile::Encoding::Utf8);
+        snapshot.registry +=
+            RegFile::exportKey(machine.registry(), KeyPath{root, {}}, RegFile::Encoding::Utf8);
     const QString drive = QString::fromStdString(machine.driveC().string());
     QDirIterator it(drive, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
@@ -37,7 +38,8 @@ MachineSnapshot MachineSnapshot::of(Machine& machine)
             continue;
         }
         QFile file(entry.filePath());
-        snapshot.files.insert(relative, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)"));
+        snapshot.files.insert(
+            relative, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)"));
     }
     return snapshot;
 }
@@ -66,11 +68,13 @@ QString MachineSnapshot::differencesFrom(const MachineSnapshot& before) const
         const QList<QByteArray> then = before.registry.split('\n');
         for (const QByteArray& line : now) {
             if (!then.contains(line))
-                differences << QStringLiteral("registry added: %1").arg(QString::fromUtf8(line).trimmed());
+                differences
+                    << QStringLiteral("registry added: %1").arg(QString::fromUtf8(line).trimmed());
         }
         for (const QByteArray& line : then) {
             if (!now.contains(line))
-                differences << QStringLiteral("registry lost: %1").arg(QString::fromUtf8(line).trimmed());
+                differences
+                    << QStringLiteral("registry lost: %1").arg(QString::fromUtf8(line).trimmed());
         }
         if (differences.isEmpty())
             differences << QStringLiteral("registry export differs in order");

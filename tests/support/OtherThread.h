@@ -3,7 +3,6 @@
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
-
 #include <functional>
 #include <memory>
 

@@ -13,8 +13,9 @@ namespace zrv::test {
 // The page as it shows: on a real X server what the server shows in the window.
 inline QPixmap pagePicture(QWidget& page)
 {
-    return QGuiApplication::platformName() == QLatin1String("xcb") ? page.screen()->grabWindow(page.winId())
-                                                                    : page.grab();
+    return QGuiApplication::platformName() == QLatin1String("xcb")
+               ? page.screen()->grabWindow(page.winId())
+               : page.grab();
 }
 
 // The colours of a picture, every second pixel: a page that painted only its
@@ -31,7 +32,8 @@ inline int colourCount(const QImage& image)
 // ${ZRV_BINARY_DIR}/screenshots/<name>-<platform>.png, for people to look at.
 inline QString screenshotFile(const QString& name)
 {
-    const QString folder = qEnvironmentVariable("ZRV_BINARY_DIR", QDir::tempPath()) + QStringLiteral("/screenshots");
+    const QString folder =
+        qEnvironmentVariable("ZRV_BINARY_DIR", QDir::tempPath()) + QStringLiteral("/screenshots");
     QDir().mkpath(folder);
     return QStringLiteral("%1/%2-%3.png").arg(folder, name, QGuiApplication::platformName());
 }

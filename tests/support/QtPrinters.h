@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <ostream>
 
 // GoogleTest finds these by argument-dependent lookup, so they live in Qt's namespace.

@@ -1,13 +1,11 @@
 #pragma once
 
 #include <QString>
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <stdexcept>
 
 namespace zrv::test {
 
@@ -22,8 +20,8 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0
-            || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
             throw std::runtime_error("no port to hold");
         m_port = ntohs(address.sin_port);
     }
@@ -33,7 +31,10 @@ public:
 
     quint16 port() const { return m_port; }
     // "http://" + host + ":" + port
-    QString url(const QString& host) const { return QStringLiteral("http://%1:%2").arg(host).arg(m_port); }
+    QString url(const QString& host) const
+    {
+        return QStringLiteral("http://%1:%2").arg(host).arg(m_port);
+    }
 
 private:
     int m_socket;

@@ -2,15 +2,12 @@
 
 #include "TestMachine.h"
 #include "WaitFor.h"
-
 #include "machine/Machine.h"
 #include "process/MachineProcesses.h"
 
-#include <gtest/gtest.h>
-
 #include <QFile>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 namespace zrv::test {
 namespace {
@@ -29,14 +26,16 @@ bool standInRuns()
 void placeStandIn(const QString& windowsPath)
 {
     namespace fs = std::filesystem;
-    const fs::path script = TestMachine::sourceDir() / "service/data/published/setup/files/Zrv_SysTray.exe";
+    const fs::path script =
+        TestMachine::sourceDir() / "service/data/published/setup/files/Zrv_SysTray.exe";
     const fs::path target = Machine::current().mapPath(windowsPath);
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
     ASSERT_FALSE(ec) << target;
     fs::copy_file(script, target, fs::copy_options::overwrite_existing, ec);
     ASSERT_FALSE(ec) << script << " -> " << target << ": " << ec.message();
-    fs::permissions(target, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec, ec);
+    fs::permissions(target, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,
+                    ec);
     ASSERT_FALSE(ec) << target;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <ostream>
 
 namespace zrv::test {
@@ -22,8 +21,8 @@ struct StartedProgram
 
 inline void PrintTo(const StartedProgram& started, std::ostream* out)
 {
-    *out << '{' << started.name.toStdString() << " \"" << started.arguments.toStdString() << "\" style "
-         << started.windowStyle.toStdString() << '}';
+    *out << '{' << started.name.toStdString() << " \"" << started.arguments.toStdString()
+         << "\" style " << started.windowStyle.toStdString() << '}';
 }
 
 // Puts the published stand-in script at a Windows path of the process's machine,

@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QTemporaryDir>
-
 #include <filesystem>
 
 namespace zrv::test {

@@ -7,8 +7,7 @@ namespace zrv::test {
 
 // Waits until condition holds, looking every few milliseconds; false when it still does
 // not after timeoutMs, the only clock a test needs.
-template <typename Condition>
-bool waitFor(Condition condition, int timeoutMs = 30000)
+template <typename Condition> bool waitFor(Condition condition, int timeoutMs = 30000)
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {

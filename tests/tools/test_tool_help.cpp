@@ -22,7 +22,8 @@ TEST(ToolHelp, EveryToolPrintsItsUsageAndSucceeds)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tool);
-        const zrv::test::ProgramResult result = zrv::test::runBuilt(c.tool, {QStringLiteral("--help")});
+        const zrv::test::ProgramResult result =
+            zrv::test::runBuilt(c.tool, {QStringLiteral("--help")});
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_TRUE(result.outText().startsWith(QLatin1String(c.usage))) << result.out.constData();
         EXPECT_EQ(result.errText(), QString());

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 using namespace zrv;
@@ -42,11 +41,14 @@ protected:
     {
         ok({"init"});
         ok({"reg", "add", "HKCU\\Software\\Zorva", "/v", "Version", "/t", "REG_DWORD", "/d", "43"});
-        ok({"reg", "add", "HKCU\\Software\\Zorva", "/v", "Path", "/d", "C:\\Program Files\\Zorva\\"});
+        ok({"reg", "add", "HKCU\\Software\\Zorva", "/v", "Path", "/d",
+            "C:\\Program Files\\Zorva\\"});
         ok({"reg", "add", "HKCU\\Software\\Zorva", "/ve", "/d", "Zorva"});
         ok({"reg", "add", "HKCU\\Software\\Zorva", "/v", "Blob", "/t", "REG_BINARY", "/d", "0a0B"});
-        ok({"reg", "add", "HKCU\\Software\\Zorva", "/v", "List", "/t", "REG_MULTI_SZ", "/d", "a\\0b"});
-        ok({"reg", "add", "hkcu\\software\\zorva\\Sub", "/v", "Mask", "/t", "REG_DWORD", "/d", "0xFFFFFFFF"});
+        ok({"reg", "add", "HKCU\\Software\\Zorva", "/v", "List", "/t", "REG_MULTI_SZ", "/d",
+            "a\\0b"});
+        ok({"reg", "add", "hkcu\\software\\zorva\\Sub", "/v", "Mask", "/t", "REG_DWORD", "/d",
+            "0xFFFFFFFF"});
         ok({"reg", "add", "HKEY_CURRENT_USER\\Software\\Zorva\\Empty"});
     }
 
@@ -97,8 +99,8 @@ TEST_F(ZrvMachineTest, FailuresExitWithOneAndOneErrorLine)
     addSample();
     const QString notFound =
         "ERROR: The system was unable to find the specified registry key or value.\n";
-    const QString beyondLimits =
-        QStringLiteral("ERROR: The name is too long or too deep: %1.\n").arg(RegistryLimits::text());
+    const QString beyondLimits = QStringLiteral("ERROR: The name is too long or too deep: %1.\n")
+                                     .arg(RegistryLimits::text());
     QStringList levels;
     for (int level = 0; level < 512; ++level)
         levels.append(QStringLiteral("L%1").arg(level));
@@ -116,14 +118,17 @@ TEST_F(ZrvMachineTest, FailuresExitWithOneAndOneErrorLine)
         {{"reg", "query", "HKCU\\Software", "/v", "a", "/ve"}, {}},
         {{"reg", "query", "HKCU\\Software", "/x"}, {}},
         {{"reg", "add", "HKCU\\Software\\Zorva", "/v", "Path", "/d", "x"}, {}},
-        {{"reg", "add", "HKCU\\Software\\Zorva", "/v", "N", "/t", "REG_DWORD", "/d", "4294967296"}, {}},
+        {{"reg", "add", "HKCU\\Software\\Zorva", "/v", "N", "/t", "REG_DWORD", "/d", "4294967296"},
+         {}},
         {{"reg", "add", "HKCU\\Software\\Zorva", "/v", "N", "/t", "REG_DWORD", "/d", "ten"}, {}},
         {{"reg", "add", "HKCU\\Software\\Zorva", "/v", "N", "/t", "REG_BINARY", "/d", "abc"}, {}},
         {{"reg", "add", "HKCU\\Software\\Zorva", "/v", "N", "/t", "REG_TEXT"}, {}},
         {{"reg", "add", "HKCU\\Software\\Zorva", "/v"}, {}},
         {{"reg", "add", "HKCU\\Software\\" + QString(256, u'k')}, beyondLimits},
-        {{"reg", "add", "HKCU\\" + levels.join(u'\\') + "\\L512", "/v", "v", "/d", "x"}, beyondLimits},
-        {{"reg", "add", "HKCU\\Software\\Zorva", "/v", QString(16384, u'v'), "/d", "x"}, beyondLimits},
+        {{"reg", "add", "HKCU\\" + levels.join(u'\\') + "\\L512", "/v", "v", "/d", "x"},
+         beyondLimits},
+        {{"reg", "add", "HKCU\\Software\\Zorva", "/v", QString(16384, u'v'), "/d", "x"},
+         beyondLimits},
         {{"reg", "delete", "HKCU\\Software\\Zorva"}, {}},
         {{"reg", "delete", "HKCU", "/f"}, {}},
         {{"reg", "delete", "HKCU\\Software\\Zorva", "/v", "Missing", "/f"}, notFound},
@@ -173,7 +178,8 @@ TEST_F(ZrvMachineTest, CommandsOtherThanInitNeedAMachineAndMakeNothing)
     for (const QString& folder : {missing, foreign}) {
         for (const QStringList& command : commands) {
             SCOPED_TRACE((folder + " " + command.join(' ')).toStdString());
-            const test::ProgramResult result = run(QStringList{"--machine", folder} + command, false);
+            const test::ProgramResult result =
+                run(QStringList{"--machine", folder} + command, false);
             EXPECT_EQ(result.exitCode, 1);
             EXPECT_TRUE(result.errText().startsWith("ERROR: no machine at " + folder))
                 << result.errText().toStdString();
@@ -192,7 +198,8 @@ TEST_F(ZrvMachineTest, InitFindsDamageThatOtherCommandsMissAndNamesTheFile)
     QString reg = "Windows Registry Editor Version 5.00\r\n";
     for (int i = 0; i < 3000; ++i) {
         if (i % 100 == 0)
-            reg += QStringLiteral("\r\n[HKEY_CURRENT_USER\\Software\\Zorva\\Group%1]\r\n").arg(i / 100);
+            reg += QStringLiteral("\r\n[HKEY_CURRENT_USER\\Software\\Zorva\\Group%1]\r\n")
+                       .arg(i / 100);
         reg += QStringLiteral("\"value%1\"=\"text %1\"\r\n").arg(i);
     }
     QFile regFile(root() + "/values.reg");
@@ -212,12 +219,14 @@ TEST_F(ZrvMachineTest, InitFindsDamageThatOtherCommandsMissAndNamesTheFile)
     const test::ProgramResult result = run({"init"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.outText().isEmpty()) << result.outText().toStdString();
-    EXPECT_TRUE(result.errText().startsWith("ERROR: The registry database " + database + " is damaged ("))
+    EXPECT_TRUE(
+        result.errText().startsWith("ERROR: The registry database " + database + " is damaged ("))
         << result.errText().toStdString();
     EXPECT_TRUE(result.errText().contains("zrv-machine init")) << result.errText().toStdString();
     // A read that meets the damage names it the same way.
     EXPECT_TRUE(run({"reg", "query", "HKCU", "/s"})
-                    .errText().startsWith("ERROR: The registry database " + database + " is damaged ("));
+                    .errText()
+                    .startsWith("ERROR: The registry database " + database + " is damaged ("));
 }
 
 TEST_F(ZrvMachineTest, AnEmptyRegistryIsDamageNotANewOne)
@@ -227,14 +236,15 @@ TEST_F(ZrvMachineTest, AnEmptyRegistryIsDamageNotANewOne)
     QFile db(database);
     ASSERT_TRUE(db.open(QIODevice::WriteOnly | QIODevice::Truncate));
     db.close();
-    for (const QStringList& command : {QStringList{"reg", "query", "HKCU\\Software\\Zorva"},
-                                       QStringList{"init"}}) {
+    for (const QStringList& command :
+         {QStringList{"reg", "query", "HKCU\\Software\\Zorva"}, QStringList{"init"}}) {
         const test::ProgramResult result = run(command);
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_EQ(result.errText(), "ERROR: The registry database " + database +
-                                  " is damaged (the file is empty). Restore it from a copy, or "
-                                  "move it aside and run \"zrv-machine init\" for a new, empty "
-                                  "registry.\n");
+        EXPECT_EQ(result.errText(),
+                  "ERROR: The registry database " + database +
+                      " is damaged (the file is empty). Restore it from a copy, or "
+                      "move it aside and run \"zrv-machine init\" for a new, empty "
+                      "registry.\n");
     }
     EXPECT_EQ(QFileInfo(database).size(), 0);
 }
@@ -242,7 +252,8 @@ TEST_F(ZrvMachineTest, AnEmptyRegistryIsDamageNotANewOne)
 TEST_F(ZrvMachineTest, AddWithForceReplacesAndDeleteRemoves)
 {
     addSample();
-    ok({"reg", "add", "HKCU\\Software\\Zorva", "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", "%ProgramFiles%", "/f"});
+    ok({"reg", "add", "HKCU\\Software\\Zorva", "/v", "Path", "/t", "REG_EXPAND_SZ", "/d",
+        "%ProgramFiles%", "/f"});
     EXPECT_EQ(run({"reg", "query", "HKCU\\Software\\Zorva", "/v", "Path"}).outText(),
               "\nHKEY_CURRENT_USER\\Software\\Zorva\n"
               "    Path    REG_EXPAND_SZ    %ProgramFiles%\n\n");
@@ -273,7 +284,8 @@ TEST_F(ZrvMachineTest, AStandardUsersMachineRefusesWritesToTheMachineHiveAndSays
     for (const QStringList& arguments :
          {QStringList{"reg", "add", "HKLM\\SOFTWARE\\Zorva", "/v", "Path", "/d", "x"},
           QStringList{"reg", "add", "HKCR\\Zorva.Object"},
-          QStringList{"reg", "delete", "HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", "/f"}}) {
+          QStringList{"reg", "delete", "HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
+                      "/f"}}) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         const test::ProgramResult result = run(arguments);
         EXPECT_EQ(result.exitCode, 1);
@@ -282,13 +294,16 @@ TEST_F(ZrvMachineTest, AStandardUsersMachineRefusesWritesToTheMachineHiveAndSays
     const QString file = root() + "/machine.reg";
     QFile reg(file);
     ASSERT_TRUE(reg.open(QIODevice::WriteOnly));
-    reg.write("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zorva]\r\n");
+    reg.write(
+        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Zorva]\r\n");
     reg.close();
     const test::ProgramResult imported = run({"reg", "import", file});
     EXPECT_EQ(imported.exitCode, 1);
-    EXPECT_TRUE(imported.errText().contains("access is denied")) << imported.errText().toStdString();
+    EXPECT_TRUE(imported.errText().contains("access is denied"))
+        << imported.errText().toStdString();
     EXPECT_EQ(run({"reg", "query", "HKLM\\SOFTWARE\\Zorva"}).exitCode, 1);
-    EXPECT_EQ(run({"reg", "query", "HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"}).exitCode, 0);
+    EXPECT_EQ(
+        run({"reg", "query", "HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"}).exitCode, 0);
     ok({"reg", "add", "HKCU\\Software\\Zorva", "/v", "Path", "/d", "x"});
 }
 
@@ -328,10 +343,11 @@ TEST_F(ZrvMachineTest, PathPrintsTheMappedFileAndTheEnvironmentNamesTheMachine)
               QString::fromStdString(m_machine.machine().mapPath(windowsPath).string()) + "\n");
 
     // Without --machine the tool works on $ZRV_MACHINE, which the test machine set.
-    ASSERT_EQ(run({"reg", "add", "HKLM\\SOFTWARE\\Zorva", "/v", "Seen", "/d", "yes"}, false).exitCode, 0);
+    ASSERT_EQ(
+        run({"reg", "add", "HKLM\\SOFTWARE\\Zorva", "/v", "Seen", "/d", "yes"}, false).exitCode, 0);
     RegValue value;
-    ASSERT_EQ(m_machine.machine().registry().queryValue(HKEY_LOCAL_MACHINE, "Software\\zorva", "seen",
-                                                        value),
+    ASSERT_EQ(m_machine.machine().registry().queryValue(HKEY_LOCAL_MACHINE, "Software\\zorva",
+                                                        "seen", value),
               ERROR_SUCCESS);
     EXPECT_EQ(value.text(), "yes");
 }
@@ -340,8 +356,8 @@ TEST_F(ZrvMachineTest, PathPrintsTheMappedFileAndTheEnvironmentNamesTheMachine)
 // stand-ins, where Windows keeps them and registered for the shell's "open" by name.
 TEST_F(ZrvMachineTest, MailClientsArePutWhereWindowsKeepsThemAndRegisteredByName)
 {
-    const QString published =
-        QString::fromStdString((test::TestMachine::sourceDir() / "service/data/published/setup/files").string());
+    const QString published = QString::fromStdString(
+        (test::TestMachine::sourceDir() / "service/data/published/setup/files").string());
     const struct
     {
         const char* name;
@@ -349,15 +365,17 @@ TEST_F(ZrvMachineTest, MailClientsArePutWhereWindowsKeepsThemAndRegisteredByName
         const char* standIn;
     } clients[] = {
         {"msimn", "C:\\Program Files\\Outlook Express\\msimn.exe", "msimn.exe"},
-        {"outlook.exe", "C:\\Program Files\\Microsoft Office\\OFFICE11\\OUTLOOK.EXE", "outlook.exe"},
+        {"outlook.exe", "C:\\Program Files\\Microsoft Office\\OFFICE11\\OUTLOOK.EXE",
+         "outlook.exe"},
     };
     // A second run replaces what the first put there.
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         const test::ProgramResult result = run({"mail-clients", published});
         ASSERT_EQ(result.exitCode, 0) << result.errText().toStdString();
-        EXPECT_EQ(result.outText(), QStringLiteral("C:\\Program Files\\Outlook Express\\msimn.exe\n"
-                                                   "C:\\Program Files\\Microsoft Office\\OFFICE11\\OUTLOOK.EXE\n"));
+        EXPECT_EQ(result.outText(),
+                  QStringLiteral("C:\\Program Files\\Outlook Express\\msimn.exe\n"
+                                 "C:\\Program Files\\Microsoft Office\\OFFICE11\\OUTLOOK.EXE\n"));
         for (const auto& client : clients) {
             SCOPED_TRACE(client.name);
             const QString windowsPath = QString::fromLatin1(client.windowsPath);
@@ -380,10 +398,11 @@ TEST_F(ZrvMachineTest, MailClientsFromAFolderWithoutThemChangeNothing)
     msimn.close();
     const test::ProgramResult result = run({"mail-clients", folder.path()});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.errText().startsWith("ERROR: " + folder.filePath("outlook.exe"))) << result.err.constData();
+    EXPECT_TRUE(result.errText().startsWith("ERROR: " + folder.filePath("outlook.exe")))
+        << result.err.constData();
     EXPECT_EQ(registeredProgram(QStringLiteral("msimn")), QString());
-    EXPECT_FALSE(QFile::exists(
-        QString::fromStdString(m_machine.machine().mapPath("C:\\Program Files\\Outlook Express\\msimn.exe").string())));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(
+        m_machine.machine().mapPath("C:\\Program Files\\Outlook Express\\msimn.exe").string())));
 }
 
 // A program of the machine starts as its shell starts one: its arguments as given, the

@@ -1,5 +1,4 @@
 #include "Uninstaller.h"
-
 #include "registry/RegistryStore.h"
 #include "support/PageScreenshot.h"
 #include "support/TestApplication.h"
@@ -10,7 +9,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 using namespace zrv;

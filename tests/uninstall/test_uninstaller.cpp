@@ -1,5 +1,4 @@
 #include "Uninstaller.h"
-
 #include "machine/InstallJournal.h"
 #include "machine/InstallLog.h"
 #include "machine/MachineFolders.h"
@@ -12,11 +11,9 @@
 #include "xml/XmlDocument.h"
 
 #include <QFile>
-
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 
 using namespace zrv;
@@ -197,7 +194,7 @@ TEST(Uninstaller, WhatCannotBeUndoneIsListedAndTheStatusIsOne)
 
         EXPECT_EQ(Uninstaller(false).run(), Uninstaller::Failed);
         ASSERT_EQ(test::messageIds(boxes), (QStringList{QStringLiteral("Uninstall.confirm"),
-                                           QStringLiteral("Uninstall.failed")}));
+                                                        QStringLiteral("Uninstall.failed")}));
         const RecordedMessage& failed = boxes.messages().last();
         EXPECT_EQ(failed.style, MsgBox::OkOnly | MsgBox::Critical);
         EXPECT_TRUE(failed.text.startsWith(

@@ -15,11 +15,9 @@
 #include <QFile>
 #include <QMap>
 #include <QStringList>
-
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <mutex>
 
 namespace zrv::test {
@@ -30,11 +28,13 @@ inline void installUpdateEngine(Machine& machine)
 {
     const QString library = AppPath + QStringLiteral("zrv_update.dll");
     std::filesystem::create_directories(machine.mapPath(AppPath));
-    std::filesystem::copy_file(TestMachine::binaryDir() / "libzrv_update.so", machine.mapPath(library),
+    std::filesystem::copy_file(TestMachine::binaryDir() / "libzrv_update.so",
+                               machine.mapPath(library),
                                std::filesystem::copy_options::overwrite_existing);
     ASSERT_EQ(runBuilt("regsvr32", {QStringLiteral("/s"), library}).exitCode, 0);
-    ASSERT_EQ(machine.registry().createKeyAndSetValue(HKEY_CURRENT_USER, QStringLiteral("Software\\Zorva"),
-                                                      RegValue::string(QStringLiteral("Path"), AppPath)),
+    ASSERT_EQ(machine.registry().createKeyAndSetValue(
+                  HKEY_CURRENT_USER, QStringLiteral("Software\\Zorva"),
+                  RegValue::string(QStringLiteral("Path"), AppPath)),
               0);
 }
 
@@ -65,18 +65,20 @@ struct ReleaseFile
 inline QByteArray releaseDescriptor(const QString& number, const QList<ReleaseFile>& files,
                                     const QString& filesUrl)
 {
-    QString text = QStringLiteral("<?xml version=\"1.0\"?>\n<setup><english>"
-                                  "<FREE number=\"%1\" description=\"New address book\" major=\"1\" "
-                                  "date=\"03/09/2004\" time=\"10:00\" emailAuthor=\"author@zorva.test\" "
-                                  "language=\"english\" type=\"update\">")
-                       .arg(number);
+    QString text =
+        QStringLiteral("<?xml version=\"1.0\"?>\n<setup><english>"
+                       "<FREE number=\"%1\" description=\"New address book\" major=\"1\" "
+                       "date=\"03/09/2004\" time=\"10:00\" emailAuthor=\"author@zorva.test\" "
+                       "language=\"english\" type=\"update\">")
+            .arg(number);
     for (const char* section : {"zorvaDlls", "winDlls", "languageFile", "othersFiles", "scripts"}) {
         text += QStringLiteral("<%1>").arg(QLatin1String(section));
         for (const ReleaseFile& file : files) {
             if (file.section == QLatin1String(section))
-                text += QStringLiteral("<%1 version=\"%2\" location=\"%3\" destination=\"[APP_PATH]\" "
-                                       "description=\"%4\"/>")
-                            .arg(file.name, file.version, filesUrl, file.description);
+                text +=
+                    QStringLiteral("<%1 version=\"%2\" location=\"%3\" destination=\"[APP_PATH]\" "
+                                   "description=\"%4\"/>")
+                        .arg(file.name, file.version, filesUrl, file.description);
         }
         text += QStringLiteral("</%1>").arg(QLatin1String(section));
     }
@@ -99,8 +101,9 @@ public:
             if (const auto failing = m_failing.constFind(name); failing != m_failing.constEnd())
                 return *failing;
             const auto found = m_files.constFind(name);
-            return found == m_files.constEnd() ? HttpReply::text("not here", "text/plain", 404)
-                                               : HttpReply::text(*found, "application/octet-stream");
+            return found == m_files.constEnd()
+                       ? HttpReply::text("not here", "text/plain", 404)
+                       : HttpReply::text(*found, "application/octet-stream");
         });
     }
 

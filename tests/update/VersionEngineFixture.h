@@ -4,16 +4,16 @@
 // the test's own, a recording stand-in for regsvr32 and a recording information
 // window, for tests of the update engine's own code.
 
+#include "Registry.h"
+#include "ReleaseView.h"
+#include "VersionEngine.h"
 #include "com/QObjectDispatch.h"
 #include "machine/Machine.h"
-#include "Registry.h"
 #include "registry/RegistryStore.h"
-#include "ReleaseView.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestMachine.h"
 #include "support/WaitFor.h"
 #include "ui/MessageBox.h"
-#include "VersionEngine.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -22,11 +22,9 @@
 #include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <filesystem>
+#include <gtest/gtest.h>
 
 namespace zrv::test {
 
@@ -40,7 +38,10 @@ public:
     bool shown = false;
     int autoSized = 0;
 
-    void appendToCaption(const QString& label, const QString& value) override { captions[label] += value; }
+    void appendToCaption(const QString& label, const QString& value) override
+    {
+        captions[label] += value;
+    }
     void addInfoRow(const QString& a, const QString& b, const QString& c, const QString& d) override
     {
         rows.append({a, b, c, d});
@@ -90,7 +91,8 @@ inline QString releaseXml(const QString& type, const QString& number,
 
 inline QString descriptorXml(const QString& language, const QString& releases)
 {
-    return QStringLiteral("<?xml version=\"1.0\"?>\n<setup><%1>%2</%1></setup>").arg(language, releases);
+    return QStringLiteral("<?xml version=\"1.0\"?>\n<setup><%1>%2</%1></setup>")
+        .arg(language, releases);
 }
 
 class VersionEngineTest : public ::testing::Test
@@ -99,7 +101,8 @@ protected:
     void SetUp() override
     {
         Machine& machine = m_machine.machine();
-        setKeyValue(HKEY_CURRENT_USER, QStringLiteral("Software\\Zorva"), QStringLiteral("Path"), AppFolder);
+        setKeyValue(HKEY_CURRENT_USER, QStringLiteral("Software\\Zorva"), QStringLiteral("Path"),
+                    AppFolder);
         std::filesystem::create_directories(machine.mapPath(AppFolder));
         m_server.route(QStringLiteral("/app/oi_setup.xml"), [this](const HttpExchange&) {
             QMutexLocker lock(&m_mutex);
@@ -134,8 +137,14 @@ protected:
         QMutexLocker lock(&m_mutex);
         m_files[name] = content;
     }
-    std::filesystem::path hostPath(const QString& windowsPath) { return m_machine.machine().mapPath(windowsPath); }
-    std::filesystem::path localCopy() { return hostPath(AppFolder + QStringLiteral("oi_setup.xml")); }
+    std::filesystem::path hostPath(const QString& windowsPath)
+    {
+        return m_machine.machine().mapPath(windowsPath);
+    }
+    std::filesystem::path localCopy()
+    {
+        return hostPath(AppFolder + QStringLiteral("oi_setup.xml"));
+    }
     void writeLocal(const QString& xml) { writeFile(localCopy(), xml.toUtf8()); }
     QString readLocal() { return QString::fromUtf8(readFile(localCopy())); }
 
@@ -163,14 +172,16 @@ protected:
         const QString script = m_tools.filePath(QStringLiteral("regsvr32"));
         QFile file(script);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("#!/bin/sh\n"
-                                  "printf '%s\\n' \"begin $*\" >> '%1'\n"
-                                  "if [ \"$2\" = /u ]; then sleep %3; else\n"
-                                  "  n=0; while [ -e '%2' ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n + 1)); done\n"
-                                  "fi\n"
-                                  "printf '%s\\n' \"end $*\" >> '%1'\n")
-                       .arg(m_log, m_hold, QString::number(m_unregisterSeconds))
-                       .toUtf8());
+        file.write(
+            QStringLiteral(
+                "#!/bin/sh\n"
+                "printf '%s\\n' \"begin $*\" >> '%1'\n"
+                "if [ \"$2\" = /u ]; then sleep %3; else\n"
+                "  n=0; while [ -e '%2' ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n + 1)); done\n"
+                "fi\n"
+                "printf '%s\\n' \"end $*\" >> '%1'\n")
+                .arg(m_log, m_hold, QString::number(m_unregisterSeconds))
+                .toUtf8());
         file.close();
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("ZRV_TOOLS_DIR", m_tools.path().toUtf8());
@@ -185,7 +196,8 @@ protected:
         return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
     // Waits (bounded) until the log holds a line.
-    bool waitForLog(const QString& line, std::chrono::seconds limit = std::chrono::seconds(60)) const
+    bool waitForLog(const QString& line,
+                    std::chrono::seconds limit = std::chrono::seconds(60)) const
     {
         return waitFor([&] { return regsvr32Log().contains(line); },
                        int(std::chrono::milliseconds(limit).count()));

@@ -2,13 +2,13 @@
 // class through the machine's registry, calls setup through the early-bound interface
 // and updateMe as the object's default member.
 
+#include "InstalledUpdateEngine.h"
+#include "VersionEngineInterface.h"
 #include "com/Automation.h"
 #include "com/ComRuntime.h"
 #include "com/ErrorInfo.h"
 #include "com/QObjectDispatch.h"
-#include "InstalledUpdateEngine.h"
 #include "support/TestApplication.h"
-#include "VersionEngineInterface.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -48,12 +48,13 @@ protected:
 
     QByteArray release(const QString& number, const QString& addInVersion) const
     {
-        return test::releaseDescriptor(number,
-                                       {{QStringLiteral("zorvaDlls"), QStringLiteral("zrv_outlook.dll"), addInVersion,
-                                         QStringLiteral("Mail add-in")},
-                                        {QStringLiteral("languageFile"), QStringLiteral("outlookIntegration.xml"),
-                                         QStringLiteral("7"), QStringLiteral("Dictionary")}},
-                                       m_server.filesUrl());
+        return test::releaseDescriptor(
+            number,
+            {{QStringLiteral("zorvaDlls"), QStringLiteral("zrv_outlook.dll"), addInVersion,
+              QStringLiteral("Mail add-in")},
+             {QStringLiteral("languageFile"), QStringLiteral("outlookIntegration.xml"),
+              QStringLiteral("7"), QStringLiteral("Dictionary")}},
+            m_server.filesUrl());
     }
 
     std::filesystem::path installed(const QString& name)
@@ -64,7 +65,8 @@ protected:
     // setup through slot 6, as the setup program calls it.
     void setupEarlyBound()
     {
-        const ComPtr<_VersionEngine> engine = ComRuntime::createInstance<_VersionEngine>(VersionEngineClass::CLSID);
+        const ComPtr<_VersionEngine> engine =
+            ComRuntime::createInstance<_VersionEngine>(VersionEngineClass::CLSID);
         const ComPtr<IDispatch> bar = QObjectDispatch::wrap(&m_progress);
         QString version = Version;
         QString location = m_server.location();
@@ -96,7 +98,8 @@ TEST_F(UpdateClientTest, SetupEarlyBoundInstallsEveryFileOfTheRelease)
 TEST_F(UpdateClientTest, UpdateMeAsTheDefaultMemberInstallsTheChangedFile)
 {
     ASSERT_NO_FATAL_FAILURE(setupEarlyBound());
-    test::writeFile(installed(QStringLiteral("oi_setup.xml")), release(QStringLiteral("12"), QStringLiteral("2.1.0.4")));
+    test::writeFile(installed(QStringLiteral("oi_setup.xml")),
+                    release(QStringLiteral("12"), QStringLiteral("2.1.0.4")));
     m_server.putFile(QStringLiteral("zrv_outlook.dll"), "add-in 2");
     m_server.publish(release(QStringLiteral("13"), QStringLiteral("2.1.0.5")));
     m_progress.calls.clear();
@@ -106,7 +109,8 @@ TEST_F(UpdateClientTest, UpdateMeAsTheDefaultMemberInstallsTheChangedFile)
                                      QVariantList{m_server.location(), Version, Language})
                               .toString();
     EXPECT_EQ(check, QStringLiteral("New address book [Major Release]"));
-    QVariantList arguments{Version, m_server.location(), QObjectDispatch::toVariant(&m_progress), Language};
+    QVariantList arguments{Version, m_server.location(), QObjectDispatch::toVariant(&m_progress),
+                           Language};
     callDefault(engine.get(), arguments, DISPATCH_METHOD);
 
     EXPECT_EQ(test::readFile(installed(QStringLiteral("zrv_outlook.dll"))), "add-in 2");
@@ -139,14 +143,16 @@ TEST_F(UpdateClientTest, UpdateMeAsTheDefaultMemberInstallsTheChangedFile)
 TEST_F(UpdateClientTest, FailureReachesBothKindsOfCaller)
 {
     // A fresh engine holds no descriptor to check a section against.
-    const ComPtr<_VersionEngine> engine = ComRuntime::createInstance<_VersionEngine>(VersionEngineClass::CLSID);
+    const ComPtr<_VersionEngine> engine =
+        ComRuntime::createInstance<_VersionEngine>(VersionEngineClass::CLSID);
     QString location = m_server.location();
     QString version = Version;
     QString language = Language;
     QString section = QStringLiteral("zorvaDlls");
     QString result;
     clearErrorInfo();
-    const HRESULT hr = engine->checkUpdatesSection(&location, &version, &language, &section, &result);
+    const HRESULT hr =
+        engine->checkUpdatesSection(&location, &version, &language, &section, &result);
     EXPECT_LT(hr, 0);
     const std::optional<ErrorInfo> info = takeErrorInfo();
     ASSERT_TRUE(info.has_value());

@@ -2,9 +2,9 @@
 // release type, then a release with one changed file published in the service's data.
 
 #include "InstalledUpdateEngine.h"
+#include "ServiceProfile.h"
 #include "net/HttpRequest.h"
 #include "service/ServiceProcess.h"
-#include "ServiceProfile.h"
 #include "xml/XmlDocument.h"
 
 #include <QSaveFile>
@@ -31,7 +31,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_service.running()) << m_service.errorOutput().constData();
-        m_location = m_service.url(ServiceProfile::defaults().setupHost()) + QStringLiteral("/app/zorvainside/");
+        m_location = m_service.url(ServiceProfile::defaults().setupHost()) +
+                     QStringLiteral("/app/zorvainside/");
         ASSERT_NO_FATAL_FAILURE(test::installUpdateEngine(m_machine.machine()));
     }
 
@@ -41,11 +42,13 @@ protected:
     void writeLocalCopy()
     {
         XmlDocument remote;
-        ASSERT_TRUE(remote.loadXML(QString::fromUtf8(fetch(m_location + QStringLiteral("oi_setup.xml")))));
+        ASSERT_TRUE(
+            remote.loadXML(QString::fromUtf8(fetch(m_location + QStringLiteral("oi_setup.xml")))));
         const XmlNode release = remote.selectSingleNode(ReleasePath);
         ASSERT_TRUE(release);
         test::writeFile(installed(QStringLiteral("oi_setup.xml")),
-                        (QStringLiteral("<setup><english>") + release.xml() + QStringLiteral("</english></setup>"))
+                        (QStringLiteral("<setup><english>") + release.xml() +
+                         QStringLiteral("</english></setup>"))
                             .toUtf8());
     }
 
@@ -53,10 +56,12 @@ protected:
     QList<std::pair<QString, QByteArray>> releaseFiles()
     {
         XmlDocument remote;
-        EXPECT_TRUE(remote.loadXML(QString::fromUtf8(fetch(m_location + QStringLiteral("oi_setup.xml")))));
+        EXPECT_TRUE(
+            remote.loadXML(QString::fromUtf8(fetch(m_location + QStringLiteral("oi_setup.xml")))));
         QList<std::pair<QString, QByteArray>> files;
         for (const XmlNode& entry : remote.selectNodes(ReleasePath + QStringLiteral("/*/*")))
-            files.append({entry.localName(), fetch(entry.attribute(QStringLiteral("location")) + entry.localName())});
+            files.append({entry.localName(),
+                          fetch(entry.attribute(QStringLiteral("location")) + entry.localName())});
         return files;
     }
 
@@ -72,7 +77,8 @@ protected:
         ASSERT_GT(tray, release);
         text.replace(tray, 35, "<Zrv_SysTray.exe version=\"1.0.0.44\"");
         text.replace(release, 17, "<FREE number=\"44\"");
-        ASSERT_NO_FATAL_FAILURE(saveAtomically(published() + QStringLiteral("files/") + TrayApplication, "tray 44"));
+        ASSERT_NO_FATAL_FAILURE(
+            saveAtomically(published() + QStringLiteral("files/") + TrayApplication, "tray 44"));
         ASSERT_NO_FATAL_FAILURE(saveAtomically(published() + QStringLiteral("oi_setup.xml"), text));
     }
 
@@ -118,12 +124,16 @@ TEST_F(ReferenceServiceTest, SetupInstallsTheReleaseAndUpdateJustTheChangedFile)
     const auto mode = [&](const char* name) {
         return std::filesystem::status(installed(QString::fromLatin1(name))).permissions();
     };
-    EXPECT_NE(mode("Zrv_SysTray.exe") & std::filesystem::perms::owner_exec, std::filesystem::perms::none);
-    EXPECT_EQ(mode("zilive.ico") & std::filesystem::perms::owner_exec, std::filesystem::perms::none);
+    EXPECT_NE(mode("Zrv_SysTray.exe") & std::filesystem::perms::owner_exec,
+              std::filesystem::perms::none);
+    EXPECT_EQ(mode("zilive.ico") & std::filesystem::perms::owner_exec,
+              std::filesystem::perms::none);
 
     ASSERT_NO_FATAL_FAILURE(publishNewRelease());
-    EXPECT_EQ(run(QStringLiteral("check")).second, QStringLiteral("Zorva Inside 1.0.0.43 [Major Release]\n"));
-    EXPECT_EQ(run(QStringLiteral("check-update")).second, QStringLiteral("Tray application [Update Major]\r\n"));
+    EXPECT_EQ(run(QStringLiteral("check")).second,
+              QStringLiteral("Zorva Inside 1.0.0.43 [Major Release]\n"));
+    EXPECT_EQ(run(QStringLiteral("check-update")).second,
+              QStringLiteral("Tray application [Update Major]\r\n"));
     // A file the update must not touch keeps what the machine holds.
     test::writeFile(installed(QStringLiteral("Edrive.exe")), "kept");
     run(QStringLiteral("update"));

@@ -1,14 +1,12 @@
 #include "InformationWindow.h"
-
 #include "support/OtherThread.h"
 #include "support/TestApplication.h"
-
-#include <gtest/gtest.h>
 
 #include <QFontMetrics>
 #include <QLabel>
 #include <QTableWidget>
 #include <QThread>
+#include <gtest/gtest.h>
 
 namespace zrv {
 namespace {
@@ -53,10 +51,15 @@ TEST_F(InformationWindowTest, FirstUseCreatesTheDesignWindowHidden)
 
 TEST_F(InformationWindowTest, ValuesAreAppendedBehindTheDesignCaptions)
 {
-    struct Case { const char* label; const char* design; };
+    struct Case
+    {
+        const char* label;
+        const char* design;
+    };
     const Case cases[] = {
-        {"lbl_version", "Version :"}, {"lbm_author", "Author :"},       {"lbl_date", "Date :"},
-        {"lbm_time", "Time :"},       {"lbl_type", "Type :"},           {"lbl_description", "Description :"},
+        {"lbl_version", "Version :"},   {"lbm_author", "Author :"},
+        {"lbl_date", "Date :"},         {"lbm_time", "Time :"},
+        {"lbl_type", "Type :"},         {"lbl_description", "Description :"},
         {"lbl_language", "Language :"},
     };
     InformationWindow* window = InformationWindow::instance();
@@ -140,7 +143,8 @@ TEST_F(InformationWindowTest, AutoSizeFitsTheWidestTextPlusW)
     EXPECT_EQ(window->columnWidth(0), metrics.horizontalAdvance("a_much_longer_name.dll") + w);
     EXPECT_EQ(window->columnWidth(1), metrics.horizontalAdvance("1.0.0.1234") + w);
     EXPECT_EQ(window->columnWidth(2), w); // empty cells only
-    EXPECT_EQ(window->columnWidth(3), metrics.horizontalAdvance("http://example.test/a/long/folder/") + w);
+    EXPECT_EQ(window->columnWidth(3),
+              metrics.horizontalAdvance("http://example.test/a/long/folder/") + w);
 }
 
 TEST_F(InformationWindowTest, TextListsCaptionsThenNonEmptyRows)

@@ -1,9 +1,8 @@
 // Version checks, descriptor loading and lookups of the update engine.
 
-#include "VersionEngineFixture.h"
-
-#include "com/ComError.h"
 #include "UpdateErrors.h"
+#include "VersionEngineFixture.h"
+#include "com/ComError.h"
 
 namespace zrv::test {
 namespace {
@@ -13,7 +12,8 @@ const QString Free = QStringLiteral("FREE");
 
 QString localWithNumber(const QString& number, const QString& sections = {})
 {
-    return descriptorXml(English, QStringLiteral("<FREE number=\"%1\">%2</FREE>").arg(number, sections));
+    return descriptorXml(English,
+                         QStringLiteral("<FREE number=\"%1\">%2</FREE>").arg(number, sections));
 }
 
 struct VersionCase
@@ -33,14 +33,17 @@ class VersionCheckTest : public VersionEngineTest, public ::testing::WithParamIn
 TEST_P(VersionCheckTest, ComparesReleaseNumbersExactly)
 {
     const VersionCase& c = GetParam();
-    const QString major = c.major ? QStringLiteral("major=\"%1\"").arg(QString::fromLatin1(c.major)) : QString();
-    publish(descriptorXml(English, releaseXml(Free, QString::fromLatin1(c.remoteNumber),
-                                              QStringLiteral("description=\"New address book\" ") + major, {})));
+    const QString major =
+        c.major ? QStringLiteral("major=\"%1\"").arg(QString::fromLatin1(c.major)) : QString();
+    publish(descriptorXml(
+        English, releaseXml(Free, QString::fromLatin1(c.remoteNumber),
+                            QStringLiteral("description=\"New address book\" ") + major, {})));
     writeLocal(localWithNumber(QString::fromLatin1(c.localNumber)));
 
     VersionEngine engine(viewProvider());
     EXPECT_EQ(engine.checkVersion(location(), Free, English), QString::fromUtf8(c.checkVersion));
-    EXPECT_EQ(engine.msgCheckVersion(location(), Free, English), QString::fromUtf8(c.msgCheckVersion));
+    EXPECT_EQ(engine.msgCheckVersion(location(), Free, English),
+              QString::fromUtf8(c.msgCheckVersion));
     if (c.failureTitle) {
         ASSERT_EQ(m_messages.messages().size(), 1);
         EXPECT_EQ(m_messages.messages().front().title, QString::fromLatin1(c.failureTitle));
@@ -51,22 +54,22 @@ TEST_P(VersionCheckTest, ComparesReleaseNumbersExactly)
 
 INSTANTIATE_TEST_SUITE_P(
     Releases, VersionCheckTest,
-    ::testing::Values(
-        VersionCase{"13", "12", "1", "New address book [Major Release]", "", nullptr},
-        VersionCase{"13", "12", nullptr, "New address book", "", nullptr},
-        VersionCase{"13", "12", "0", "New address book", "", nullptr},
-        VersionCase{"12", "12", "1", "", "New address book[Release Major]", nullptr},
-        VersionCase{"12", "12", "0", "", "New address book", nullptr},
-        // msgCheckVersion cannot read an absent "major" as a number.
-        VersionCase{"12", "12", nullptr, "", "New address book", "Zorva Update"},
-        VersionCase{"12", "12", "x", "", "New address book", "Zorva Update"},
-        VersionCase{"12.0", "12", "1", "New address book [Major Release]", "", nullptr},
-        VersionCase{"13", "", "1", "", "", nullptr}));
+    ::testing::Values(VersionCase{"13", "12", "1", "New address book [Major Release]", "", nullptr},
+                      VersionCase{"13", "12", nullptr, "New address book", "", nullptr},
+                      VersionCase{"13", "12", "0", "New address book", "", nullptr},
+                      VersionCase{"12", "12", "1", "", "New address book[Release Major]", nullptr},
+                      VersionCase{"12", "12", "0", "", "New address book", nullptr},
+                      // msgCheckVersion cannot read an absent "major" as a number.
+                      VersionCase{"12", "12", nullptr, "", "New address book", "Zorva Update"},
+                      VersionCase{"12", "12", "x", "", "New address book", "Zorva Update"},
+                      VersionCase{"12.0", "12", "1", "New address book [Major Release]", "",
+                                  nullptr},
+                      VersionCase{"13", "", "1", "", "", nullptr}));
 
 TEST_F(VersionEngineTest, CheckVersionShowsTheFailureWhenTheLocalCopyHasNoRelease)
 {
-    publish(descriptorXml(English, releaseXml(Free, QStringLiteral("13"),
-                                              QStringLiteral("description=\"d\""), {})));
+    publish(descriptorXml(
+        English, releaseXml(Free, QStringLiteral("13"), QStringLiteral("description=\"d\""), {})));
     writeLocal(descriptorXml(English, QString()));
     VersionEngine engine(viewProvider());
     EXPECT_EQ(engine.checkVersion(location(), Free, English), QString());
@@ -91,11 +94,13 @@ TEST_F(VersionEngineTest, DescriptorIsFetchedWithTheThreeHeadersFromTheLastLocat
     EXPECT_EQ(request.method, QByteArray("GET"));
     QList<QByteArray> names;
     for (const auto& [name, value] : request.headers) {
-        if (name.compare("Cache-control", Qt::CaseInsensitive) == 0 || name.compare("Pragma", Qt::CaseInsensitive) == 0
-            || name.compare("Expires", Qt::CaseInsensitive) == 0)
+        if (name.compare("Cache-control", Qt::CaseInsensitive) == 0 ||
+            name.compare("Pragma", Qt::CaseInsensitive) == 0 ||
+            name.compare("Expires", Qt::CaseInsensitive) == 0)
             names.append(name.toLower() + '=' + value);
     }
-    EXPECT_EQ(names, (QList<QByteArray>{"cache-control=no-cache", "pragma=no-cache", "expires=-1"}));
+    EXPECT_EQ(names,
+              (QList<QByteArray>{"cache-control=no-cache", "pragma=no-cache", "expires=-1"}));
 }
 
 TEST_F(VersionEngineTest, AnyStatusButOkLeavesTheRemoteDescriptorEmpty)
@@ -103,13 +108,16 @@ TEST_F(VersionEngineTest, AnyStatusButOkLeavesTheRemoteDescriptorEmpty)
     writeLocal(localWithNumber(QStringLiteral("12"),
                                QStringLiteral("<zorvaDlls><a.dll version=\"1\"/></zorvaDlls>")));
     for (const int status : {201, 207, 401, 404, 500}) {
-        publish(descriptorXml(English, releaseXml(Free, QStringLiteral("13"), QStringLiteral("description=\"d\""),
-                                                  {{QStringLiteral("zorvaDlls"), {{"b.dll", "1"}}}})),
-                status);
+        publish(
+            descriptorXml(English, releaseXml(Free, QStringLiteral("13"),
+                                              QStringLiteral("description=\"d\""),
+                                              {{QStringLiteral("zorvaDlls"), {{"b.dll", "1"}}}})),
+            status);
         VersionEngine engine(viewProvider());
         EXPECT_EQ(engine.checkVersion(location(), Free, English), QString()) << status;
         EXPECT_EQ(engine.checkUpdate(location(), Free, English), QString()) << status;
-        EXPECT_TRUE(engine.getSectionEntries(Free, QStringLiteral("zorvaDlls"), English).isEmpty()) << status;
+        EXPECT_TRUE(engine.getSectionEntries(Free, QStringLiteral("zorvaDlls"), English).isEmpty())
+            << status;
     }
     EXPECT_TRUE(m_messages.messages().isEmpty());
 }
@@ -135,10 +143,12 @@ TEST_F(VersionEngineTest, CheckUpdateListsNewAndChangedFilesInItsSectionOrder)
 
     VersionEngine engine(viewProvider());
     EXPECT_EQ(engine.checkUpdate(location(), Free, English),
-              QStringLiteral("changed.dll text [Update Major]\r\ndict.xml text\r\nwin.dll text\r\nnew.vbs text\r\n"));
+              QStringLiteral("changed.dll text [Update Major]\r\ndict.xml text\r\nwin.dll "
+                             "text\r\nnew.vbs text\r\n"));
     EXPECT_EQ(engine.checkUpdatesSection({}, Free, English, QStringLiteral("zorvaDlls")),
               QStringLiteral("changed.dll text [Update Major]\r\n"));
-    EXPECT_EQ(engine.checkUpdatesSection({}, Free, English, QStringLiteral("othersFiles")), QString());
+    EXPECT_EQ(engine.checkUpdatesSection({}, Free, English, QStringLiteral("othersFiles")),
+              QString());
 }
 
 TEST_F(VersionEngineTest, SectionEntriesAreTheNodesTheSectionPatternSelects)
@@ -148,7 +158,8 @@ TEST_F(VersionEngineTest, SectionEntriesAreTheNodesTheSectionPatternSelects)
         const char* releases;
         const char* listed;
     } cases[] = {
-        {"<FREE><zorvaDlls><a.dll description=\"a\"/></zorvaDlls><zorvaDlls><b.dll description=\"b\"/></zorvaDlls>"
+        {"<FREE><zorvaDlls><a.dll description=\"a\"/></zorvaDlls><zorvaDlls><b.dll "
+         "description=\"b\"/></zorvaDlls>"
          "</FREE>",
          "a\r\nb\r\n"},
         // Two release elements of the type: the entries of both.
@@ -157,7 +168,8 @@ TEST_F(VersionEngineTest, SectionEntriesAreTheNodesTheSectionPatternSelects)
          "a\r\nb\r\n"},
         // A release inside a section's entry: every entry in document order.
         {"<FREE><zorvaDlls><a.dll description=\"a\"/><setup><english><FREE><zorvaDlls>"
-         "<inner.dll description=\"inner\"/></zorvaDlls></FREE></english></setup><b.dll description=\"b\"/>"
+         "<inner.dll description=\"inner\"/></zorvaDlls></FREE></english></setup><b.dll "
+         "description=\"b\"/>"
          "</zorvaDlls></FREE>",
          "a\r\n\r\ninner\r\nb\r\n"},
         // A section element in a namespace is not the section the pattern names.
@@ -168,7 +180,8 @@ TEST_F(VersionEngineTest, SectionEntriesAreTheNodesTheSectionPatternSelects)
         publish(descriptorXml(English, QString::fromLatin1(c.releases)));
         VersionEngine engine(viewProvider());
         engine.checkUpdate(location(), Free, English);
-        EXPECT_EQ(engine.checkUpdatesSection({}, Free, English, QStringLiteral("zorvaDlls")), QString::fromLatin1(c.listed))
+        EXPECT_EQ(engine.checkUpdatesSection({}, Free, English, QStringLiteral("zorvaDlls")),
+                  QString::fromLatin1(c.listed))
             << c.releases;
     }
 }
@@ -176,7 +189,8 @@ TEST_F(VersionEngineTest, SectionEntriesAreTheNodesTheSectionPatternSelects)
 TEST_F(VersionEngineTest, CheckUpdateIsEmptyWhenEveryVersionMatches)
 {
     const QList<std::pair<QString, QList<Entry>>> sections = {
-        {QStringLiteral("zorvaDlls"), {{"a.dll", "1.0"}}}, {QStringLiteral("scripts"), {{"b.vbs", "2"}}}};
+        {QStringLiteral("zorvaDlls"), {{"a.dll", "1.0"}}},
+        {QStringLiteral("scripts"), {{"b.vbs", "2"}}}};
     publish(descriptorXml(English, releaseXml(Free, QStringLiteral("13"), {}, sections)));
     writeLocal(descriptorXml(English, releaseXml(Free, QStringLiteral("12"), {}, sections)));
     VersionEngine engine(viewProvider());
@@ -186,12 +200,15 @@ TEST_F(VersionEngineTest, CheckUpdateIsEmptyWhenEveryVersionMatches)
 TEST_F(VersionEngineTest, CheckUpdateKeepsOnlyTextThatIsMoreThanLineBreaksAndSpaces)
 {
     // Entries without a description still count, but make a listing of line breaks only.
-    publish(descriptorXml(English, QStringLiteral("<FREE number=\"2\"><scripts><a.vbs version=\"2\" description=\" \"/>"
-                                                  "</scripts></FREE>")));
+    publish(descriptorXml(
+        English,
+        QStringLiteral("<FREE number=\"2\"><scripts><a.vbs version=\"2\" description=\" \"/>"
+                       "</scripts></FREE>")));
     writeLocal(localWithNumber(QStringLiteral("1")));
     VersionEngine engine(viewProvider());
     EXPECT_EQ(engine.checkUpdate(location(), Free, English), QString());
-    EXPECT_EQ(engine.checkUpdatesSection({}, Free, English, QStringLiteral("scripts")), QStringLiteral(" \r\n"));
+    EXPECT_EQ(engine.checkUpdatesSection({}, Free, English, QStringLiteral("scripts")),
+              QStringLiteral(" \r\n"));
 }
 
 TEST_F(VersionEngineTest, SectionCheckOnAFreshEngineIsAnObjectError)
@@ -207,16 +224,19 @@ TEST_F(VersionEngineTest, SectionCheckOnAFreshEngineIsAnObjectError)
 
 TEST_F(VersionEngineTest, EntriesAreReadAttributeByAttribute)
 {
-    publish(QStringLiteral("<root xmlns:z=\"urn:z\"><setup><english>"
-                           "<PREMIUM number=\"1\"/><other/><FREE number=\"13\"><zorvaDlls>"
-                           "<z:zrv_outlook.dll version=\"2.1.0.4\" location=\"http://h/f/\" destination=\"[APP_PATH]\" "
-                           "description=\"Mail add-in\" date=\"03/09/2004\" time=\"10:00\" major=\"1\"/>"
-                           "<plain.dll major=\"yes\"/><big.dll major=\"70000\"/>"
-                           "</zorvaDlls></FREE></english></setup></root>"));
+    publish(QStringLiteral(
+        "<root xmlns:z=\"urn:z\"><setup><english>"
+        "<PREMIUM number=\"1\"/><other/><FREE number=\"13\"><zorvaDlls>"
+        "<z:zrv_outlook.dll version=\"2.1.0.4\" location=\"http://h/f/\" "
+        "destination=\"[APP_PATH]\" "
+        "description=\"Mail add-in\" date=\"03/09/2004\" time=\"10:00\" major=\"1\"/>"
+        "<plain.dll major=\"yes\"/><big.dll major=\"70000\"/>"
+        "</zorvaDlls></FREE></english></setup></root>"));
     VersionEngine engine(viewProvider());
     engine.checkVersion(location(), Free, English); // stores the location
     EXPECT_EQ(engine.getRemoteReleaseNumber(Free, English), QStringLiteral("13")); // a third child
-    const FileInfoList entries = engine.getSectionEntries(Free, QStringLiteral("zorvaDlls"), English);
+    const FileInfoList entries =
+        engine.getSectionEntries(Free, QStringLiteral("zorvaDlls"), English);
     ASSERT_EQ(entries.size(), 3);
     EXPECT_EQ(entries[0].Name, QStringLiteral("zrv_outlook.dll"));
     EXPECT_EQ(entries[0].version, QStringLiteral("2.1.0.4"));
@@ -240,7 +260,9 @@ TEST_F(VersionEngineTest, LocalReleaseNumberIsRecordedAndSaved)
     EXPECT_THROW(engine.getLocalReleaseNumber(QStringLiteral("PREMIUM"), English), ComError);
     engine.setLocalReleaseNumber(Free, QStringLiteral("13"), English);
     EXPECT_TRUE(readLocal().contains(QStringLiteral("number=\"13\"")));
-    EXPECT_THROW(engine.setLocalReleaseNumber(QStringLiteral("PREMIUM"), QStringLiteral("13"), English), ComError);
+    EXPECT_THROW(
+        engine.setLocalReleaseNumber(QStringLiteral("PREMIUM"), QStringLiteral("13"), English),
+        ComError);
 }
 
 TEST_F(VersionEngineTest, LookupsOnDocumentsNeverLoaded)
@@ -261,10 +283,15 @@ TEST_F(VersionEngineTest, SectionsBeyondSixteenBitCountersAreChecked)
     for (int i = 0; i < Count; ++i) {
         const QString name = QStringLiteral("f%1.dll").arg(i);
         remote += QStringLiteral("<%1 version=\"2\" description=\"%1\"/>").arg(name);
-        local += QStringLiteral("<%1 version=\"%2\"/>").arg(name, i == Count - 1 ? QStringLiteral("1") : QStringLiteral("2"));
+        local += QStringLiteral("<%1 version=\"%2\"/>")
+                     .arg(name, i == Count - 1 ? QStringLiteral("1") : QStringLiteral("2"));
     }
-    publish(descriptorXml(English, QStringLiteral("<FREE number=\"2\"><othersFiles>%1</othersFiles></FREE>").arg(remote)));
-    writeLocal(descriptorXml(English, QStringLiteral("<FREE number=\"1\"><othersFiles>%1</othersFiles></FREE>").arg(local)));
+    publish(descriptorXml(
+        English,
+        QStringLiteral("<FREE number=\"2\"><othersFiles>%1</othersFiles></FREE>").arg(remote)));
+    writeLocal(descriptorXml(
+        English,
+        QStringLiteral("<FREE number=\"1\"><othersFiles>%1</othersFiles></FREE>").arg(local)));
     VersionEngine engine(viewProvider());
     EXPECT_EQ(engine.checkUpdate(location(), Free, English), QStringLiteral("f32999.dll\r\n"));
 }

@@ -1,16 +1,14 @@
 // Installation passes of the update engine: setup, updateMe, FillGridNewRelease and the
 // two view methods, against a server and a machine of the test's own.
 
-#include "VersionEngineFixture.h"
-
-#include "com/ComError.h"
 #include "FileDigest.h"
+#include "UpdateErrors.h"
+#include "VersionEngineFixture.h"
+#include "com/ComError.h"
 #include "machine/MachineProfile.h"
 #include "net/HttpRequest.h"
-#include "UpdateErrors.h"
 
 #include <QCryptographicHash>
-
 #include <atomic>
 #include <functional>
 
@@ -33,7 +31,8 @@ public:
 
 QString sha256Hex(const QByteArray& content)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
 }
 
 // The files a pass named as not installed when it failed at its end, in order.
@@ -42,7 +41,8 @@ QStringList notInstalled(const std::function<void()>& pass)
     try {
         pass();
     } catch (const ComError& error) {
-        EXPECT_EQ(error.number(), UpdateError::DownloadFailure) << error.description().toStdString();
+        EXPECT_EQ(error.number(), UpdateError::DownloadFailure)
+            << error.description().toStdString();
         QStringList names;
         for (const QString& line : error.description().split(u'\n').mid(1))
             names.append(line.trimmed().section(QStringLiteral(": "), 0, 0));
@@ -62,14 +62,17 @@ protected:
     }
     Entry entry(const char* name, const char* version, const QString& more = {}) const
     {
-        return Entry{QString::fromLatin1(name), QString::fromLatin1(version), entryAttributes() + u' ' + more};
+        return Entry{QString::fromLatin1(name), QString::fromLatin1(version),
+                     entryAttributes() + u' ' + more};
     }
-    void publishRelease(const QString& number, const QList<std::pair<QString, QList<Entry>>>& sections,
+    void publishRelease(const QString& number,
+                        const QList<std::pair<QString, QList<Entry>>>& sections,
                         const QString& attributes = {})
     {
         publish(descriptorXml(English, releaseXml(Free, number, attributes, sections)));
     }
-    void writeLocalRelease(const QString& number, const QList<std::pair<QString, QList<Entry>>>& sections)
+    void writeLocalRelease(const QString& number,
+                           const QList<std::pair<QString, QList<Entry>>>& sections)
     {
         writeLocal(descriptorXml(English, releaseXml(Free, number, {}, sections)));
     }
@@ -81,7 +84,8 @@ protected:
         QStringList names;
         for (const auto& item : std::filesystem::directory_iterator(folder)) {
             const QString name = QString::fromStdString(item.path().filename().string());
-            if (name.startsWith(u'.') || name.contains(QLatin1String(".tmp")) || name.contains(QLatin1String("~")))
+            if (name.startsWith(u'.') || name.contains(QLatin1String(".tmp")) ||
+                name.contains(QLatin1String("~")))
                 names.append(name);
         }
         return names;
@@ -95,28 +99,33 @@ TEST_F(InstallTest, SetupInstallsEveryFileWithItsPlaceholdersReplaced)
     serveFile(QStringLiteral("zrv_outlook.dll"), "add-in");
     serveFile(QStringLiteral("msxml3.dll"), "parser");
     serveFile(QStringLiteral("outlookIntegration.xml"), "<dictionary/>");
-    publishRelease(QStringLiteral("12"),
-                   {{QStringLiteral("zorvaDlls"), {entry("zrv_outlook.dll", "2.1.0.4")}},
-                    {QStringLiteral("winDlls"),
-                     {Entry{"msxml3.dll", "8.4", entryAttributes(QStringLiteral("[OS_SYSTEM]\\"))}}},
-                    {QStringLiteral("languageFile"), {entry("outlookIntegration.xml", "7")}},
-                    {QStringLiteral("othersFiles"), {}},
-                    {QStringLiteral("scripts"), {}}});
+    publishRelease(
+        QStringLiteral("12"),
+        {{QStringLiteral("zorvaDlls"), {entry("zrv_outlook.dll", "2.1.0.4")}},
+         {QStringLiteral("winDlls"),
+          {Entry{"msxml3.dll", "8.4", entryAttributes(QStringLiteral("[OS_SYSTEM]\\"))}}},
+         {QStringLiteral("languageFile"), {entry("outlookIntegration.xml", "7")}},
+         {QStringLiteral("othersFiles"), {}},
+         {QStringLiteral("scripts"), {}}});
     writeLocal(QStringLiteral("<setup>untouched</setup>"));
 
     VersionEngine engine(viewProvider());
     engine.setup(Free, location(), bar(), English);
 
     EXPECT_EQ(appFile(QStringLiteral("zrv_outlook.dll")), QByteArray("add-in"));
-    EXPECT_EQ(readFile(hostPath(QStringLiteral("C:\\WINDOWS\\SYSTEM32\\msxml3.dll"))), QByteArray("parser"));
+    EXPECT_EQ(readFile(hostPath(QStringLiteral("C:\\WINDOWS\\SYSTEM32\\msxml3.dll"))),
+              QByteArray("parser"));
     EXPECT_EQ(appFile(QStringLiteral("outlookIntegration.xml")), QByteArray("<dictionary/>"));
     EXPECT_EQ(readLocal(), QStringLiteral("<setup>untouched</setup>"));
     // setup never calls Reset, not even for its empty sections.
-    EXPECT_EQ(m_bar.calls, (QStringList{"init 1", "NextStep", "init 1", "NextStep", "init 1", "NextStep"}));
-    EXPECT_EQ(m_view.names(), (QStringList{"zrv_outlook.dll", "msxml3.dll", "outlookIntegration.xml"}));
+    EXPECT_EQ(m_bar.calls,
+              (QStringList{"init 1", "NextStep", "init 1", "NextStep", "init 1", "NextStep"}));
+    EXPECT_EQ(m_view.names(),
+              (QStringList{"zrv_outlook.dll", "msxml3.dll", "outlookIntegration.xml"}));
     EXPECT_TRUE(leftovers(appHostFolder()).isEmpty());
     // Every installed file is passed to the registration tool, whatever its kind.
-    EXPECT_TRUE(waitForLog(QStringLiteral("begin /s C:\\Program Files\\Zorva\\outlookIntegration.xml")));
+    EXPECT_TRUE(
+        waitForLog(QStringLiteral("begin /s C:\\Program Files\\Zorva\\outlookIntegration.xml")));
     EXPECT_TRUE(waitForLog(QStringLiteral("begin /s C:\\WINDOWS\\SYSTEM32\\msxml3.dll")));
 }
 
@@ -128,7 +137,8 @@ TEST_F(InstallTest, AnExistingFileIsUnregisteredWaitedForAndReplacedThenRegister
     writeFile(hostPath(AppFolder + QStringLiteral("old.dll")), "old");
     serveFile(QStringLiteral("old.dll"), "new");
     serveFile(QStringLiteral("fresh.dll"), "fresh");
-    publishRelease(QStringLiteral("12"), {{QStringLiteral("zorvaDlls"), {entry("old.dll", "2"), entry("fresh.dll", "1")}}});
+    publishRelease(QStringLiteral("12"), {{QStringLiteral("zorvaDlls"),
+                                           {entry("old.dll", "2"), entry("fresh.dll", "1")}}});
 
     VersionEngine engine(viewProvider());
     engine.setup(Free, location(), bar(), English);
@@ -136,14 +146,17 @@ TEST_F(InstallTest, AnExistingFileIsUnregisteredWaitedForAndReplacedThenRegister
     const QString oldFile = QStringLiteral("C:\\Program Files\\Zorva\\old.dll");
     const QString freshFile = QStringLiteral("C:\\Program Files\\Zorva\\fresh.dll");
     const QStringList atReturn = regsvr32Log();
-    EXPECT_TRUE(atReturn.contains(QStringLiteral("end /s /u ") + oldFile)) << atReturn.join(u'\n').toStdString();
+    EXPECT_TRUE(atReturn.contains(QStringLiteral("end /s /u ") + oldFile))
+        << atReturn.join(u'\n').toStdString();
     EXPECT_FALSE(atReturn.contains(QStringLiteral("end /s ") + freshFile));
-    EXPECT_FALSE(atReturn.contains(QStringLiteral("begin /s /u ") + freshFile)); // a missing file is not unregistered
+    EXPECT_FALSE(atReturn.contains(QStringLiteral("begin /s /u ") +
+                                   freshFile)); // a missing file is not unregistered
     EXPECT_EQ(appFile(QStringLiteral("old.dll")), QByteArray("new"));
     releaseRegistrations();
     EXPECT_TRUE(waitForLog(QStringLiteral("end /s ") + freshFile));
     const QStringList log = regsvr32Log();
-    EXPECT_LT(log.indexOf(QStringLiteral("end /s /u ") + oldFile), log.indexOf(QStringLiteral("begin /s ") + oldFile));
+    EXPECT_LT(log.indexOf(QStringLiteral("end /s /u ") + oldFile),
+              log.indexOf(QStringLiteral("begin /s ") + oldFile));
 }
 
 TEST_F(InstallTest, AFileThatFailsItsDigestIsNotInstalledAndThePassGoesOn)
@@ -152,14 +165,16 @@ TEST_F(InstallTest, AFileThatFailsItsDigestIsNotInstalledAndThePassGoesOn)
     serveFile(QStringLiteral("a.dll"), "tampered");
     serveFile(QStringLiteral("b.dll"), "good b");
     serveFile(QStringLiteral("c.dll"), "good c");
-    publishRelease(QStringLiteral("12"),
-                   {{QStringLiteral("zorvaDlls"),
-                     {entry("a.dll", "2", QStringLiteral("sha256=\"%1\"").arg(sha256Hex("genuine"))),
-                      entry("b.dll", "2", QStringLiteral("sha256=\"%1\"").arg(sha256Hex("good b").toUpper())),
-                      entry("c.dll", "2")}}});
+    publishRelease(
+        QStringLiteral("12"),
+        {{QStringLiteral("zorvaDlls"),
+          {entry("a.dll", "2", QStringLiteral("sha256=\"%1\"").arg(sha256Hex("genuine"))),
+           entry("b.dll", "2", QStringLiteral("sha256=\"%1\"").arg(sha256Hex("good b").toUpper())),
+           entry("c.dll", "2")}}});
 
     VersionEngine engine(viewProvider());
-    EXPECT_EQ(notInstalled([&] { engine.setup(Free, location(), bar(), English); }), QStringList{"a.dll"});
+    EXPECT_EQ(notInstalled([&] { engine.setup(Free, location(), bar(), English); }),
+              QStringList{"a.dll"});
 
     EXPECT_EQ(appFile(QStringLiteral("a.dll")), QByteArray("old a"));
     EXPECT_EQ(appFile(QStringLiteral("b.dll")), QByteArray("good b"));
@@ -182,8 +197,9 @@ TEST_F(InstallTest, AFailedDownloadLeavesTheOldFileAndNoPartFile)
     });
     publishRelease(QStringLiteral("12"),
                    {{QStringLiteral("zorvaDlls"),
-                     {Entry{"a.dll", "2", QStringLiteral("location=\"%1\" destination=\"[APP_PATH]\"")
-                                              .arg(m_server.url(QStringLiteral("/cut/")))},
+                     {Entry{"a.dll", "2",
+                            QStringLiteral("location=\"%1\" destination=\"[APP_PATH]\"")
+                                .arg(m_server.url(QStringLiteral("/cut/")))},
                       entry("missing.dll", "1"), entry("b.dll", "2")}}});
 
     VersionEngine engine(viewProvider());
@@ -232,7 +248,8 @@ TEST_F(InstallTest, AFileWhoseEndOnlyTheConnectionClosingMarksNeedsItsDigest)
 TEST_F(InstallTest, SetupTakesTheFilesThatDidNotArriveOutOfTheLocalCopySoThatAnUpdateInstallsThem)
 {
     const QList<std::pair<QString, QList<Entry>>> release = {
-        {QStringLiteral("zorvaDlls"), {entry("good.dll", "1"), entry("cut.dll", "1"), entry("broken.dll", "1")}},
+        {QStringLiteral("zorvaDlls"),
+         {entry("good.dll", "1"), entry("cut.dll", "1"), entry("broken.dll", "1")}},
         {QStringLiteral("scripts"), {entry("run.vbs", "1")}}};
     // The local copy as the setup program writes it before setup runs: every file listed.
     writeLocalRelease(QStringLiteral("12"), release);
@@ -254,7 +271,8 @@ TEST_F(InstallTest, SetupTakesTheFilesThatDidNotArriveOutOfTheLocalCopySoThatAnU
               (QStringList{"cut.dll", "broken.dll"}));
     EXPECT_EQ(appFile(QStringLiteral("good.dll")), QByteArray("good.dll"));
     VersionEngine check(viewProvider());
-    EXPECT_EQ(check.checkUpdate(location(), Free, English), QStringLiteral("cut.dll text\r\nbroken.dll text\r\n"));
+    EXPECT_EQ(check.checkUpdate(location(), Free, English),
+              QStringLiteral("cut.dll text\r\nbroken.dll text\r\n"));
 
     healthy = true;
     engine.updateMe(Free, location(), bar(), English);
@@ -271,8 +289,8 @@ TEST_F(InstallTest, ATargetIsFoundWhateverItsLetterCaseAlsoWhenThePassPlacedIt)
     for (const char* name : {"addin.dll", "twice.dll", "TWICE.DLL", "PICK.dll"})
         serveFile(QString::fromLatin1(name), name);
     publishRelease(QStringLiteral("12"), {{QStringLiteral("zorvaDlls"),
-                                           {entry("addin.dll", "1"), entry("twice.dll", "1"), entry("TWICE.DLL", "1"),
-                                            entry("PICK.dll", "1")}}});
+                                           {entry("addin.dll", "1"), entry("twice.dll", "1"),
+                                            entry("TWICE.DLL", "1"), entry("PICK.dll", "1")}}});
 
     VersionEngine engine(viewProvider());
     engine.setup(Free, location(), bar(), English);
@@ -294,13 +312,14 @@ TEST_F(InstallTest, DestinationsOutsideTheMachineAreRefused)
     serveFile(QStringLiteral("evil.dll"), "evil");
     serveFile(QStringLiteral("good.dll"), "good");
     const std::filesystem::path outside = m_machine.root().parent_path() / "evil.dll";
-    const QString hostDestination = QString::fromStdString(m_machine.root().parent_path().string()) + u'/';
-    publishRelease(QStringLiteral("12"),
-                   {{QStringLiteral("zorvaDlls"),
-                     {Entry{"evil.dll", "1", entryAttributes(QStringLiteral("[APP_PATH]..\\..\\..\\..\\"))},
-                      Entry{"evil.dll", "1", entryAttributes(QStringLiteral("D:\\"))},
-                      Entry{"evil.dll", "1", entryAttributes(hostDestination)},
-                      entry("good.dll", "1")}}});
+    const QString hostDestination =
+        QString::fromStdString(m_machine.root().parent_path().string()) + u'/';
+    publishRelease(
+        QStringLiteral("12"),
+        {{QStringLiteral("zorvaDlls"),
+          {Entry{"evil.dll", "1", entryAttributes(QStringLiteral("[APP_PATH]..\\..\\..\\..\\"))},
+           Entry{"evil.dll", "1", entryAttributes(QStringLiteral("D:\\"))},
+           Entry{"evil.dll", "1", entryAttributes(hostDestination)}, entry("good.dll", "1")}}});
 
     VersionEngine engine(viewProvider());
     EXPECT_EQ(notInstalled([&] { engine.setup(Free, location(), bar(), English); }),
@@ -320,12 +339,14 @@ TEST_F(InstallTest, AStandardUsersMachineTakesNoFileIntoItsSystemOrProgramFolder
     serveFile(QStringLiteral("zrv_outlook.dll"), "add-in");
     serveFile(QStringLiteral("msxml3.dll"), "parser");
     serveFile(QStringLiteral("mine.dat"), "mine");
-    const QString userFolder = QStringLiteral("C:\\Documents and Settings\\User\\Application Data\\Zorva\\");
-    publishRelease(QStringLiteral("12"),
-                   {{QStringLiteral("zorvaDlls"),
-                     {entry("zrv_outlook.dll", "1"),
-                      Entry{"msxml3.dll", "8.4", entryAttributes(QStringLiteral("[OS_SYSTEM]\\parser\\"))},
-                      Entry{"mine.dat", "1", entryAttributes(userFolder)}}}});
+    const QString userFolder =
+        QStringLiteral("C:\\Documents and Settings\\User\\Application Data\\Zorva\\");
+    publishRelease(
+        QStringLiteral("12"),
+        {{QStringLiteral("zorvaDlls"),
+          {entry("zrv_outlook.dll", "1"),
+           Entry{"msxml3.dll", "8.4", entryAttributes(QStringLiteral("[OS_SYSTEM]\\parser\\"))},
+           Entry{"mine.dat", "1", entryAttributes(userFolder)}}}});
     m_machine.machine().profile().setValue(MachineProfile::Rights, QStringLiteral("standard"));
 
     VersionEngine engine(viewProvider());
@@ -333,7 +354,8 @@ TEST_F(InstallTest, AStandardUsersMachineTakesNoFileIntoItsSystemOrProgramFolder
               (QStringList{"zrv_outlook.dll", "msxml3.dll"}));
 
     EXPECT_TRUE(std::filesystem::is_empty(appHostFolder()));
-    EXPECT_FALSE(std::filesystem::exists(hostPath(QStringLiteral("C:\\WINDOWS\\system32\\parser"))));
+    EXPECT_FALSE(
+        std::filesystem::exists(hostPath(QStringLiteral("C:\\WINDOWS\\system32\\parser"))));
     EXPECT_EQ(readFile(hostPath(userFolder + QStringLiteral("mine.dat"))), QByteArray("mine"));
     for (const HttpExchange& request : m_server.requests())
         EXPECT_FALSE(request.path.endsWith(QLatin1String(".dll"))) << request.path.toStdString();
@@ -342,7 +364,8 @@ TEST_F(InstallTest, AStandardUsersMachineTakesNoFileIntoItsSystemOrProgramFolder
 TEST_F(InstallTest, UpdateMeInstallsNewAndChangedFilesAndRecordsThemOneByOne)
 {
     const QList<std::pair<QString, QList<Entry>>> installed = {
-        {QStringLiteral("zorvaDlls"), {entry("same.dll", "1"), entry("changed.dll", "1", QStringLiteral("date=\"old\""))}},
+        {QStringLiteral("zorvaDlls"),
+         {entry("same.dll", "1"), entry("changed.dll", "1", QStringLiteral("date=\"old\""))}},
         {QStringLiteral("winDlls"), {}},
         {QStringLiteral("scripts"), {entry("keep.vbs", "1")}}};
     writeLocalRelease(QStringLiteral("12"), installed);
@@ -357,13 +380,14 @@ TEST_F(InstallTest, UpdateMeInstallsNewAndChangedFilesAndRecordsThemOneByOne)
         QMutexLocker lock(&m_mutex);
         return HttpReply::text(m_files.value(request.path.mid(7)), "application/octet-stream");
     });
-    publishRelease(QStringLiteral("13"),
-                   {{QStringLiteral("zorvaDlls"),
-                     {entry("same.dll", "1"), entry("changed.dll", "2", QStringLiteral("date=\"new\"")),
-                      entry("added.dll", "1")}},
-                    {QStringLiteral("winDlls"), {entry("win.dll", "5")}},
-                    {QStringLiteral("languageFile"), {entry("dict.xml", "7")}},
-                    {QStringLiteral("scripts"), {entry("keep.vbs", "1")}}});
+    publishRelease(
+        QStringLiteral("13"),
+        {{QStringLiteral("zorvaDlls"),
+          {entry("same.dll", "1"), entry("changed.dll", "2", QStringLiteral("date=\"new\"")),
+           entry("added.dll", "1")}},
+         {QStringLiteral("winDlls"), {entry("win.dll", "5")}},
+         {QStringLiteral("languageFile"), {entry("dict.xml", "7")}},
+         {QStringLiteral("scripts"), {entry("keep.vbs", "1")}}});
 
     VersionEngine engine(viewProvider());
     engine.updateMe(Free, location(), bar(), English);
@@ -374,19 +398,22 @@ TEST_F(InstallTest, UpdateMeInstallsNewAndChangedFilesAndRecordsThemOneByOne)
     EXPECT_EQ(appFile(QStringLiteral("dict.xml")), QByteArray("dict"));
     EXPECT_FALSE(std::filesystem::exists(hostPath(AppFolder + QStringLiteral("same.dll"))));
     ASSERT_EQ(localAtDownload.size(), 4);
-    EXPECT_TRUE(localAtDownload[1].contains(QLatin1String("<changed.dll version=\"2\""))) << localAtDownload[1].toStdString();
+    EXPECT_TRUE(localAtDownload[1].contains(QLatin1String("<changed.dll version=\"2\"")))
+        << localAtDownload[1].toStdString();
     EXPECT_FALSE(localAtDownload[1].contains(QLatin1String("added.dll")));
     EXPECT_TRUE(localAtDownload[2].contains(QLatin1String("<added.dll")));
     EXPECT_EQ(m_view.names(), (QStringList{"changed.dll", "added.dll", "win.dll", "dict.xml"}));
-    EXPECT_EQ(m_bar.calls, (QStringList{"init 3", "NextStep", "NextStep", "NextStep", "init 1", "NextStep",
-                                        "init 1", "NextStep", "Reset", "init 1", "NextStep"}));
+    EXPECT_EQ(m_bar.calls,
+              (QStringList{"init 3", "NextStep", "NextStep", "NextStep", "init 1", "NextStep",
+                           "init 1", "NextStep", "Reset", "init 1", "NextStep"}));
 
     // Only "version" of a changed entry is copied; the new entries are recorded, even
     // where the local copy had no section, and the release number is recorded last.
     VersionEngine check(viewProvider());
     EXPECT_EQ(check.checkVersion(location(), Free, English), QString());
     EXPECT_EQ(check.checkUpdate(location(), Free, English), QString());
-    EXPECT_EQ(check.getNodebyPath(QStringLiteral("//setup/english/FREE/zorvaDlls/changed.dll")).attribute(QStringLiteral("date")),
+    EXPECT_EQ(check.getNodebyPath(QStringLiteral("//setup/english/FREE/zorvaDlls/changed.dll"))
+                  .attribute(QStringLiteral("date")),
               QStringLiteral("old"));
     EXPECT_EQ(check.getLocalReleaseNumber(Free, English), QStringLiteral("13"));
     EXPECT_TRUE(leftovers(appHostFolder()).isEmpty());
@@ -394,15 +421,17 @@ TEST_F(InstallTest, UpdateMeInstallsNewAndChangedFilesAndRecordsThemOneByOne)
 
 TEST_F(InstallTest, UpdateMeRecordsOnlyTheFilesThatArrived)
 {
-    writeLocalRelease(QStringLiteral("12"), {{QStringLiteral("zorvaDlls"), {entry("a.dll", "1"), entry("b.dll", "1")}}});
+    writeLocalRelease(QStringLiteral("12"),
+                      {{QStringLiteral("zorvaDlls"), {entry("a.dll", "1"), entry("b.dll", "1")}}});
     writeFile(hostPath(AppFolder + QStringLiteral("a.dll")), "old a");
     serveFile(QStringLiteral("a.dll"), "tampered");
     serveFile(QStringLiteral("b.dll"), "new b");
-    publishRelease(QStringLiteral("13"),
-                   {{QStringLiteral("zorvaDlls"),
-                     {entry("a.dll", "2", QStringLiteral("sha256=\"%1\"").arg(sha256Hex("genuine"))),
-                      entry("b.dll", "2", QStringLiteral("sha256=\"%1\"").arg(sha256Hex("new b"))),
-                      entry("gone.dll", "1")}}});
+    publishRelease(
+        QStringLiteral("13"),
+        {{QStringLiteral("zorvaDlls"),
+          {entry("a.dll", "2", QStringLiteral("sha256=\"%1\"").arg(sha256Hex("genuine"))),
+           entry("b.dll", "2", QStringLiteral("sha256=\"%1\"").arg(sha256Hex("new b"))),
+           entry("gone.dll", "1")}}});
 
     VersionEngine engine(viewProvider());
     EXPECT_EQ(notInstalled([&] { engine.updateMe(Free, location(), bar(), English); }),
@@ -411,7 +440,8 @@ TEST_F(InstallTest, UpdateMeRecordsOnlyTheFilesThatArrived)
     EXPECT_EQ(appFile(QStringLiteral("a.dll")), QByteArray("old a"));
     EXPECT_EQ(appFile(QStringLiteral("b.dll")), QByteArray("new b"));
     VersionEngine check(viewProvider());
-    EXPECT_EQ(check.checkUpdate(location(), Free, English), QStringLiteral("a.dll text\r\ngone.dll text\r\n"));
+    EXPECT_EQ(check.checkUpdate(location(), Free, English),
+              QStringLiteral("a.dll text\r\ngone.dll text\r\n"));
     // The release is not the installed one while files of it are missing.
     EXPECT_EQ(check.getLocalReleaseNumber(Free, English), QStringLiteral("12"));
 }
@@ -433,12 +463,16 @@ TEST_F(InstallTest, UpdateMeWithoutALocalCopyTouchesNothingAndFailsToRecordTheRe
 
 TEST_F(InstallTest, FillGridInstallsNewFilesAndListsChangedOnes)
 {
-    writeLocalRelease(QStringLiteral("12"), {{QStringLiteral("zorvaDlls"), {entry("changed.dll", "1"), entry("same.dll", "1")}}});
+    writeLocalRelease(
+        QStringLiteral("12"),
+        {{QStringLiteral("zorvaDlls"), {entry("changed.dll", "1"), entry("same.dll", "1")}}});
     serveFile(QStringLiteral("changed.dll"), "changed");
     serveFile(QStringLiteral("added.dll"), "added");
     publishRelease(QStringLiteral("13"),
-                   {{QStringLiteral("zorvaDlls"), {entry("changed.dll", "2"), entry("same.dll", "1"), entry("added.dll", "1")}}},
-                   QStringLiteral("description=\"Release 13\" date=\"d\" time=\"t\" emailAuthor=\"a@b\" language=\"english\" type=\"update\""));
+                   {{QStringLiteral("zorvaDlls"),
+                     {entry("changed.dll", "2"), entry("same.dll", "1"), entry("added.dll", "1")}}},
+                   QStringLiteral("description=\"Release 13\" date=\"d\" time=\"t\" "
+                                  "emailAuthor=\"a@b\" language=\"english\" type=\"update\""));
 
     VersionEngine engine(viewProvider());
     engine.viewUpdate(Free, location(), bar(), English);
@@ -451,13 +485,15 @@ TEST_F(InstallTest, FillGridInstallsNewFilesAndListsChangedOnes)
     EXPECT_TRUE(m_view.shown);
     EXPECT_EQ(m_view.captions.value(QStringLiteral("lbl_version")), QStringLiteral("13"));
     EXPECT_EQ(m_view.captions.value(QStringLiteral("lbm_author")), QStringLiteral("a@b"));
-    EXPECT_EQ(m_view.captions.value(QStringLiteral("lbl_description")), QStringLiteral("Release 13"));
+    EXPECT_EQ(m_view.captions.value(QStringLiteral("lbl_description")),
+              QStringLiteral("Release 13"));
     EXPECT_EQ(m_bar.calls.mid(0, 4), (QStringList{"init 3", "NextStep", "NextStep", "NextStep"}));
     EXPECT_EQ(m_bar.calls.count(QStringLiteral("Reset")), 4);
     // The release is recorded, but the new file is not: it still counts as new.
     VersionEngine check(viewProvider());
     EXPECT_EQ(check.checkVersion(location(), Free, English), QString());
-    EXPECT_EQ(check.checkUpdate(location(), Free, English), QStringLiteral("changed.dll text\r\nadded.dll text\r\n"));
+    EXPECT_EQ(check.checkUpdate(location(), Free, English),
+              QStringLiteral("changed.dll text\r\nadded.dll text\r\n"));
 }
 
 TEST_F(InstallTest, FillGridWithoutAProgressBarIsAnObjectError)
@@ -492,7 +528,8 @@ TEST_F(InstallTest, ViewLastReleaseListsEveryFileWithItsFolderAndInstallsNothing
 
     // Another source word reloads nothing: an engine holding no descriptor fails.
     VersionEngine fresh(viewProvider());
-    EXPECT_THROW(fresh.viewLastRelease(QStringLiteral("CACHE"), Free, location(), bar(), English), ComError);
+    EXPECT_THROW(fresh.viewLastRelease(QStringLiteral("CACHE"), Free, location(), bar(), English),
+                 ComError);
 }
 
 TEST_F(InstallTest, EmptyReleaseKeepsTheDesignRows)

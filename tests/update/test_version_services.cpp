@@ -1,13 +1,12 @@
 // The small services of the update engine: URL cache clearing, the installation
 // folder from the registry, folder creation and destination placeholders.
 
-#include "VersionEngineFixture.h"
-
 #include "AppPath.h"
 #include "FileInstaller.h"
-#include "net/UrlCache.h"
 #include "ReleaseDestination.h"
 #include "UrlCacheClearing.h"
+#include "VersionEngineFixture.h"
+#include "net/UrlCache.h"
 
 namespace zrv::test {
 namespace {
@@ -16,18 +15,29 @@ TEST_F(VersionEngineTest, ClearUrlCacheDeletesNormalEntriesWhoseUrlHoldsTheTextE
 {
     {
         UrlCache cache(m_machine.machine());
-        cache.record({QStringLiteral("http://a.example/app/oi_setup.xml"), {}, UrlCacheType::Normal, {}});
-        cache.record({QStringLiteral("https://b.example/other/oi_setup.xml?x=1"), {}, UrlCacheType::Normal | UrlCacheType::Sticky, {}});
-        cache.record({QStringLiteral("http://a.example/app/OI_SETUP.XML"), {}, UrlCacheType::Normal, {}});
-        cache.record({QStringLiteral("Cookie:user@a.example/oi_setup.xml"), {}, UrlCacheType::Cookie, {}});
-        cache.record({QStringLiteral("Visited: http://a.example/oi_setup.xml"), {}, UrlCacheType::UrlHistory, {}});
+        cache.record(
+            {QStringLiteral("http://a.example/app/oi_setup.xml"), {}, UrlCacheType::Normal, {}});
+        cache.record({QStringLiteral("https://b.example/other/oi_setup.xml?x=1"),
+                      {},
+                      UrlCacheType::Normal | UrlCacheType::Sticky,
+                      {}});
+        cache.record(
+            {QStringLiteral("http://a.example/app/OI_SETUP.XML"), {}, UrlCacheType::Normal, {}});
+        cache.record(
+            {QStringLiteral("Cookie:user@a.example/oi_setup.xml"), {}, UrlCacheType::Cookie, {}});
+        cache.record({QStringLiteral("Visited: http://a.example/oi_setup.xml"),
+                      {},
+                      UrlCacheType::UrlHistory,
+                      {}});
     }
     EXPECT_EQ(clearUrlCache(QStringLiteral("oi_setup.xml")),
-              (QStringList{"http://a.example/app/oi_setup.xml", "https://b.example/other/oi_setup.xml?x=1"}));
+              (QStringList{"http://a.example/app/oi_setup.xml",
+                           "https://b.example/other/oi_setup.xml?x=1"}));
     QStringList left;
     for (const UrlCacheEntry& entry : UrlCache(m_machine.machine()).entries())
         left.append(entry.url);
-    EXPECT_EQ(left, (QStringList{"http://a.example/app/OI_SETUP.XML", "Cookie:user@a.example/oi_setup.xml",
+    EXPECT_EQ(left, (QStringList{"http://a.example/app/OI_SETUP.XML",
+                                 "Cookie:user@a.example/oi_setup.xml",
                                  "Visited: http://a.example/oi_setup.xml"}));
     EXPECT_TRUE(clearUrlCache(QStringLiteral("oi_setup.xml")).isEmpty());
 }
@@ -57,16 +67,25 @@ TEST_F(VersionEngineTest, AppPathReadsTheRecordedFolderAsText)
 {
     const QString key = QStringLiteral("Software\\Zorva");
     const QList<AppPathCase> cases = {
-        {"text", [&](RegistryStore&) { setKeyValue(HKEY_CURRENT_USER, key, QStringLiteral("Path"), AppFolder); },
+        {"text",
+         [&](RegistryStore&) {
+             setKeyValue(HKEY_CURRENT_USER, key, QStringLiteral("Path"), AppFolder);
+         },
          AppFolder},
         {"trailing zero",
          [&](RegistryStore& r) {
-             r.setValue(HKEY_CURRENT_USER, key, RegValue::string(QStringLiteral("Path"), AppFolder + QChar(0)));
+             r.setValue(HKEY_CURRENT_USER, key,
+                        RegValue::string(QStringLiteral("Path"), AppFolder + QChar(0)));
          },
          AppFolder},
-        {"double word", [&](RegistryStore& r) { r.setValue(HKEY_CURRENT_USER, key, RegValue::dword(QStringLiteral("Path"), 42)); },
+        {"double word",
+         [&](RegistryStore& r) {
+             r.setValue(HKEY_CURRENT_USER, key, RegValue::dword(QStringLiteral("Path"), 42));
+         },
          QStringLiteral("42")},
-        {"missing", [&](RegistryStore& r) { r.deleteValue(HKEY_CURRENT_USER, key, QStringLiteral("Path")); }, QString()},
+        {"missing",
+         [&](RegistryStore& r) { r.deleteValue(HKEY_CURRENT_USER, key, QStringLiteral("Path")); },
+         QString()},
     };
     for (const AppPathCase& c : cases) {
         c.store(m_machine.machine().registry());
@@ -80,7 +99,8 @@ TEST_F(VersionEngineTest, MakePathCreatesEveryMissingFolderOfItsOwnPath)
     EXPECT_FALSE(FileInstaller::makePath(QString()));
     EXPECT_TRUE(FileInstaller::makePath(QStringLiteral("C:\\Program Files\\Zorva\\")));
     EXPECT_TRUE(FileInstaller::makePath(QStringLiteral("C:\\one\\two\\three")));
-    EXPECT_TRUE(std::filesystem::is_directory(m_machine.root() / "drive_c" / "one" / "two" / "three"));
+    EXPECT_TRUE(
+        std::filesystem::is_directory(m_machine.root() / "drive_c" / "one" / "two" / "three"));
     EXPECT_TRUE(FileInstaller::makePath(QStringLiteral("c:\\other\\")));
     EXPECT_TRUE(std::filesystem::is_directory(m_machine.root() / "drive_c" / "other"));
     EXPECT_FALSE(std::filesystem::exists(m_machine.root() / "drive_c" / "other" / "two"));
@@ -91,7 +111,8 @@ TEST_F(VersionEngineTest, MakePathCreatesEveryMissingFolderOfItsOwnPath)
 TEST_F(VersionEngineTest, PlaceholdersAreReplacedEveryTimeWithLetterCaseCounting)
 {
     const FileInstaller installer(AppFolder);
-    const QString system = m_machine.machine().environmentVariable(QStringLiteral("windir")) + QStringLiteral("\\SYSTEM32");
+    const QString system = m_machine.machine().environmentVariable(QStringLiteral("windir")) +
+                           QStringLiteral("\\SYSTEM32");
     const struct
     {
         QString destination;
@@ -99,16 +120,20 @@ TEST_F(VersionEngineTest, PlaceholdersAreReplacedEveryTimeWithLetterCaseCounting
     } cases[] = {
         {QStringLiteral("[OS_SYSTEM]\\"), system + u'\\'},
         {QStringLiteral("[APP_PATH]"), AppFolder},
-        {QStringLiteral("[APP_PATH]sub\\[APP_PATH]"), AppFolder + QStringLiteral("sub\\") + AppFolder},
+        {QStringLiteral("[APP_PATH]sub\\[APP_PATH]"),
+         AppFolder + QStringLiteral("sub\\") + AppFolder},
         {QStringLiteral("[app_path]"), QStringLiteral("[app_path]")},
         {QStringLiteral("C:\\fixed\\"), QStringLiteral("C:\\fixed\\")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(installer.replacePlaceholders(c.destination), c.expected) << c.destination.toStdString();
-    EXPECT_EQ(FileInstaller(QString()).replacePlaceholders(QStringLiteral("[APP_PATH]")), QString());
+        EXPECT_EQ(installer.replacePlaceholders(c.destination), c.expected)
+            << c.destination.toStdString();
+    EXPECT_EQ(FileInstaller(QString()).replacePlaceholders(QStringLiteral("[APP_PATH]")),
+              QString());
     EXPECT_EQ(releaseSystemFolder(QStringLiteral("C:\\WINDOWS"), QStringLiteral("Windows_NT")),
               QStringLiteral("C:\\WINDOWS\\SYSTEM32"));
-    EXPECT_EQ(releaseSystemFolder(QStringLiteral("C:\\WINDOWS"), QString()), QStringLiteral("C:\\WINDOWS\\SYSTEM"));
+    EXPECT_EQ(releaseSystemFolder(QStringLiteral("C:\\WINDOWS"), QString()),
+              QStringLiteral("C:\\WINDOWS\\SYSTEM"));
 }
 
 } // namespace

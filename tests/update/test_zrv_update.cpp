@@ -23,11 +23,12 @@ protected:
 
     QByteArray release(const QString& number, const QString& addInVersion) const
     {
-        return test::releaseDescriptor(number,
-                                       {{QStringLiteral("zorvaDlls"), AddIn, addInVersion, QStringLiteral("Mail add-in")},
-                                        {QStringLiteral("languageFile"), Dictionary, QStringLiteral("7"),
-                                         QStringLiteral("Dictionary")}},
-                                       m_server.filesUrl());
+        return test::releaseDescriptor(
+            number,
+            {{QStringLiteral("zorvaDlls"), AddIn, addInVersion, QStringLiteral("Mail add-in")},
+             {QStringLiteral("languageFile"), Dictionary, QStringLiteral("7"),
+              QStringLiteral("Dictionary")}},
+            m_server.filesUrl());
     }
 
     std::filesystem::path installed(const QString& name)
@@ -44,7 +45,9 @@ protected:
     // command LOCATION FREE english, then the extra operands.
     test::ProgramResult command(const QString& name, const QStringList& extra = {})
     {
-        return run(QStringList{name, m_server.location(), QStringLiteral("FREE"), QStringLiteral("english")} + extra);
+        return run(QStringList{name, m_server.location(), QStringLiteral("FREE"),
+                               QStringLiteral("english")} +
+                   extra);
     }
 
     test::TestMachine m_machine;
@@ -65,7 +68,8 @@ TEST_F(ZrvUpdateTest, SetupThenCheckThenUpdateOneChangedFile)
     EXPECT_EQ(test::readFile(installed(Dictionary)), "<dictionary/>");
 
     // The local copy as the setup program writes it.
-    test::writeFile(installed(QStringLiteral("oi_setup.xml")), release(QStringLiteral("12"), QStringLiteral("2.1.0.4")));
+    test::writeFile(installed(QStringLiteral("oi_setup.xml")),
+                    release(QStringLiteral("12"), QStringLiteral("2.1.0.4")));
     EXPECT_EQ(command(QStringLiteral("check")).outText(), QString());
     EXPECT_EQ(command(QStringLiteral("check-update")).outText(), QString());
 
@@ -81,7 +85,9 @@ TEST_F(ZrvUpdateTest, SetupThenCheckThenUpdateOneChangedFile)
         {QStringLiteral("check"), {}, QStringLiteral("New address book [Major Release]\n")},
         {QStringLiteral("msg-check"), {}, QString()},
         {QStringLiteral("check-update"), {}, QStringLiteral("Mail add-in\r\n")},
-        {QStringLiteral("check-section"), {QStringLiteral("zorvaDlls")}, QStringLiteral("Mail add-in\r\n")},
+        {QStringLiteral("check-section"),
+         {QStringLiteral("zorvaDlls")},
+         QStringLiteral("Mail add-in\r\n")},
         {QStringLiteral("check-section"), {QStringLiteral("languageFile")}, QString()},
     };
     for (const Case& c : checks) {
@@ -102,20 +108,25 @@ TEST_F(ZrvUpdateTest, SetupThenCheckThenUpdateOneChangedFile)
 TEST_F(ZrvUpdateTest, SetupNamesEachFileThatFailedAndALaterUpdateInstallsThem)
 {
     ASSERT_NO_FATAL_FAILURE(test::installUpdateEngine(m_machine.machine()));
-    test::HttpReply cut = test::HttpReply::text(QByteArray(135000, 'a'), "application/octet-stream");
+    test::HttpReply cut =
+        test::HttpReply::text(QByteArray(135000, 'a'), "application/octet-stream");
     cut.cutAfter = 67500;
     m_server.breakFile(AddIn, cut);
     m_server.breakFile(Dictionary, test::HttpReply::text("oops", "text/plain", 500));
     // The local copy as the setup program writes it before setup runs.
-    test::writeFile(installed(QStringLiteral("oi_setup.xml")), release(QStringLiteral("12"), QStringLiteral("2.1.0.4")));
+    test::writeFile(installed(QStringLiteral("oi_setup.xml")),
+                    release(QStringLiteral("12"), QStringLiteral("2.1.0.4")));
 
     const test::ProgramResult setup = command(QStringLiteral("setup"));
     EXPECT_EQ(setup.exitCode, 1);
-    EXPECT_TRUE(setup.errText().contains(QStringLiteral("\n  zrv_outlook.dll: "))) << setup.errText().toStdString();
-    EXPECT_TRUE(setup.errText().contains(QStringLiteral("\n  outlookIntegration.xml: status 500"))) << setup.errText().toStdString();
+    EXPECT_TRUE(setup.errText().contains(QStringLiteral("\n  zrv_outlook.dll: ")))
+        << setup.errText().toStdString();
+    EXPECT_TRUE(setup.errText().contains(QStringLiteral("\n  outlookIntegration.xml: status 500")))
+        << setup.errText().toStdString();
 
     m_server.healFiles();
-    EXPECT_EQ(command(QStringLiteral("check-update")).out, QStringLiteral("Mail add-in\r\nDictionary\r\n"));
+    EXPECT_EQ(command(QStringLiteral("check-update")).out,
+              QStringLiteral("Mail add-in\r\nDictionary\r\n"));
     const test::ProgramResult update = command(QStringLiteral("update"));
     EXPECT_EQ(update.exitCode, 0) << update.errText().toStdString();
     EXPECT_EQ(test::readFile(installed(AddIn)), "add-in 1");
@@ -128,7 +139,8 @@ TEST_F(ZrvUpdateTest, ProgressOfALongSectionStaysShortInALog)
     ASSERT_NO_FATAL_FAILURE(test::installUpdateEngine(m_machine.machine()));
     QList<test::ReleaseFile> files;
     for (int i = 0; i < 40; ++i) {
-        files.append({QStringLiteral("zorvaDlls"), QStringLiteral("f%1.dll").arg(i), QStringLiteral("1"), QString()});
+        files.append({QStringLiteral("zorvaDlls"), QStringLiteral("f%1.dll").arg(i),
+                      QStringLiteral("1"), QString()});
         m_server.putFile(files.last().name, "f");
     }
     m_server.publish(test::releaseDescriptor(QStringLiteral("12"), files, m_server.filesUrl()));
@@ -146,9 +158,11 @@ TEST_F(ZrvUpdateTest, ProgressOfALongSectionStaysShortInALog)
 TEST_F(ZrvUpdateTest, ViewCommandsPrintTheWindowWithoutADisplay)
 {
     ASSERT_NO_FATAL_FAILURE(test::installUpdateEngine(m_machine.machine()));
-    test::writeFile(installed(QStringLiteral("oi_setup.xml")), release(QStringLiteral("12"), QStringLiteral("2.1.0.4")));
-    const QString captions = QStringLiteral("Version :12\nAuthor :author@zorva.test\nDate :03/09/2004\nTime :10:00\n"
-                                            "Type :update\nDescription :New address book\nLanguage :english\n");
+    test::writeFile(installed(QStringLiteral("oi_setup.xml")),
+                    release(QStringLiteral("12"), QStringLiteral("2.1.0.4")));
+    const QString captions =
+        QStringLiteral("Version :12\nAuthor :author@zorva.test\nDate :03/09/2004\nTime :10:00\n"
+                       "Type :update\nDescription :New address book\nLanguage :english\n");
 
     const test::ProgramResult last =
         run({QStringLiteral("view-last"), QStringLiteral("HTTP"), m_server.location(),
@@ -171,19 +185,23 @@ TEST_F(ZrvUpdateTest, AViewWhoseNewFileFailsPrintsTheWindowAndThenNamesTheFile)
     ASSERT_NO_FATAL_FAILURE(test::installUpdateEngine(m_machine.machine()));
     // Installed: release 12 with the add-in only. Published: 13 with a changed add-in and
     // a new dictionary, which the server fails to deliver.
-    test::writeFile(installed(QStringLiteral("oi_setup.xml")),
-                    test::releaseDescriptor(QStringLiteral("12"),
-                                            {{QStringLiteral("zorvaDlls"), AddIn, QStringLiteral("2.1.0.4"),
-                                              QStringLiteral("Mail add-in")}},
-                                            m_server.filesUrl()));
+    test::writeFile(
+        installed(QStringLiteral("oi_setup.xml")),
+        test::releaseDescriptor(QStringLiteral("12"),
+                                {{QStringLiteral("zorvaDlls"), AddIn, QStringLiteral("2.1.0.4"),
+                                  QStringLiteral("Mail add-in")}},
+                                m_server.filesUrl()));
     m_server.publish(release(QStringLiteral("13"), QStringLiteral("2.1.0.5")));
     m_server.breakFile(Dictionary, test::HttpReply::text("oops", "text/plain", 500));
 
     const test::ProgramResult view = command(QStringLiteral("view"));
     EXPECT_EQ(view.exitCode, 1);
-    EXPECT_TRUE(view.outText().startsWith(QStringLiteral("Version :13\n"))) << view.outText().toStdString();
-    EXPECT_TRUE(view.outText().contains(QStringLiteral("zrv_outlook.dll\t2.1.0.5\tMail add-in"))) << view.outText().toStdString();
-    EXPECT_TRUE(view.errText().endsWith(QStringLiteral("\n  outlookIntegration.xml: status 500\n"))) << view.errText().toStdString();
+    EXPECT_TRUE(view.outText().startsWith(QStringLiteral("Version :13\n")))
+        << view.outText().toStdString();
+    EXPECT_TRUE(view.outText().contains(QStringLiteral("zrv_outlook.dll\t2.1.0.5\tMail add-in")))
+        << view.outText().toStdString();
+    EXPECT_TRUE(view.errText().endsWith(QStringLiteral("\n  outlookIntegration.xml: status 500\n")))
+        << view.errText().toStdString();
 }
 
 TEST_F(ZrvUpdateTest, FailingCallPrintsItsNumberAndDescription)
@@ -210,8 +228,10 @@ TEST_F(ZrvUpdateTest, BadLinesShowTheUsage)
     const QStringList badLines[] = {
         {},
         {QStringLiteral("check"), QStringLiteral("a"), QStringLiteral("b")},
-        {QStringLiteral("check-section"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
-        {QStringLiteral("view-last"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+        {QStringLiteral("check-section"), QStringLiteral("a"), QStringLiteral("b"),
+         QStringLiteral("c")},
+        {QStringLiteral("view-last"), QStringLiteral("a"), QStringLiteral("b"),
+         QStringLiteral("c")},
         {QStringLiteral("install"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
         {QStringLiteral("--verbose"), QStringLiteral("check")},
     };

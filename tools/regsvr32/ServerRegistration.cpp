@@ -7,7 +7,6 @@
 #include "ui/MessageBox.h"
 
 #include <QRegularExpression>
-
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -20,8 +19,9 @@ const QString Title = QStringLiteral("RegSvr32");
 
 bool isOption(const QString& argument, QChar letter)
 {
-    return argument.size() == 2 && (argument[0] == QLatin1Char('/') || argument[0] == QLatin1Char('-'))
-           && argument[1].toLower() == letter;
+    return argument.size() == 2 &&
+           (argument[0] == QLatin1Char('/') || argument[0] == QLatin1Char('-')) &&
+           argument[1].toLower() == letter;
 }
 
 // "C:\...", "c:/...", "%SystemRoot%\..." and "\..." name a file of the machine.
@@ -50,8 +50,8 @@ ServerRegistration ServerRegistration::parse(const QStringList& arguments)
     ServerRegistration registration;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
-        const bool optionShaped = argument.startsWith(QLatin1Char('-'))
-                                  || (argument.startsWith(QLatin1Char('/')) && argument.size() == 2);
+        const bool optionShaped = argument.startsWith(QLatin1Char('-')) ||
+                                  (argument.startsWith(QLatin1Char('/')) && argument.size() == 2);
         if (argument == QLatin1String("--help"))
             registration.m_help = true;
         else if (argument == QLatin1String("--machine") && i + 1 < arguments.size())
@@ -79,7 +79,8 @@ QString ServerRegistration::usage()
 
 QString ServerRegistration::entryPoint() const
 {
-    return m_unregister ? QStringLiteral("DllUnregisterServer") : QStringLiteral("DllRegisterServer");
+    return m_unregister ? QStringLiteral("DllUnregisterServer")
+                        : QStringLiteral("DllRegisterServer");
 }
 
 int ServerRegistration::report(int status, const QString& text) const
@@ -95,27 +96,30 @@ int ServerRegistration::run() const
     try {
         library = ComRuntime::loadLibrary(hostFile(m_path));
     } catch (const std::exception& error) {
-        return report(LoadFailed,
-                      QStringLiteral("The module \"%1\" failed to load.\n\nMake sure the binary is "
-                                     "stored at the specified path or debug it to check for problems "
-                                     "with the binary or dependent .DLL files.\n\n%2")
-                          .arg(m_path, QString::fromLocal8Bit(error.what())));
+        return report(
+            LoadFailed,
+            QStringLiteral("The module \"%1\" failed to load.\n\nMake sure the binary is "
+                           "stored at the specified path or debug it to check for problems "
+                           "with the binary or dependent .DLL files.\n\n%2")
+                .arg(m_path, QString::fromLocal8Bit(error.what())));
     }
     const auto call = reinterpret_cast<DllRegisterServerFunction>(
         ComRuntime::findSymbol(library, entryPoint().toLatin1().constData()));
     if (!call)
-        return report(EntryPointMissing,
-                      QStringLiteral("The module \"%1\" was loaded but the entry-point %2 was not "
-                                     "found.\n\nMake sure that \"%1\" is a valid DLL or OCX file and "
-                                     "then try again.")
-                          .arg(m_path, entryPoint()));
+        return report(
+            EntryPointMissing,
+            QStringLiteral("The module \"%1\" was loaded but the entry-point %2 was not "
+                           "found.\n\nMake sure that \"%1\" is a valid DLL or OCX file and "
+                           "then try again.")
+                .arg(m_path, entryPoint()));
     clearErrorInfo();
     const HRESULT hr = call();
     if (FAILED(hr)) {
         const ComError error = errorFromHresult(hr);
-        return report(CallFailed, QStringLiteral("The module \"%1\" was loaded but the call to %2 "
-                                                 "failed with error code %3.\n\n%4")
-                                      .arg(m_path, entryPoint(), statusText(hr), error.description()));
+        return report(CallFailed,
+                      QStringLiteral("The module \"%1\" was loaded but the call to %2 "
+                                     "failed with error code %3.\n\n%4")
+                          .arg(m_path, entryPoint(), statusText(hr), error.description()));
     }
     return report(Succeeded, QStringLiteral("%1 in %2 succeeded.").arg(entryPoint(), m_path));
 }

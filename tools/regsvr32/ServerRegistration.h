@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-
 namespace zrv {
 
 // regsvr32: registers or unregisters a component library by calling its own entry
@@ -12,7 +11,13 @@ class ServerRegistration
 {
 public:
     // The platform tool's exit statuses.
-    enum Status { Succeeded = 0, BadArguments = 1, LoadFailed = 3, EntryPointMissing = 4, CallFailed = 5 };
+    enum Status {
+        Succeeded = 0,
+        BadArguments = 1,
+        LoadFailed = 3,
+        EntryPointMissing = 4,
+        CallFailed = 5
+    };
 
     // "[--machine DIR] [/s] [/u] PATH"; options in any letter case, with "/" or "-".
     // "--help" asks for the usage alone.

@@ -2,13 +2,11 @@
 
 #include "ServerRegistration.h"
 #include "ToolMain.h"
-
 #include "machine/InstallJournal.h"
 #include "ui/MessageBox.h"
 #include "widgets/QtWindowSystem.h"
 
 #include <QCoreApplication>
-
 #include <cstdio>
 
 int main(int argc, char* argv[])
@@ -23,7 +21,8 @@ int main(int argc, char* argv[])
     const auto application = zrv::boxReportingApplication(argc, argv, !registration.silent());
     if (!registration.isValid()) {
         if (!registration.silent())
-            zrv::msgBox(zrv::ServerRegistration::usage(), zrv::MsgBox::Critical, QStringLiteral("RegSvr32"));
+            zrv::msgBox(zrv::ServerRegistration::usage(), zrv::MsgBox::Critical,
+                        QStringLiteral("RegSvr32"));
         return zrv::ServerRegistration::BadArguments;
     }
     zrv::useGivenMachine(registration.machineRoot());

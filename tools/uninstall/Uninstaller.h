@@ -1,12 +1,10 @@
 #pragma once
 
 #include "UninstallTexts.h"
-
 #include "machine/InstallLog.h"
 
 #include <QString>
 #include <QStringList>
-
 #include <filesystem>
 
 namespace zrv {

@@ -1,11 +1,9 @@
 // uninstall [/S], or uninstall --help
 
 #include "Uninstaller.h"
-
 #include "widgets/QtWindowSystem.h"
 
 #include <QCoreApplication>
-
 #include <cstdio>
 #include <exception>
 

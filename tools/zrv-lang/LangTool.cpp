@@ -1,9 +1,9 @@
 #include "LangTool.h"
 
-#include "com/Automation.h"
-#include "com/ComRuntime.h"
 #include "LanguageEngineInterface.h"
 #include "ToolFailure.h"
+#include "com/Automation.h"
+#include "com/ComRuntime.h"
 #include "ui/MessageBox.h"
 
 #include <stdexcept>
@@ -49,14 +49,15 @@ void loadDictionary(IDispatch* engine, const LangArguments& arguments, QTextStre
 int LangTool::run(const LangArguments& arguments)
 {
     bool answered = false;
-    const bool ran = runReportingFailure("zrv-lang", m_out, m_err,
-                                         [&] { answered = execute(arguments); }) == 0;
+    const bool ran =
+        runReportingFailure("zrv-lang", m_out, m_err, [&] { answered = execute(arguments); }) == 0;
     return ran && answered ? 0 : 1;
 }
 
 bool LangTool::execute(const LangArguments& arguments)
 {
-    const ComPtr<IDispatch> engine = ComRuntime::createObject(LanguageEngineClass::CLSID.toString());
+    const ComPtr<IDispatch> engine =
+        ComRuntime::createObject(LanguageEngineClass::CLSID.toString());
     if (arguments.source != LangArguments::Source::None)
         loadDictionary(engine.get(), arguments, m_err);
 
@@ -75,7 +76,8 @@ bool LangTool::execute(const LangArguments& arguments)
               << "\n";
         break;
     case LangArguments::Command::DefaultLanguage:
-        m_out << callByName(engine.get(), QStringLiteral("getLocalDefaultLanguage")).toString() << "\n";
+        m_out << callByName(engine.get(), QStringLiteral("getLocalDefaultLanguage")).toString()
+              << "\n";
         break;
     }
     return true;

@@ -3,13 +3,11 @@
 #include "MailClients.h"
 #include "RegCommand.h"
 #include "ToolError.h"
-
 #include "machine/Machine.h"
 #include "process/Processes.h"
 #include "process/ProgramCommandLine.h"
 
 #include <QFile>
-
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -66,8 +64,7 @@ int MachineTool::dispatch(QStringList arguments)
     if (command == u"init") {
         requireArgumentCount(arguments, 0);
         const std::unique_ptr<Machine> machine = Machine::create(Machine::defaultRoot());
-        m_out << "The machine at " << QFile::decodeName(machine->root().c_str())
-              << " is ready.\n";
+        m_out << "The machine at " << QFile::decodeName(machine->root().c_str()) << " is ready.\n";
         return 0;
     }
     if (command == u"path") {
@@ -105,9 +102,12 @@ void MachineTool::printUsage(QTextStream& stream)
               "  path WINDOWS-PATH                   the file a Windows path maps to\n"
               "  run WINDOWS-PATH [ARGS...]          start a program of the machine as its shell\n"
               "                                      does, wait for it, exit with its status\n"
-              "  mail-clients FOLDER                 put the stand-in mail clients FOLDER/msimn.exe and\n"
-              "                                      FOLDER/outlook.exe where Windows keeps them, with\n"
-              "                                      their App Paths (the service's setup/files folder)\n"
+              "  mail-clients FOLDER                 put the stand-in mail clients "
+              "FOLDER/msimn.exe and\n"
+              "                                      FOLDER/outlook.exe where Windows keeps them, "
+              "with\n"
+              "                                      their App Paths (the service's setup/files "
+              "folder)\n"
               "\n"
               "KEY starts with HKLM, HKCU, HKCR, HKU or their long names. Without /f an\n"
               "existing value is not replaced and nothing is deleted: the tool never asks.\n"

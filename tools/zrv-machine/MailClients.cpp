@@ -1,7 +1,6 @@
 #include "MailClients.h"
 
 #include "ToolError.h"
-
 #include "machine/Machine.h"
 #include "registry/RegistryStore.h"
 #include "shell/AppPaths.h"
@@ -10,7 +9,6 @@
 #include <QFile>
 #include <QList>
 #include <QSaveFile>
-
 #include <filesystem>
 
 namespace zrv::tools {
@@ -46,8 +44,9 @@ void writeProgram(const std::filesystem::path& target, const QByteArray& content
         throw ToolError(QStringLiteral("%1: cannot make its folder").arg(name));
     QSaveFile output(name);
     if (!output.open(QIODevice::WriteOnly) || output.write(content) != content.size() ||
-        !output.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                               QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther) ||
+        !output.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                               QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                               QFile::ExeOther) ||
         !output.commit())
         throw ToolError(QStringLiteral("%1: %2").arg(name, output.errorString()));
 }
@@ -62,12 +61,14 @@ void placeMailClients(Machine& machine, const QString& sourceFolder, QTextStream
         standIns.append(readStandIn(QDir(sourceFolder).filePath(QLatin1String(client.standIn))));
     const QString programFiles = machine.specialFolder(ProgramFilesFolder);
     for (qsizetype i = 0; i < standIns.size(); ++i) {
-        const QString windowsPath = programFiles + u'\\' + QLatin1String(MailClients[i].programFiles);
+        const QString windowsPath =
+            programFiles + u'\\' + QLatin1String(MailClients[i].programFiles);
         writeProgram(machine.mapPath(windowsPath), standIns[i]);
         const QString fileName = windowsPath.section(u'\\', -1);
         if (registerProgram(machine.registry(), fileName, windowsPath) != ERROR_SUCCESS)
-            throw ToolError(QStringLiteral("%1 is not registered: the machine's registry refused the write")
-                                .arg(fileName));
+            throw ToolError(
+                QStringLiteral("%1 is not registered: the machine's registry refused the write")
+                    .arg(fileName));
         out << windowsPath << '\n';
     }
 }

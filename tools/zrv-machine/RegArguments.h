@@ -13,8 +13,7 @@ namespace zrv::tools {
 class RegArguments
 {
 public:
-    RegArguments(const QStringList& arguments, const QStringList& flags,
-                 const QStringList& valued);
+    RegArguments(const QStringList& arguments, const QStringList& flags, const QStringList& valued);
 
     const QStringList& positional() const { return m_positional; }
     bool has(const QString& name) const { return m_switches.contains(name); }

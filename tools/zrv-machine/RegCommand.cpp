@@ -3,11 +3,9 @@
 #include "RegArguments.h"
 #include "RegDataText.h"
 #include "ToolError.h"
-
 #include "registry/RegFile.h"
 
 #include <QFile>
-
 #include <filesystem>
 
 namespace zrv::tools {
@@ -42,8 +40,10 @@ QString childPath(const QString& path, const QString& child)
 // At most one of the switches that name the value(s) to work on.
 void requireOneOf(const RegArguments& arguments, const QStringList& names)
 {
-    if (std::count_if(names.begin(), names.end(), [&](const QString& n) { return arguments.has(n); }) > 1)
-        invalidSyntax(QStringLiteral("Use only one of /%1.").arg(names.join(QStringLiteral(", /"))));
+    if (std::count_if(names.begin(), names.end(),
+                      [&](const QString& n) { return arguments.has(n); }) > 1)
+        invalidSyntax(
+            QStringLiteral("Use only one of /%1.").arg(names.join(QStringLiteral(", /"))));
 }
 
 std::filesystem::path hostPath(const QString& text)
@@ -56,10 +56,13 @@ std::filesystem::path hostPath(const QString& text)
 void RegCommand::check(long status) const
 {
     switch (status) {
-    case ERROR_SUCCESS: return;
-    case ERROR_FILE_NOT_FOUND: throw ToolError(kNotFound);
+    case ERROR_SUCCESS:
+        return;
+    case ERROR_FILE_NOT_FOUND:
+        throw ToolError(kNotFound);
     case ERROR_BAD_PATHNAME:
-    case ERROR_INVALID_HANDLE: throw ToolError(QStringLiteral("Invalid key name."));
+    case ERROR_INVALID_HANDLE:
+        throw ToolError(QStringLiteral("Invalid key name."));
     case ERROR_ACCESS_DENIED:
         throw ToolError(m_store.isMachineHiveReadOnly()
                             ? QStringLiteral("Access is denied. The machine is a standard user's "
@@ -68,9 +71,10 @@ void RegCommand::check(long status) const
                                              "read-only.")
                             : QStringLiteral("Access is denied."));
     case ERROR_INVALID_PARAMETER:
-        throw ToolError(QStringLiteral("The name is too long or too deep: %1.")
-                            .arg(RegistryLimits::text()));
-    default: throw ToolError(QStringLiteral("The registry refused it (status %1).").arg(status));
+        throw ToolError(
+            QStringLiteral("The name is too long or too deep: %1.").arg(RegistryLimits::text()));
+    default:
+        throw ToolError(QStringLiteral("The registry refused it (status %1).").arg(status));
     }
 }
 
@@ -191,8 +195,8 @@ int RegCommand::add(const QStringList& arguments)
     m_store.transaction([&] {
         RegValue existing;
         // The tool never asks, so an existing value needs /f to be replaced.
-        if (!args.has("f") && m_store.queryValue(key.root, key.path, value.name, existing) ==
-                                  ERROR_SUCCESS)
+        if (!args.has("f") &&
+            m_store.queryValue(key.root, key.path, value.name, existing) == ERROR_SUCCESS)
             throw ToolError(QStringLiteral("The value exists; add /f to overwrite it."));
         check(m_store.createKeyAndSetValue(key.root, key.path, value));
     });

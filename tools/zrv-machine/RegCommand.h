@@ -25,8 +25,8 @@ private:
     int exportKey(const QStringList& arguments);
     int importFile(const QStringList& arguments);
 
-    void printTree(std::uint32_t root, const QString& path, const QString& fullName,
-                   bool recurse, bool top);
+    void printTree(std::uint32_t root, const QString& path, const QString& fullName, bool recurse,
+                   bool top);
     int printMatches(std::uint32_t root, const QString& path, const QString& fullName,
                      const QString& name);
     void printValue(const RegValue& value);

@@ -3,7 +3,6 @@
 #include "ToolError.h"
 
 #include <QtEndian>
-
 #include <algorithm>
 #include <array>
 
@@ -96,22 +95,26 @@ QString queryData(const RegValue& value)
     switch (value.type) {
     case REG_SZ:
     case REG_EXPAND_SZ:
-    case 6: return value.text();
+    case 6:
+        return value.text();
     case REG_MULTI_SZ: {
         QStringList items = value.characters().split(QChar(u'\0'));
         while (!items.isEmpty() && items.last().isEmpty())
             items.removeLast();
         return items.join(QStringLiteral("\\0"));
     }
-    case REG_DWORD: return QStringLiteral("0x%1").arg(value.number(), 0, 16);
-    case kDwordBigEndian: return QStringLiteral("0x%1").arg(qFromBigEndian(value.number()), 0, 16);
+    case REG_DWORD:
+        return QStringLiteral("0x%1").arg(value.number(), 0, 16);
+    case kDwordBigEndian:
+        return QStringLiteral("0x%1").arg(qFromBigEndian(value.number()), 0, 16);
     case REG_QWORD: {
         std::array<char, 8> bytes{};
         std::copy_n(value.data.constData(), std::min<qsizetype>(value.data.size(), 8),
                     bytes.begin());
         return QStringLiteral("0x%1").arg(qFromLittleEndian<quint64>(bytes.data()), 0, 16);
     }
-    default: return QString::fromLatin1(value.data.toHex().toUpper());
+    default:
+        return QString::fromLatin1(value.data.toHex().toUpper());
     }
 }
 
@@ -121,11 +124,16 @@ RegValue parse(const QString& name, std::uint32_t type, const QString& data,
     RegValue value{name, type, {}};
     switch (type) {
     case REG_SZ:
-    case REG_EXPAND_SZ: value.data = RegValue::string(name, data).data; break;
-    case REG_MULTI_SZ: value.data = multiString(data, separator); break;
+    case REG_EXPAND_SZ:
+        value.data = RegValue::string(name, data).data;
+        break;
+    case REG_MULTI_SZ:
+        value.data = multiString(data, separator);
+        break;
     case REG_DWORD:
     case kDwordBigEndian: {
-        const auto number = static_cast<std::uint32_t>(parseNumber(data.isEmpty() ? "0" : data, 32));
+        const auto number =
+            static_cast<std::uint32_t>(parseNumber(data.isEmpty() ? "0" : data, 32));
         value.data = RegValue::dword(name, type == REG_DWORD ? number : qToBigEndian(number)).data;
         break;
     }
@@ -133,7 +141,8 @@ RegValue parse(const QString& name, std::uint32_t type, const QString& data,
         value.data = QByteArray(8, '\0');
         qToLittleEndian<quint64>(parseNumber(data.isEmpty() ? "0" : data, 64), value.data.data());
         break;
-    default: value.data = parseHex(data);
+    default:
+        value.data = parseHex(data);
     }
     return value;
 }

@@ -3,7 +3,6 @@
 #include "registry/RegistryStore.h"
 
 #include <QString>
-
 #include <cstdint>
 #include <optional>
 

@@ -13,7 +13,16 @@ namespace zrv {
 //   zrv-update --help
 struct UpdateArguments
 {
-    enum class Command { Check, MsgCheck, CheckUpdate, CheckSection, Setup, Update, View, ViewLast };
+    enum class Command {
+        Check,
+        MsgCheck,
+        CheckUpdate,
+        CheckSection,
+        Setup,
+        Update,
+        View,
+        ViewLast
+    };
 
     bool help = false; // then nothing else is read
     QString machineRoot;

@@ -1,17 +1,15 @@
 #include "UpdateTool.h"
 
 #include "TextProgressBar.h"
-
+#include "ToolFailure.h"
+#include "VersionEngineInterface.h"
 #include "com/Automation.h"
 #include "com/ComRuntime.h"
 #include "com/QObjectDispatch.h"
-#include "ToolFailure.h"
 #include "ui/MessageBox.h"
-#include "VersionEngineInterface.h"
 
 #include <QApplication>
 #include <QWidget>
-
 #include <exception>
 
 namespace zrv {
@@ -36,7 +34,8 @@ QString callText(IDispatch* engine, const char* name, const QVariantList& args)
 int UpdateTool::run(const UpdateArguments& arguments)
 {
     return runReportingFailure("zrv-update", m_out, m_err, [&] {
-        const ComPtr<IDispatch> engine = ComRuntime::createObject(VersionEngineClass::CLSID.toString());
+        const ComPtr<IDispatch> engine =
+            ComRuntime::createObject(VersionEngineClass::CLSID.toString());
         execute(engine.get(), arguments);
     });
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "UpdateArguments.h"
-
 #include "com/ComPtr.h"
 
 #include <QTextStream>

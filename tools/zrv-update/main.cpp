@@ -3,12 +3,10 @@
 #include "TextProgressBar.h"
 #include "ToolMain.h"
 #include "UpdateTool.h"
-
 #include "ui/Display.h"
 #include "widgets/QtWindowSystem.h"
 
 #include <QApplication>
-
 #include <cstdio>
 #include <unistd.h>
 
