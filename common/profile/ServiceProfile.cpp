@@ -50,6 +50,37 @@ bool readHost(QSettings& file, const QString& key, QString& target, QString* err
     return true;
 }
 
+bool readScheme(QSettings& file, QString& scheme, QString* error)
+{
+    const QString key = ServiceSection + QStringLiteral("/scheme");
+    if (!file.contains(key))
+        return true;
+    const QString value = file.value(key).toString().trimmed().toLower();
+    if (value != QLatin1String("https") && value != QLatin1String("http")) {
+        *error = QStringLiteral("%1: \"https\" or \"http\" is expected").arg(key);
+        return false;
+    }
+    scheme = value;
+    return true;
+}
+
+bool readReleaseKey(QSettings& file, QByteArray& releaseKey, QString* error)
+{
+    const QString key = ServiceSection + QStringLiteral("/releaseKey");
+    if (!file.contains(key))
+        return true;
+    const auto decoded = QByteArray::fromBase64Encoding(
+        file.value(key).toString().trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() != ServiceProfile::ReleaseKeyBytes) {
+        *error = QStringLiteral("%1: the Base64 text of a %2-byte Ed25519 public key is expected")
+                     .arg(key)
+                     .arg(ServiceProfile::ReleaseKeyBytes);
+        return false;
+    }
+    releaseKey = decoded.decoded;
+    return true;
+}
+
 bool readPort(QSettings& file, quint16& port, QString* error)
 {
     const QString key = ServiceSection + QStringLiteral("/port");
@@ -69,7 +100,8 @@ bool readPort(QSettings& file, quint16& port, QString* error)
 // in a name is reported instead of silently keeping the built-in value.
 bool checkKeys(QSettings& file, QString* error)
 {
-    QStringList known = {ServiceSection + "/port", ServiceSection + "/setupHost",
+    QStringList known = {ServiceSection + "/scheme", ServiceSection + "/port",
+                         ServiceSection + "/releaseKey", ServiceSection + "/setupHost",
                          ServiceSection + "/imageHost"};
     for (const QString& language : ServiceProfile::languages())
         known << DomainSection + "/" + language;
@@ -113,7 +145,9 @@ std::optional<ServiceProfile> ServiceProfile::load(const QString& path, QString*
     bool ok = file.status() == QSettings::NoError;
     if (!ok)
         reason = QStringLiteral("not a valid INI file");
-    ok = ok && checkKeys(file, &reason) && readPort(file, profile.m_port, &reason) &&
+    ok = ok && checkKeys(file, &reason) && readScheme(file, profile.m_scheme, &reason) &&
+         readPort(file, profile.m_port, &reason) &&
+         readReleaseKey(file, profile.m_releaseKey, &reason) &&
          readHost(file, ServiceSection + "/setupHost", profile.m_setupHost, &reason) &&
          readHost(file, ServiceSection + "/imageHost", profile.m_imageHost, &reason);
     for (const QString& language : languages())
@@ -164,14 +198,14 @@ QString ServiceProfile::countryOfLanguage(const QString& language)
 
 QString ServiceProfile::authority(const QString& host) const
 {
-    if (m_port == 80)
+    if (m_port == (m_scheme == QLatin1String("http") ? 80 : 443))
         return host;
     return host + QLatin1Char(':') + QString::number(m_port);
 }
 
 QString ServiceProfile::setupBaseUrl(const QString& platform) const
 {
-    return QStringLiteral("http://") + platform + authority(m_setupHost) +
+    return urlStart() + platform + authority(m_setupHost) +
            QStringLiteral("/app/zorvainside/");
 }
 
@@ -189,7 +223,7 @@ QString ServiceProfile::premiumAuthority(const QString& country) const
 
 QString ServiceProfile::progressImageUrl(const QString& platform) const
 {
-    return QStringLiteral("http://") + platform + authority(m_imageHost) +
+    return urlStart() + platform + authority(m_imageHost) +
            QStringLiteral("/m/comc/zorva/cont/zorvainsideprogress.gif");
 }
 
@@ -198,8 +232,14 @@ QByteArray ServiceProfile::toIni() const
     QString text = QStringLiteral(
         "; Zorva Inside service profile: the host names that the setup program and the\n"
         "; service compose into URLs. Keys left out keep their built-in values.\n\n");
-    text += QStringLiteral("[%1]\nport=%2\nsetupHost=%3\nimageHost=%4\n")
-                .arg(ServiceSection, QString::number(m_port), m_setupHost, m_imageHost);
+    text += QStringLiteral("[%1]\n; how the programs reach every host: https or http\nscheme=%2\n"
+                           "port=%3\n")
+                .arg(ServiceSection, m_scheme, QString::number(m_port));
+    if (!m_releaseKey.isEmpty())
+        text += QStringLiteral("; the public key that signs the release descriptor (Ed25519)\n"
+                               "releaseKey=") +
+                QString::fromLatin1(m_releaseKey.toBase64()) + QLatin1Char('\n');
+    text += QStringLiteral("setupHost=%1\nimageHost=%2\n").arg(m_setupHost, m_imageHost);
     text += QStringLiteral("\n; each language's mail domain (domainSuffix without its dot)\n[") +
             DomainSection + QStringLiteral("]\n");
     for (const QString& language : languages())

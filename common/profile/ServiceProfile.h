@@ -18,6 +18,7 @@ class ServiceProfile
 public:
     // The file the setup program reads when ZRV_PROFILE names none.
     static constexpr const char* EnvironmentVariable = "ZRV_PROFILE";
+    static constexpr int ReleaseKeyBytes = 32;
 
     static ServiceProfile defaults();
     // Reads the file; on failure returns nothing and says why in `error`.
@@ -34,6 +35,15 @@ public:
 
     quint16 port() const { return m_port; }
     void setPort(quint16 port) { m_port = port; }
+    // "https" (the built-in value) or "http": how the programs reach every host.
+    QString scheme() const { return m_scheme; }
+    void setScheme(const QString& scheme) { m_scheme = scheme; }
+    // The scheme with "://", as every URL of the service starts.
+    QString urlStart() const { return m_scheme + QStringLiteral("://"); }
+    // The public key (32 bytes, Ed25519) that signs the release descriptor; empty when
+    // the profile names none, and then an unsigned descriptor is read as before.
+    QByteArray releaseKey() const { return m_releaseKey; }
+    void setReleaseKey(const QByteArray& key) { m_releaseKey = key; }
 
     // Host names, without the port.
     QString setupHost() const { return m_setupHost; }
@@ -41,9 +51,9 @@ public:
     QString mailDomain(const QString& language) const { return m_mailDomains.value(language); }
     QString premiumHost(const QString& country) const { return m_premiumHosts.value(country); }
 
-    // A host followed by ":port" (nothing for port 80), as it goes into a URL.
+    // A host followed by ":port" (nothing for the scheme's own port), as it goes into a URL.
     QString authority(const QString& host) const;
-    // "http://" + platform + setup host + "/app/zorvainside/".
+    // The scheme + platform + setup host + "/app/zorvainside/".
     QString setupBaseUrl(const QString& platform = {}) const;
     // "." + the language's mail domain with the port, empty for an unknown language.
     QString domainSuffix(const QString& language) const;
@@ -57,6 +67,8 @@ public:
 
 private:
     quint16 m_port = 8480;
+    QString m_scheme = QStringLiteral("https");
+    QByteArray m_releaseKey;
     QString m_setupHost;
     QString m_imageHost;
     QMap<QString, QString> m_mailDomains;  // language -> domain

@@ -1,5 +1,6 @@
 #include "config/AccountSignIn.h"
 
+#include "config/ServiceProfileSetting.h"
 #include "SystemInformation.h"
 #include "config/AccountAddress.h"
 #include "config/AccountCheck.h"
@@ -62,7 +63,7 @@ SignInResult signIn(const QString& typedAddress, const QString& password, Accoun
                                                                   : QStringLiteral("FREE");
     account.serveurWEBDAV = u'@' + word;
     const AccountCheckResult check = checkAccount(
-        address.address, password, QStringLiteral("http://webdav.") + word + u'/', words);
+        address.address, password, serviceProfile().urlStart() + QStringLiteral("webdav.") + word + u'/', words);
     if (!check.proven)
         return {SignInResult::End::Stay, check.messages};
     account.country = check.country;

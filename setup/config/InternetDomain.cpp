@@ -1,5 +1,6 @@
 #include "config/InternetDomain.h"
 
+#include "config/ServiceProfileSetting.h"
 #include "Registry.h"
 #include "config/RegistryWrite.h"
 #include "machine/Debug.h"
@@ -33,7 +34,7 @@ QString afterAt(const QString& text)
 
 QString httpMailServer(const QString& serviceDomain)
 {
-    return QStringLiteral("http://webdav.") + serviceDomain + QStringLiteral("/httpmail.asp");
+    return serviceProfile().urlStart() + QStringLiteral("webdav.") + serviceDomain + QStringLiteral("/httpmail.asp");
 }
 
 void writeInternetDomain(const QString& /*emailAddress*/, const QString& webdavDomainValue,
@@ -53,7 +54,7 @@ void writeInternetDomain(const QString& /*emailAddress*/, const QString& webdavD
     const auto write = [&key](const char* name, const QVariant& data) {
         writeValue(HKEY_LOCAL_MACHINE, key, QLatin1String(name), data);
     };
-    write("Config URL", QStringLiteral("http://www.") + serviceDomain);
+    write("Config URL", serviceProfile().urlStart() + QStringLiteral("www.") + serviceDomain);
     write("Friendly Name", friendlyName);
     write("HTTP Mail Server", httpMailServer(serviceDomain));
     write("HTTP Mail Enabled", 1);

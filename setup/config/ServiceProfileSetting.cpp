@@ -24,7 +24,7 @@ void setServiceProfile(const ServiceProfile& profile)
 QString serviceUrl(const InstallTarget& target, const WizardLanguage& language,
                    const QString& hostLabel, const QString& path)
 {
-    return QStringLiteral("http://") + target.platform + hostLabel + language.domainSuffix + path;
+    return serviceProfile().urlStart() + target.platform + hostLabel + language.domainSuffix + path;
 }
 
 } // namespace zrv::setup

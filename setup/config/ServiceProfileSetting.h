@@ -11,7 +11,7 @@ namespace zrv::setup {
 const ServiceProfile& serviceProfile();
 void setServiceProfile(const ServiceProfile& profile);
 
-// "http://" + platform + host label + the language's domain suffix + path: every URL
+// The scheme + platform + host label + the language's domain suffix + path: every URL
 // of the sign-up service.
 QString serviceUrl(const InstallTarget& target, const WizardLanguage& language,
                    const QString& hostLabel, const QString& path);

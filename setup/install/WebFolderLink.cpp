@@ -1,5 +1,6 @@
 #include "install/WebFolderLink.h"
 
+#include "config/ServiceProfileSetting.h"
 #include "install/MachineFile.h"
 #include "install/ProgramResources.h"
 #include "machine/AnsiCodePage.h"
@@ -78,7 +79,7 @@ QString onlineDriveUrl(const Account& state)
     QString domain = state.serveurWEBDAV;
     if (domain.startsWith(QLatin1Char('@')))
         domain.remove(0, 1);
-    return QStringLiteral("http://webdav.") + domain + QLatin1Char('/') + state.userName;
+    return serviceProfile().urlStart() + QStringLiteral("webdav.") + domain + QLatin1Char('/') + state.userName;
 }
 
 bool writeWebFolderLink(const QString& linkPath, const QString& url, const QString& displayName,
