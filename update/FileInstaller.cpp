@@ -135,6 +135,12 @@ QString FileInstaller::installFile(const FileInfo& entry)
 {
     const QString destination = replacePlaceholders(entry.destination);
     const QString target = destination + entry.Name;
+    if (m_digestsRequired && entry.sha256.isEmpty()) {
+        const QString refusal =
+            QStringLiteral("the signed release gives no sha256 for it, so nothing proves it");
+        trace(QStringLiteral("%1 refused: %2").arg(target, refusal));
+        return refusal;
+    }
     fs::path hostTarget;
     try {
         hostTarget = m_folders.hostTarget(destination, entry.Name);

@@ -9,14 +9,19 @@
 namespace zrv {
 
 // Places the files of one pass on the machine, each downloaded beside its target,
-// proven whole by the entry's "sha256" when it carries one (else by the transfer's
+// proven by the entry's "sha256" when it carries one (else by the transfer's
 // length or chunks), the old file unregistered (waited for) and replaced by a rename,
 // the new one registered (not waited for). Never throws; what went wrong goes to the
 // trace. Destinations resolve inside the machine only.
 class FileInstaller
 {
 public:
-    explicit FileInstaller(QString appPath) : m_appPath(std::move(appPath)) {}
+    // digestsRequired: the entries come from a signed descriptor, whose digests are
+    // what proves each file; an entry without one is refused there.
+    explicit FileInstaller(QString appPath, bool digestsRequired = false)
+        : m_appPath(std::move(appPath)), m_digestsRequired(digestsRequired)
+    {
+    }
 
     // Why the entry's new file is not in place; empty when it is.
     QString installFile(const FileInfo& entry);
@@ -39,6 +44,7 @@ private:
     static void registerFile(const QString& target);
 
     QString m_appPath;
+    bool m_digestsRequired;
     TargetFolders m_folders;
 };
 

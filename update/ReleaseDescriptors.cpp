@@ -2,7 +2,9 @@
 
 #include "AppPath.h"
 #include "DescriptorPaths.h"
+#include "ServiceProfile.h"
 #include "UpdateErrors.h"
+#include "crypto/ReleaseSignature.h"
 #include "machine/Debug.h"
 #include "machine/Machine.h"
 #include "net/HttpRequest.h"
@@ -60,12 +62,33 @@ QString attributeOf(const std::unique_ptr<XmlDocument>& document, const QString&
     return document->selectSingleNode(path).attribute(name);
 }
 
+// The descriptor's text when the service profile names no release key, or when the key
+// proves the bytes served; else nothing, and why.
+ReleaseDescriptors::RemoteText proven(const QString& url, const HttpRequest& request)
+{
+    QString error;
+    const std::optional<ServiceProfile> profile = ServiceProfile::fromEnvironment(&error);
+    if (!profile) {
+        trace(QStringLiteral("release descriptor refused: %1").arg(error));
+        return {{}, false, error};
+    }
+    if (profile->releaseKey().isEmpty())
+        return {request.responseText(), false, {}};
+    const QString refusal =
+        ReleaseSignature::refusal(url, request.responseBody(), profile->releaseKey());
+    if (!refusal.isEmpty()) {
+        trace(QStringLiteral("release descriptor refused: %1").arg(refusal));
+        return {{}, false, refusal};
+    }
+    return {request.responseText(), true, {}};
+}
+
 } // namespace
 
 ReleaseDescriptors::ReleaseDescriptors() = default;
 ReleaseDescriptors::~ReleaseDescriptors() = default;
 
-QString ReleaseDescriptors::getDescriptorText(const QString& location)
+ReleaseDescriptors::RemoteText ReleaseDescriptors::getDescriptorText(const QString& location)
 {
     try {
         HttpRequest request;
@@ -75,7 +98,7 @@ QString ReleaseDescriptors::getDescriptorText(const QString& location)
         request.setRequestHeader(QStringLiteral("Expires"), QStringLiteral("-1"));
         request.send();
         if (request.status() == 200)
-            return request.responseText();
+            return proven(location + DescriptorName, request);
         trace(QStringLiteral("no release descriptor: status %1").arg(request.status()));
     } catch (const std::exception& error) {
         trace(QStringLiteral("no release descriptor: %1").arg(QString::fromUtf8(error.what())));
@@ -95,14 +118,19 @@ std::filesystem::path ReleaseDescriptors::localFile()
 
 void ReleaseDescriptors::loadDescriptor(const QString& source, const QString& location)
 {
-    if (source == QLatin1String("HTTP"))
-        loadRemoteText(getDescriptorText(location));
-    else if (source == QLatin1String("LOCAL"))
+    if (source == QLatin1String("HTTP")) {
+        const RemoteText remote = getDescriptorText(location);
+        loadRemoteText(remote.text);
+        m_remoteSigned = remote.signedByKey;
+        m_remoteRefusal = remote.refusal;
+    } else if (source == QLatin1String("LOCAL"))
         reloadLocal();
 }
 
 void ReleaseDescriptors::loadRemoteText(const QString& text)
 {
+    m_remoteSigned = false;
+    m_remoteRefusal.clear();
     m_remote = newDocument();
     m_remoteReleases.clear();
     if (!text.isEmpty())

@@ -22,8 +22,15 @@ public:
     ReleaseDescriptors();
     ~ReleaseDescriptors();
 
-    // The remote copy's text; empty for any status but 200 or a failed request.
-    static QString getDescriptorText(const QString& location);
+    // The remote copy's text; empty for any status but 200, a failed request, or a
+    // descriptor that the release key named in the service profile does not prove.
+    struct RemoteText
+    {
+        QString text;
+        bool signedByKey = false; // proven by the release key
+        QString refusal;          // why a descriptor that came was refused
+    };
+    static RemoteText getDescriptorText(const QString& location);
     // Where the local copy lives: appPath followed by "oi_setup.xml", inside the machine.
     static std::filesystem::path localFile();
 
@@ -31,6 +38,11 @@ public:
     void loadDescriptor(const QString& source, const QString& location);
     // Makes text the remote copy; text that does not parse leaves it empty. Never fails.
     void loadRemoteText(const QString& text);
+    // Whether the remote copy was proven by the release key: then every file entry must
+    // carry its digest.
+    bool remoteSigned() const { return m_remoteSigned; }
+    // Why the last remote copy fetched was refused; empty when it was not.
+    QString remoteRefusal() const { return m_remoteRefusal; }
     // Reloads the local copy; false (and an empty copy) when it cannot be read.
     bool reloadLocal();
 
@@ -85,6 +97,8 @@ private:
     void saveLocal();
 
     std::unique_ptr<XmlDocument> m_remote;
+    bool m_remoteSigned = false;
+    QString m_remoteRefusal;
     std::unique_ptr<XmlDocument> m_local;
     mutable ReleaseElements m_remoteReleases; // until the copy is replaced
     mutable ReleaseElements m_localReleases;  // until the copy is replaced or a release added

@@ -36,6 +36,12 @@ inline ComError filesNotInstalled(const QStringList& failures)
                         .arg(failures.size())
                         .arg(failures.join(QStringLiteral("\n  "))));
 }
+// The setup server's descriptor is not proven by the release key: nothing of it is used.
+inline ComError descriptorRefused(const QString& reason)
+{
+    return ComError(DownloadFailure, source(),
+                    QStringLiteral("The release is refused: %1.").arg(reason));
+}
 } // namespace UpdateError
 
 } // namespace zrv

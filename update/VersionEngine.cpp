@@ -117,7 +117,15 @@ struct VersionEngine::Impl
 
     ReleaseView& window() const { return view ? view() : releaseView(); }
     ProgressCalls progress() const { return ProgressCalls(pgrbar); }
-    FileInstaller installer() const { return FileInstaller(appPath()); }
+    FileInstaller installer() const { return FileInstaller(appPath(), descriptors.remoteSigned()); }
+    // The setup server's copy, for a pass that installs from it: a copy that the release
+    // key does not prove ends the pass before a file is touched.
+    void loadRemoteForPass()
+    {
+        descriptors.loadDescriptor(Http, location);
+        if (!descriptors.remoteRefusal().isEmpty())
+            throw UpdateError::descriptorRefused(descriptors.remoteRefusal());
+    }
 
     // The common preamble of the check methods, after the cache was cleared.
     void prepareChecks(const QString& newLocation)
@@ -375,7 +383,7 @@ void VersionEngine::setup(const QString& version, const QString& location,
     clearUrlCache(DescriptorName);
     d->store(pgrbar, location);
     d->failedFiles.clear();
-    d->descriptors.loadDescriptor(Http, location);
+    d->loadRemoteForPass();
     for (const QString& section : InstallOrder)
         d->installSection(version, section, language);
     d->forgetFailedFiles(version, language);
@@ -387,7 +395,7 @@ void VersionEngine::updateMe(const QString& version, const QString& location,
 {
     d->store(pgrbar, location);
     d->failedFiles.clear();
-    d->descriptors.loadDescriptor(Http, location);
+    d->loadRemoteForPass();
     for (const QString& section : InstallOrder)
         d->updateSection(version, section, language);
     // A release with files missing is not the installed one: checks keep offering it.
@@ -400,7 +408,7 @@ void VersionEngine::viewUpdate(const QString& version, const QString& location,
 {
     clearUrlCache(DescriptorName);
     d->store(pgrbar, location);
-    d->descriptors.loadDescriptor(Http, location);
+    d->loadRemoteForPass();
     d->fillLabels(version, language);
     d->failedFiles.clear();
     for (const QString& section : InstallOrder)

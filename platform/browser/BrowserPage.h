@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QWebEngineCertificateError>
 #include <QWebEnginePage>
 
 namespace zrv {
@@ -9,7 +10,9 @@ namespace zrv {
 class NavigationHeaders;
 
 // The browser's page: reports top-level navigations before they start, adds the
-// browser's headers to them, and keeps the page's dialogs silent.
+// browser's headers to them, and keeps the page's dialogs silent. A certificate that
+// the engine's own store does not know is accepted only when its chain verifies, for
+// the host, against the machine's trusted roots (as libcurl's transfers are).
 class BrowserPage : public QWebEnginePage
 {
     Q_OBJECT
@@ -22,6 +25,8 @@ public:
 
 signals:
     void navigationRequested(const QUrl& url, bool* cancel);
+    // A server whose certificate the machine does not trust; the page was not loaded.
+    void certificateRefused(const QUrl& url, const QString& reason);
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
@@ -33,6 +38,8 @@ protected:
                                   int line, const QString& source) override;
 
 private:
+    void checkCertificate(QWebEngineCertificateError error);
+
     NavigationHeaders* m_headers;
 };
 

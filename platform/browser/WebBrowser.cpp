@@ -1,9 +1,13 @@
 #include "browser/WebBrowser.h"
 
 #include "browser/BrowserPage.h"
+#include "machine/Debug.h"
+#include "machine/Machine.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
@@ -11,6 +15,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
+#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -34,12 +39,35 @@ QString literal(const QString& text)
     return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
+// The run's own folder for whatever the engine writes, inside the machine's temporary
+// folder (never the host's temporary or home folder); gone when the program ends.
+const QTemporaryDir& privateFolder()
+{
+    static const QTemporaryDir folder = [] {
+        try {
+            const std::filesystem::path temp =
+                Machine::current().mapPath(QStringLiteral("C:\\WINDOWS\\Temp"));
+            std::filesystem::create_directories(temp);
+            return QTemporaryDir(QFile::decodeName(temp.c_str()) +
+                                 QStringLiteral("/zorva-browser-XXXXXX"));
+        } catch (const std::exception& error) {
+            trace(QStringLiteral("browser folder: %1").arg(QString::fromUtf8(error.what())));
+            return QTemporaryDir();
+        }
+    }();
+    return folder;
+}
+
 // One private profile for the process: nothing is kept on disk, nothing is cached.
 // It lives as long as the process, since pages must go before it.
 QWebEngineProfile* privateProfile()
 {
     static QWebEngineProfile* profile = [] {
         auto* made = new QWebEngineProfile();
+        const QString folder = privateFolder().path();
+        made->setDownloadPath(folder + QStringLiteral("/downloads"));
+        made->setCachePath(folder + QStringLiteral("/cache"));
+        made->setPersistentStoragePath(folder + QStringLiteral("/storage"));
         made->setHttpCacheType(QWebEngineProfile::NoCache);
         made->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
         QWebEngineScript handlers;
@@ -65,6 +93,7 @@ WebBrowser::WebBrowser(QWidget* parent) : QWidget(parent), m_view(new QWebEngine
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
 
+    connect(m_page, &BrowserPage::certificateRefused, this, &WebBrowser::certificateRefused);
     connect(m_page, &BrowserPage::navigationRequested, this, [this](const QUrl& url, bool* cancel) {
         emit beforeNavigate(url, cancel);
         m_cancelled = *cancel;

@@ -15,11 +15,12 @@ namespace zrv {
 class BrowserPage;
 
 // The embedded browser: a Qt WebEngine view on a private, off-the-record profile
-// without an HTTP cache. Pages get no channel into the program; their dialogs are
-// suppressed and, on every document including those reached by a link, their
-// context menu and text selection are off. Everything it reports about a document
-// is asynchronous: the answer arrives through a callback on the user-interface thread,
-// at the latest when the script time-out has passed.
+// without an HTTP cache, whose downloads and storage, if a page makes any, go to a
+// private folder of the run that is removed when the program ends. Pages get no channel into the
+// program; their dialogs are suppressed and, on every document including those reached by a link,
+// their context menu and text selection are off. Everything it reports about a document is
+// asynchronous: the answer arrives through a callback on the user-interface thread, at the latest
+// when the script time-out has passed.
 class WebBrowser : public QWidget
 {
     Q_OBJECT
@@ -71,6 +72,9 @@ signals:
     // shows the browser's own error document).
     void documentComplete(const QUrl& url, bool ok);
     void progressChange(int progress, int progressMax);
+    // The server's certificate was refused (reason names the host); the page shows the
+    // browser's error document.
+    void certificateRefused(const QUrl& url, const QString& reason);
 
 private:
     // Runs a script in a script world; the answer comes once, from the page or the

@@ -32,12 +32,17 @@ struct HttpTimeouts
 // answered credentials for Basic and Digest challenges, redirects followed, http and
 // https only. A transfer that cannot complete (host unknown, connection refused,
 // time-out, deadline passed, cut-short body, body longer than its Content-Length)
-// makes send() throw ComError and leaves status() 0.
+// makes send() throw ComError and leaves status() 0. An https server is trusted only
+// when its certificate chain and host name verify against the host's store and the
+// roots added to the machine (TrustedRoots); else the ComError is SecureChannelError.
 // Every URL fetched by GET with a 2xx answer, and every download, is recorded in the
 // machine's URL cache index as a normal entry (no copy of the content is kept).
 class HttpRequest
 {
 public:
+    // The platform's ERROR_INTERNET_SECURE_CHANNEL_ERROR, as an HRESULT.
+    static constexpr std::int32_t SecureChannelError = std::int32_t(0x80072F7Du);
+
     HttpRequest();
     ~HttpRequest();
     HttpRequest(const HttpRequest&) = delete;

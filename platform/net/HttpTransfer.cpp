@@ -5,6 +5,7 @@
 #include "machine/Debug.h"
 #include "machine/Machine.h"
 #include "net/TransferWait.h"
+#include "net/TrustedRoots.h"
 #include "net/UrlCache.h"
 
 #include <QElapsedTimer>
@@ -24,16 +25,16 @@ namespace {
 const QString kSource = QStringLiteral("Microsoft.XMLHTTP");
 
 // The platform's Internet errors, as HRESULTs, for the failures a caller may meet.
-constexpr HRESULT kTimeout = hresult(0x80072EE2u);               // 12002
-constexpr HRESULT kInvalidUrl = hresult(0x80072EE5u);            // 12005
-constexpr HRESULT kUnrecognizedScheme = hresult(0x80072EE6u);    // 12006
-constexpr HRESULT kNameNotResolved = hresult(0x80072EE7u);       // 12007
-constexpr HRESULT kCancelled = hresult(0x80072EF1u);             // 12017
-constexpr HRESULT kCannotConnect = hresult(0x80072EFDu);         // 12029
-constexpr HRESULT kConnectionAborted = hresult(0x80072EFEu);     // 12030
-constexpr HRESULT kInvalidServerResponse = hresult(0x80072F78u); // 12152
-constexpr HRESULT kRedirectFailed = hresult(0x80072F7Cu);        // 12156
-constexpr HRESULT kSecureChannelError = hresult(0x80072F7Du);    // 12157
+constexpr HRESULT kTimeout = hresult(0x80072EE2u);                       // 12002
+constexpr HRESULT kInvalidUrl = hresult(0x80072EE5u);                    // 12005
+constexpr HRESULT kUnrecognizedScheme = hresult(0x80072EE6u);            // 12006
+constexpr HRESULT kNameNotResolved = hresult(0x80072EE7u);               // 12007
+constexpr HRESULT kCancelled = hresult(0x80072EF1u);                     // 12017
+constexpr HRESULT kCannotConnect = hresult(0x80072EFDu);                 // 12029
+constexpr HRESULT kConnectionAborted = hresult(0x80072EFEu);             // 12030
+constexpr HRESULT kInvalidServerResponse = hresult(0x80072F78u);         // 12152
+constexpr HRESULT kRedirectFailed = hresult(0x80072F7Cu);                // 12156
+constexpr HRESULT kSecureChannelError = HttpRequest::SecureChannelError; // 12157
 
 HRESULT numberFor(CURLcode code)
 {
@@ -387,6 +388,18 @@ std::unique_ptr<curl_slist, ListDeleter> headerList(const HttpTransferRequest& r
     return std::unique_ptr<curl_slist, ListDeleter>(list);
 }
 
+// The roots the machine was told to trust, beside the host's store that libcurl reads
+// itself; a machine that cannot be read adds none.
+QByteArray machineRoots()
+{
+    try {
+        return TrustedRoots::pem(Machine::current());
+    } catch (const std::exception& e) {
+        trace(QStringLiteral("trusted roots: %1").arg(QString::fromLocal8Bit(e.what())));
+        return {};
+    }
+}
+
 void recordInCache(const QString& url)
 {
     try {
@@ -427,6 +440,8 @@ HttpTransferResponse runTransfer(const HttpTransferRequest& request, const HttpB
     const QByteArray password = request.password.toUtf8();
     const QByteArray noProxy = noProxyList();
     const auto headers = headerList(request);
+    QByteArray roots = machineRoots();
+    curl_blob rootsBlob{roots.data(), static_cast<size_t>(roots.size()), CURL_BLOB_NOCOPY};
     const ResetAfterTransfer reset{c}; // declared last: runs before the buffers go
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -440,6 +455,9 @@ HttpTransferResponse runTransfer(const HttpTransferRequest& request, const HttpB
     curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(c, CURLOPT_USERAGENT, "Mozilla/4.0 (compatible; Zorva Inside)");
     curl_easy_setopt(c, CURLOPT_NOPROXY, noProxy.constData());
+    // Peer and host name are verified (libcurl's default, never turned off).
+    if (!roots.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &rootsBlob);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
@@ -474,11 +492,12 @@ HttpTransferResponse runTransfer(const HttpTransferRequest& request, const HttpB
         rc = CURLE_RECV_ERROR;
     if (rc != CURLE_OK || !exchange.stopReason.isEmpty()) {
         const bool stopped = !exchange.stopReason.isEmpty();
-        const QString reason =
-            stopped ? exchange.stopReason
-            : exchange.injectedFailure
-                ? QStringLiteral("the connection was broken (injected failure)")
-                : QString::fromUtf8(*errorText ? errorText : curl_easy_strerror(rc));
+        QString reason = stopped ? exchange.stopReason
+                         : exchange.injectedFailure
+                             ? QStringLiteral("the connection was broken (injected failure)")
+                             : QString::fromUtf8(*errorText ? errorText : curl_easy_strerror(rc));
+        if (!stopped && numberFor(rc) == kSecureChannelError)
+            reason = QStringLiteral("no trusted connection to %1: %2").arg(parsed.host(), reason);
         trace(QStringLiteral("HTTP %1 %2 failed: %3")
                   .arg(QString::fromLatin1(request.method), shownUrl, reason));
         throw ComError(stopped ? exchange.stopNumber : numberFor(rc), kSource,

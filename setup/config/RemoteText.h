@@ -10,7 +10,8 @@ namespace zrv::setup {
 // What a GET of the setup server gave.
 struct FetchedText
 {
-    QString text; // the body of a 200 answer; empty for any other
+    QString text;    // the body of a 200 answer; empty for any other
+    QByteArray body; // the same body's bytes, as they came
     // No answer to act on: the server could not be reached or cut the answer short, the
     // request timed out, or a status message could not be worded (no dictionary).
     bool failed = false;
@@ -19,7 +20,9 @@ struct FetchedText
 
 // GET of url without credentials. A 201 or 207 answer gives empty text silently; a
 // 401, 404 or other failing status gives empty text and the dictionary's message
-// (titled with its "SysTrayAppTitle") under the id page + "." + the message's key.
+// (titled with its "SysTrayAppTitle") under the id page + "." + the message's key. A
+// server whose certificate the machine does not trust fails with the message
+// page + ".untrustedService", which names the host.
 FetchedText fetchText(const QString& url, const WizardLanguage& words, const QString& page);
 
 } // namespace zrv::setup

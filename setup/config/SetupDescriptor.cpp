@@ -1,6 +1,8 @@
 #include "config/SetupDescriptor.h"
 
 #include "config/RemoteText.h"
+#include "config/ServiceProfileSetting.h"
+#include "crypto/ReleaseSignature.h"
 #include "machine/Debug.h"
 #include "machine/Machine.h"
 #include "ui/MessageBox.h"
@@ -13,7 +15,7 @@ namespace {
 
 const QString ProductTitle = QStringLiteral("Zorva Inside");
 
-enum class DescriptorLoad { Loaded, NotXml, NoAnswer };
+enum class DescriptorLoad { Loaded, NotXml, NoAnswer, Refused };
 
 DescriptorLoad loadDescriptor(XmlDocument& document, const QString& url,
                               const WizardLanguage& words, const QString& page, Messages& messages)
@@ -22,6 +24,20 @@ DescriptorLoad loadDescriptor(XmlDocument& document, const QString& url,
     messages += fetched.messages;
     if (fetched.failed)
         return DescriptorLoad::NoAnswer;
+    // A descriptor that came must be the service's own before anything of it is read.
+    const QByteArray key = serviceProfile().releaseKey();
+    if (!key.isEmpty() && !fetched.body.isEmpty()) {
+        if (const QString refusal = ReleaseSignature::refusal(url, fetched.body, key);
+            !refusal.isEmpty()) {
+            trace(QStringLiteral("release descriptor refused: %1").arg(refusal));
+            messages.append({page + QStringLiteral(".descriptorRefused"),
+                             QStringLiteral("The release cannot be trusted: %1. Nothing was "
+                                            "installed from it.")
+                                 .arg(refusal),
+                             MsgBox::OkOnly | MsgBox::Critical, ProductTitle});
+            return DescriptorLoad::Refused;
+        }
+    }
     if (document.loadXML(fetched.text))
         return DescriptorLoad::Loaded;
     // The program's own title: an empty one.
@@ -84,6 +100,10 @@ LanguageFileLocation getLanguageFileLocation(const QString& descriptorUrl,
         loadDescriptor(descriptor, descriptorUrl, words, page, result.messages);
     if (load == DescriptorLoad::NotXml)
         return result;
+    if (load == DescriptorLoad::Refused) {
+        result.end = StepEnd::EndProgram;
+        return result;
+    }
     if (load == DescriptorLoad::Loaded) {
         try {
             result.location = locationIn(descriptor, words.language, releaseType);
@@ -108,6 +128,10 @@ DescriptorCopy saveSetupDescriptor(const QString& descriptorUrl, const QString& 
         loadDescriptor(document, descriptorUrl, words, page, result.messages);
     if (load == DescriptorLoad::NotXml)
         return result;
+    if (load == DescriptorLoad::Refused) {
+        result.end = StepEnd::EndProgram;
+        return result;
+    }
     if (load == DescriptorLoad::Loaded) {
         try {
             saveLocalCopy(document, words.language, releaseType, localPath);

@@ -11,6 +11,7 @@
 #include "pages/NextButton.h"
 #include "pages/PageControls.h"
 #include "pages/PageFlow.h"
+#include "pages/UntrustedPage.h"
 #include "pages/Wizard.h"
 #include "signup/StepsManager.h"
 #include "vinkButtonYellow.h"
@@ -64,6 +65,10 @@ void FrmChoice::createControls()
     m_browser = new WebBrowser(frame);
     m_browser->setObjectName(QStringLiteral("WebBrowser1"));
     placeTwips(m_browser, QRect(QPoint(0, 0), BrowserSize));
+    connect(m_browser, &WebBrowser::certificateRefused, this,
+            [this](const QUrl&, const QString& reason) {
+                endOnUntrustedPage(m_flow, objectName(), reason);
+            });
 
     m_free = offerButton("CdRelease_3_buttonFree", QStringLiteral("1"));
     m_max = offerButton("CdRelease_3_buttonMax", QStringLiteral("2"));

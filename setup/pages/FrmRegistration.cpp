@@ -13,6 +13,7 @@
 #include "pages/NextButton.h"
 #include "pages/PageControls.h"
 #include "pages/PageFlow.h"
+#include "pages/UntrustedPage.h"
 #include "pages/Wizard.h"
 #include "signup/SignupFields.h"
 #include "signup/StepsManager.h"
@@ -80,6 +81,11 @@ void FrmRegistration::createControls()
     connect(m_browser, &WebBrowser::navigateComplete, this, &FrmRegistration::onNavigateComplete);
     connect(m_browser, &WebBrowser::documentComplete, this, &FrmRegistration::onDocumentComplete);
     connect(m_browser, &WebBrowser::progressChange, this, &FrmRegistration::onProgressChange);
+    connect(m_browser, &WebBrowser::certificateRefused, this,
+            [this](const QUrl&, const QString& reason) {
+                m_navigationTimer->stop();
+                endOnUntrustedPage(m_flow, FormName, reason);
+            });
 
     m_loadingPanel = new QFrame(this);
     m_loadingPanel->setObjectName(QStringLiteral("Frame2"));

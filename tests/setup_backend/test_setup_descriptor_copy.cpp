@@ -3,11 +3,13 @@
 
 #include "ShownMessages.h"
 #include "TestDictionary.h"
+#include "config/ServiceProfileSetting.h"
 #include "config/SetupDescriptor.h"
 #include "machine/MachineProfile.h"
 #include "support/LocalHttpServer.h"
 #include "support/MessageBoxIds.h"
 #include "support/RefusingPort.h"
+#include "support/ReleaseKey.h"
 #include "support/TestMachine.h"
 #include "ui/MessageBox.h"
 #include "xml/XmlDocument.h"
@@ -194,3 +196,52 @@ TEST_F(DescriptorCopyTest, ASaveThatFailsEndsTheProgramAndKeepsTheOldCopy)
     std::ifstream kept(localFile(), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "<setup><english/></setup>");
 }
+
+namespace {
+
+// With a release key named, both readers of the descriptor refuse one it does not prove,
+// with one message that names the host, and end the program before reading an entry.
+TEST_F(DescriptorCopyTest, ADescriptorThatTheReleaseKeyDoesNotProveEndsTheProgram)
+{
+    const test::ReleaseKey release('r');
+    ServiceProfile profile = ServiceProfile::defaults();
+    profile.setReleaseKey(release.publicKey);
+    setup::setServiceProfile(profile);
+    m_server.route(QStringLiteral("/good/oi_setup.xml"),
+                   test::HttpReply::text(Descriptor, "text/xml"));
+    m_server.route(QStringLiteral("/good/oi_setup.xml.sig"),
+                   test::HttpReply::text(release.sign(Descriptor)));
+    m_server.route(QStringLiteral("/other/oi_setup.xml"),
+                   test::HttpReply::text(Descriptor, "text/xml"));
+    m_server.route(QStringLiteral("/other/oi_setup.xml.sig"),
+                   test::HttpReply::text(test::ReleaseKey('o').sign(Descriptor)));
+    const auto words = test::languageNamed(QStringLiteral("english"), m_words);
+    for (const char* folder : {"other", "unsigned"}) {
+        SCOPED_TRACE(folder);
+        const QString url = m_server.url(QStringLiteral("%1/oi_setup.xml").arg(folder));
+        if (QLatin1String(folder) == QLatin1String("unsigned"))
+            m_server.route(QStringLiteral("/unsigned/oi_setup.xml"),
+                           test::HttpReply::text(Descriptor, "text/xml"));
+        MessageBoxRecorder recorder;
+        EXPECT_EQ(test::shown(setup::saveSetupDescriptor(url, LocalCopy, words,
+                                                         QStringLiteral("FREE"), Page))
+                      .end,
+                  StepEnd::EndProgram);
+        const setup::LanguageFileLocation lookup =
+            test::shown(setup::getLanguageFileLocation(url, words, QStringLiteral("FREE"), Page));
+        EXPECT_EQ(lookup.end, StepEnd::EndProgram);
+        EXPECT_EQ(lookup.location, QString());
+        EXPECT_EQ(test::messageIds(recorder),
+                  QStringList(2, Page + QStringLiteral(".descriptorRefused")));
+        EXPECT_TRUE(recorder.messages().last().text.contains(QStringLiteral("127.0.0.1")))
+            << recorder.messages().last().text.toStdString();
+        EXPECT_FALSE(fs::exists(localFile()));
+    }
+    EXPECT_EQ(save(QStringLiteral("english"), QStringLiteral("FREE"),
+                   QStringLiteral("/good/oi_setup.xml")),
+              StepEnd::GoOn);
+    EXPECT_TRUE(fs::exists(localFile()));
+    setup::setServiceProfile(ServiceProfile::defaults());
+}
+
+} // namespace

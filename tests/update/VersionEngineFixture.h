@@ -121,6 +121,7 @@ protected:
     {
         releaseRegistrations();
         qunsetenv("ZRV_TOOLS_DIR");
+        qunsetenv("ZRV_PROFILE");
     }
 
     QString location() const { return m_server.url(QStringLiteral("/app/")); }

@@ -7,6 +7,7 @@
 #include "com/ComError.h"
 #include "machine/MachineProfile.h"
 #include "net/HttpRequest.h"
+#include "support/ReleaseKey.h"
 
 #include <QCryptographicHash>
 #include <atomic>
@@ -183,6 +184,60 @@ TEST_F(InstallTest, AFileThatFailsItsDigestIsNotInstalledAndThePassGoesOn)
     EXPECT_TRUE(waitForLog(QStringLiteral("end /s C:\\Program Files\\Zorva\\c.dll")));
     for (const QString& line : regsvr32Log())
         EXPECT_FALSE(line.endsWith(QLatin1String("a.dll"))) << line.toStdString();
+}
+
+// A release key named in the service profile: nothing of a descriptor it does not prove
+// is used, and in one it proves, a file without a digest is proven by nothing.
+TEST_F(InstallTest, ASignedReleaseIsProvenBeforeAnyFileIsTouched)
+{
+    const ReleaseKey release('r');
+    QTemporaryDir profiles;
+    const QString profile = profiles.filePath(QStringLiteral("profile.ini"));
+    ASSERT_TRUE(release.writeProfile(profile));
+    qputenv("ZRV_PROFILE", QFile::encodeName(profile));
+    writeFile(hostPath(AppFolder + QStringLiteral("a.dll")), "old a");
+    serveFile(QStringLiteral("a.dll"), "new a");
+    serveFile(QStringLiteral("b.dll"), "new b");
+    publishRelease(QStringLiteral("12"),
+                   {{QStringLiteral("zorvaDlls"),
+                     {entry("a.dll", "2", QStringLiteral("sha256=\"%1\"").arg(sha256Hex("new a"))),
+                      entry("b.dll", "2")}}});
+    const QByteArray served = m_remote.toUtf8();
+    QByteArray signature;
+    m_server.route(QStringLiteral("/app/oi_setup.xml.sig"), [&](const HttpExchange&) {
+        return signature.isNull() ? HttpReply::text("missing", "text/plain", 404)
+                                  : HttpReply::text(signature);
+    });
+    const struct
+    {
+        const char* what;
+        QByteArray signature;
+    } refused[] = {
+        {"no signature", QByteArray()},
+        {"signed by another key", ReleaseKey('o').sign(served)},
+        {"a signature of other bytes", release.sign(served + ' ')},
+    };
+    for (const auto& c : refused) {
+        signature = c.signature;
+        VersionEngine engine(viewProvider());
+        try {
+            engine.setup(Free, location(), bar(), English);
+            ADD_FAILURE() << c.what << ": the pass went on";
+        } catch (const ComError& error) {
+            EXPECT_TRUE(error.description().startsWith(QLatin1String("The release is refused:")) &&
+                        error.description().contains(QStringLiteral("127.0.0.1")))
+                << c.what << ": " << error.description().toStdString();
+        }
+        EXPECT_EQ(appFile(QStringLiteral("a.dll")), QByteArray("old a")) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(hostPath(AppFolder + QStringLiteral("b.dll"))));
+    }
+
+    signature = release.sign(served);
+    VersionEngine engine(viewProvider());
+    EXPECT_EQ(notInstalled([&] { engine.setup(Free, location(), bar(), English); }),
+              QStringList{"b.dll"});
+    EXPECT_EQ(appFile(QStringLiteral("a.dll")), QByteArray("new a"));
+    EXPECT_FALSE(std::filesystem::exists(hostPath(AppFolder + QStringLiteral("b.dll"))));
 }
 
 TEST_F(InstallTest, AFailedDownloadLeavesTheOldFileAndNoPartFile)

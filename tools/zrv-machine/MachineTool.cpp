@@ -4,6 +4,7 @@
 #include "RegCommand.h"
 #include "ToolError.h"
 #include "machine/Machine.h"
+#include "net/TrustedRoots.h"
 #include "process/Processes.h"
 #include "process/ProgramCommandLine.h"
 
@@ -26,6 +27,21 @@ void requireArgumentCount(const QStringList& arguments, qsizetype count)
 {
     if (arguments.size() != count)
         throw ToolError(QStringLiteral("Invalid syntax. Wrong number of arguments."));
+}
+
+// Adds the authorities of a certificate file to the machine's root store.
+void trustRoots(const QString& file, QTextStream& out)
+{
+    QFile certificate(file);
+    if (!certificate.open(QIODevice::ReadOnly))
+        throw ToolError(QStringLiteral("%1: %2").arg(file, certificate.errorString()));
+    try {
+        for (const QString& thumbprint :
+             TrustedRoots::add(Machine::current(), certificate.readAll()))
+            out << "The machine trusts the authority " << thumbprint << ".\n";
+    } catch (const TrustedRoots::Refused& refused) {
+        throw ToolError(QStringLiteral("%1: %2").arg(file, QString::fromUtf8(refused.what())));
+    }
 }
 
 } // namespace
@@ -77,6 +93,11 @@ int MachineTool::dispatch(QStringList arguments)
         placeMailClients(Machine::current(), arguments.first(), m_out);
         return 0;
     }
+    if (command == u"trust") {
+        requireArgumentCount(arguments, 1);
+        trustRoots(arguments.first(), m_out);
+        return 0;
+    }
     if (command == u"run") {
         if (arguments.isEmpty())
             throw ToolError(QStringLiteral("Invalid syntax. Wrong number of arguments."));
@@ -102,6 +123,8 @@ void MachineTool::printUsage(QTextStream& stream)
               "  path WINDOWS-PATH                   the file a Windows path maps to\n"
               "  run WINDOWS-PATH [ARGS...]          start a program of the machine as its shell\n"
               "                                      does, wait for it, exit with its status\n"
+              "  trust CERT.pem                      add the certificate authorities of a PEM or\n"
+              "                                      DER file to the machine's trusted roots\n"
               "  mail-clients FOLDER                 put the stand-in mail clients "
               "FOLDER/msimn.exe and\n"
               "                                      FOLDER/outlook.exe where Windows keeps them, "
