@@ -205,8 +205,7 @@ QString ServiceProfile::authority(const QString& host) const
 
 QString ServiceProfile::setupBaseUrl(const QString& platform) const
 {
-    return urlStart() + platform + authority(m_setupHost) +
-           QStringLiteral("/app/zorvainside/");
+    return urlStart() + platform + authority(m_setupHost) + QStringLiteral("/app/zorvainside/");
 }
 
 QString ServiceProfile::domainSuffix(const QString& language) const

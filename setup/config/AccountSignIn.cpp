@@ -1,11 +1,11 @@
 #include "config/AccountSignIn.h"
 
-#include "config/ServiceProfileSetting.h"
 #include "SystemInformation.h"
 #include "config/AccountAddress.h"
 #include "config/AccountCheck.h"
 #include "config/CountryTable.h"
 #include "config/LanguageNext.h"
+#include "config/ServiceProfileSetting.h"
 #include "config/SetupDescriptor.h"
 #include "machine/Debug.h"
 #include "ui/MessageBox.h"
@@ -62,8 +62,9 @@ SignInResult signIn(const QString& typedAddress, const QString& password, Accoun
     account.accountType = word.contains(QLatin1String("premium")) ? QStringLiteral("PREMIUM")
                                                                   : QStringLiteral("FREE");
     account.serveurWEBDAV = u'@' + word;
-    const AccountCheckResult check = checkAccount(
-        address.address, password, serviceProfile().urlStart() + QStringLiteral("webdav.") + word + u'/', words);
+    const AccountCheckResult check =
+        checkAccount(address.address, password,
+                     serviceProfile().urlStart() + QStringLiteral("webdav.") + word + u'/', words);
     if (!check.proven)
         return {SignInResult::End::Stay, check.messages};
     account.country = check.country;

@@ -1,8 +1,8 @@
 #include "config/InternetDomain.h"
 
-#include "config/ServiceProfileSetting.h"
 #include "Registry.h"
 #include "config/RegistryWrite.h"
+#include "config/ServiceProfileSetting.h"
 #include "machine/Debug.h"
 #include "registry/RegistryStore.h"
 
@@ -34,7 +34,8 @@ QString afterAt(const QString& text)
 
 QString httpMailServer(const QString& serviceDomain)
 {
-    return serviceProfile().urlStart() + QStringLiteral("webdav.") + serviceDomain + QStringLiteral("/httpmail.asp");
+    return serviceProfile().urlStart() + QStringLiteral("webdav.") + serviceDomain +
+           QStringLiteral("/httpmail.asp");
 }
 
 void writeInternetDomain(const QString& /*emailAddress*/, const QString& webdavDomainValue,

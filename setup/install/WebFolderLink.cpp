@@ -79,7 +79,8 @@ QString onlineDriveUrl(const Account& state)
     QString domain = state.serveurWEBDAV;
     if (domain.startsWith(QLatin1Char('@')))
         domain.remove(0, 1);
-    return serviceProfile().urlStart() + QStringLiteral("webdav.") + domain + QLatin1Char('/') + state.userName;
+    return serviceProfile().urlStart() + QStringLiteral("webdav.") + domain + QLatin1Char('/') +
+           state.userName;
 }
 
 bool writeWebFolderLink(const QString& linkPath, const QString& url, const QString& displayName,
