@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev libgl-dev
   qt6-webengine-dev # the embedded browser
   libsqlite3-dev nettle-dev libxml2-dev libcurl4-openssl-dev libmicrohttpd-dev
+  libgnutls28-dev # the reference service's test authority
   libgtest-dev libgmock-dev
   curl libxml2-utils
   gettext # msgfmt, for bench-dictionary
