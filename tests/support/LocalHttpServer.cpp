@@ -215,8 +215,13 @@ bool ServerCore::authorize(MHD_Connection* connection, const Route& route, HttpE
 MHD_Result ServerCore::queue(MHD_Connection* connection, const HttpReply& reply)
 {
     const qint64 partAt = reply.stallAfter >= 0 ? reply.stallAfter : reply.cutAfter;
+    // A whole body under a declared length goes out from a buffer, in the same write as
+    // the head: a client sees the bytes beyond the length together with the body's end.
+    const bool declaredWhole = reply.declaredLength >= 0 && !reply.chunked &&
+                               !reply.closeDelimited && partAt < 0 && reply.trickleBytes <= 0;
     // A length of the server's own would go beside the declared one.
-    const bool sizeUnknown = reply.closeDelimited || reply.chunked || reply.declaredLength >= 0;
+    const bool sizeUnknown =
+        !declaredWhole && (reply.closeDelimited || reply.chunked || reply.declaredLength >= 0);
     const bool closeEnds = sizeUnknown && !reply.chunked;
     MHD_Response* response = nullptr;
     if (partAt >= 0 || sizeUnknown || reply.trickleBytes > 0) {
@@ -242,6 +247,9 @@ MHD_Result ServerCore::queue(MHD_Connection* connection, const HttpReply& reply)
     if (reply.declaredLength >= 0)
         MHD_add_response_header(response, "Content-Length",
                                 QByteArray::number(reply.declaredLength).constData());
+    // The connection still ends after the body, as with a reply of unknown size.
+    if (declaredWhole)
+        MHD_add_response_header(response, "Connection", "close");
     for (const auto& [name, value] : reply.headers)
         MHD_add_response_header(response, name.constData(), value.constData());
     const MHD_Result result =
