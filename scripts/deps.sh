@@ -6,7 +6,8 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
   qt6-webengine-dev # the embedded browser
-  libsqlite3-dev nettle-dev libgnutls28-dev libxml2-dev libcurl4-openssl-dev libmicrohttpd-dev
+  libsqlite3-dev nettle-dev libxml2-dev libcurl4-openssl-dev libmicrohttpd-dev
+  libgnutls28-dev # the service's test authority; the machine's trusted roots
   libgtest-dev libgmock-dev
   curl libxml2-utils
   gettext # msgfmt, for bench-dictionary

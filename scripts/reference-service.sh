@@ -1,6 +1,7 @@
 # Sourced: starts the reference service from $bin with its data in $work/service,
 # stopped when the shell exits, and a fresh machine at $ZRV_MACHINE with its mail clients. Sets port,
-# ZRV_PROFILE and location (the setup server's base URL).
+# ZRV_PROFILE, location (the setup server's base URL, in the scheme the programs use) and ca (the
+# service's test authority, for curl --cacert).
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work/runtime}
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 "$bin/zrv-service" --port 0 --data "$work/service" > "$work/service.log" 2>&1 &
@@ -10,7 +11,9 @@ for _ in $(seq 100); do grep -q '^listening on' "$work/service.log" && break; sl
 port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/service.log")
 [[ -n $port ]] || { cat "$work/service.log"; exit 1; }
 export ZRV_PROFILE=$work/service/effective-profile.ini
-location="http://$("$bin/zrv-service" profile --profile "$ZRV_PROFILE" | sed -n 's/^setupHost=//p'):$port/app/zorvainside/"
+scheme=$(sed -n 's/^scheme=//p' "$ZRV_PROFILE")
+location="$scheme://$("$bin/zrv-service" profile --profile "$ZRV_PROFILE" | sed -n 's/^setupHost=//p'):$port/app/zorvainside/"
+ca=$work/service/ca.pem
 "$bin/zrv-machine" init > /dev/null
 # The mail clients a Windows machine comes with, which the success page opens.
 "$bin/zrv-machine" mail-clients "$work/service/setup/files" > /dev/null

@@ -51,8 +51,9 @@ bool transient(int error)
 
 } // namespace
 
-ConnectionGate::ConnectionGate(int listenSocket, const HttpLimits& limits, Handover handover)
-    : m_listen(listenSocket), m_limits(limits), m_handover(std::move(handover)),
+ConnectionGate::ConnectionGate(int listenSocket, const HttpLimits& limits, Handover handover,
+                               Wait wait)
+    : m_listen(listenSocket), m_limits(limits), m_handover(std::move(handover)), m_wait(wait),
       m_buffer(limits.maxHeadBytes + 1, '\0')
 {
 }
@@ -185,6 +186,14 @@ void ConnectionGate::examine(int socket, unsigned events)
         close(socket);
         return;
     }
+    if (m_wait == Wait::FirstBytes) {
+        constexpr char HandshakeRecord = 0x16;
+        if (m_buffer.at(0) == HandshakeRecord)
+            handOver(socket);
+        else
+            refuse(socket, 400);
+        return;
+    }
     const HeadCheck check = checkRequestHead(QByteArrayView(m_buffer.constData(), size), m_limits);
     if (check.state == HeadCheck::Complete)
         handOver(socket);
@@ -211,6 +220,11 @@ void ConnectionGate::handOver(int socket)
 
 void ConnectionGate::refuse(int socket, int status)
 {
+    // A TLS client could not read a plain answer; only one that spoke plain HTTP gets one.
+    if (m_wait == Wait::FirstBytes && status != 400) {
+        close(socket);
+        return;
+    }
     const QByteArray reply = refusal(status);
     // A fresh socket's send buffer takes these few bytes at once.
     [[maybe_unused]] const ssize_t sent =

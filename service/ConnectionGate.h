@@ -18,14 +18,24 @@ namespace zrv::service {
 // connection ends. When `maxWaiting` connections wait, a new one pushes out the
 // oldest, so that a flood of slow clients never locks a new one out. One thread
 // watches every waiting connection.
+//
+// A TLS connection's head is encrypted, so for TLS the gate waits only for the
+// client's first bytes (a handshake record; anything else gets 400 in plain text);
+// a client that sends nothing, or comes while the server is full, is dropped
+// without an answer it could not read. From the handshake
+// on, such a client holds a server thread for as long as libmicrohttpd's
+// connection time-out allows, which is the guard against a slow one there.
 class ConnectionGate
 {
 public:
+    enum class Wait { Head, FirstBytes };
+
     // Takes a connection whose head has arrived. False when the server is full:
     // the socket stays the gate's, which answers 503.
     using Handover = std::function<bool(int socket, const sockaddr* address, socklen_t length)>;
 
-    ConnectionGate(int listenSocket, const HttpLimits& limits, Handover handover);
+    ConnectionGate(int listenSocket, const HttpLimits& limits, Handover handover,
+                   Wait wait = Wait::Head);
     ~ConnectionGate();
     ConnectionGate(const ConnectionGate&) = delete;
     ConnectionGate& operator=(const ConnectionGate&) = delete;
@@ -60,6 +70,7 @@ private:
     const int m_listen;
     const HttpLimits m_limits;
     const Handover m_handover;
+    const Wait m_wait;
     int m_epoll = -1;
     int m_wake = -1;
     std::thread m_thread;

@@ -34,18 +34,69 @@ QString DataFolder::accountStoreFile(const QString& dir)
     return dir + QStringLiteral("/accounts.db");
 }
 
-bool DataFolder::writeFile(const QString& path, const QByteArray& bytes, QString* error)
+bool DataFolder::writeFile(const QString& path, const QByteArray& bytes, QString* error,
+                           bool secret)
 {
     // Rewritten at every start, so it needs no sync to disk, only to appear whole.
+    // The temporary file starts readable by the owner alone.
     QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    const QFile::Permissions permissions =
+        secret ? QFile::ReadOwner | QFile::WriteOwner : permissionsOf(path);
     if (!file.open() || file.write(bytes) != bytes.size() || !file.flush() ||
-        !file.setPermissions(permissionsOf(path)) ||
+        !file.setPermissions(permissions) ||
         ::rename(qPrintable(file.fileName()), qPrintable(path)) != 0) {
         *error = QStringLiteral("%1: cannot write the file").arg(path);
         return false;
     }
     file.setAutoRemove(false);
     return true;
+}
+
+std::optional<CertificateAuthority> DataFolder::authority(const QString& dir, QString* error)
+{
+    const QString certificatePath = dir + QStringLiteral("/ca.pem");
+    const QString keyPath = dir + QStringLiteral("/ca-key.pem");
+    QFile certificate(certificatePath);
+    QFile key(keyPath);
+    if (certificate.exists() && key.exists()) {
+        if (!certificate.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("%1: cannot read the test authority").arg(dir);
+            return std::nullopt;
+        }
+        QString reason;
+        std::optional<CertificateAuthority> authority =
+            CertificateAuthority::fromPem(certificate.readAll(), key.readAll(), &reason);
+        if (!authority)
+            *error = QStringLiteral("%1: %2").arg(dir, reason);
+        return authority;
+    }
+    std::optional<CertificateAuthority> authority = CertificateAuthority::create(error);
+    // The key first: a certificate never lies there without its key.
+    if (!authority || !writeFile(keyPath, authority->keyPem(), error, true) ||
+        !writeFile(certificatePath, authority->certificatePem(), error))
+        return std::nullopt;
+    return authority;
+}
+
+std::optional<ReleaseSigner> DataFolder::releaseSigner(const QString& dir, QString* error)
+{
+    const QString path = dir + QStringLiteral("/release-key");
+    QFile file(path);
+    if (file.exists()) {
+        const QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : "";
+        const auto decoded =
+            QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+        QString reason = QStringLiteral("not the Base64 text of a key");
+        std::optional<ReleaseSigner> signer =
+            decoded ? ReleaseSigner::fromPrivateKey(decoded.decoded, &reason) : std::nullopt;
+        if (!signer)
+            *error = QStringLiteral("%1: %2").arg(path, reason);
+        return signer;
+    }
+    std::optional<ReleaseSigner> signer = ReleaseSigner::generate(error);
+    if (!signer || !writeFile(path, signer->privateKey().toBase64() + '\n', error, true))
+        return std::nullopt;
+    return signer;
 }
 
 // Copies the built-in tree of `part` into a temporary folder and renames it into

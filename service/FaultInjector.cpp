@@ -29,10 +29,13 @@ std::optional<Fault> Fault::parse(const QString& text, QString* error)
             fault.cutAfter = number;
         else if (name == QLatin1String("rate") && ok && number > 0)
             fault.bytesPerSecond = number;
+        else if (name == QLatin1String("flip") && ok && number >= 0)
+            fault.flipAt = number;
         else {
-            *error = QStringLiteral("fault \"%1\": unknown rule \"%2\" (status=100..599, "
-                                    "delay=MS, cut or cut=BYTES, rate=BYTES_PER_SECOND)")
-                         .arg(text, rule);
+            *error =
+                QStringLiteral("fault \"%1\": unknown rule \"%2\" (status=100..599, "
+                               "delay=MS, cut or cut=BYTES, rate=BYTES_PER_SECOND, flip=OFFSET)")
+                    .arg(text, rule);
             return std::nullopt;
         }
     }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace zrv::service {
@@ -28,6 +29,11 @@ public:
     // The host name in lower case without the port; nothing for a malformed header.
     static std::optional<QString> hostName(const QByteArray& hostHeader);
     HostMatch classify(const QString& hostName) const;
+    // The DNS names the service's certificate must carry: every configured host
+    // (setup, image, mail domains, premium hosts) and "*." + it, and each host served
+    // that those wildcards miss (a wildcard stands for one label: "secure.mail." +
+    // domain). The setup host comes first.
+    static QStringList certificateNames(const ServiceProfile& profile);
 
 private:
     QHash<QString, HostMatch> m_hosts;

@@ -112,11 +112,20 @@ MHD_Result onRequest(void* contextPointer, MHD_Connection* connection, const cha
     auto& exchange = *static_cast<Exchange*>(*context);
     if (!exchange.started) {
         exchange.started = true;
-        return MHD_YES;
+        // What the gate checks in a plain head, checked again for the TLS connections
+        // it could not read; refused before any body is read.
+        const int fields = MHD_get_connection_values(connection, MHD_HEADER_KIND, nullptr, nullptr);
+        if (exchange.uri.size() > server.limits.maxTargetBytes)
+            exchange.response = HttpResponse::text(414, "URI Too Long");
+        else if (fields > server.limits.maxHeaderFields)
+            exchange.response = HttpResponse::text(431, "Request Header Fields Too Large");
+        else
+            return MHD_YES;
+        return queue(connection, exchange);
     }
     if (*uploadSize > 0) {
         // Keep reading past the limit so that the client gets a clean answer.
-        if (exchange.body.size() + qsizetype(*uploadSize) > server.maxBodyBytes)
+        if (exchange.body.size() + qsizetype(*uploadSize) > server.limits.maxBodyBytes)
             exchange.bodyTooLarge = true;
         else
             exchange.body.append(uploadData, qsizetype(*uploadSize));
@@ -136,6 +145,9 @@ MHD_Result onRequest(void* contextPointer, MHD_Connection* connection, const cha
 } // namespace
 
 HttpServer::HttpServer(const HttpLimits& limits) : m_limits(limits) {}
+
+// The library reads the texts as C strings, which a QByteArray's data always ends as.
+HttpServer::HttpServer(const Tls& tls, const HttpLimits& limits) : m_limits(limits), m_tls(tls) {}
 
 HttpServer::~HttpServer()
 {
@@ -167,26 +179,33 @@ bool HttpServer::bind(quint16 port, QString* error)
 
 bool HttpServer::start(HttpHandler& handler, QString* error)
 {
-    m_context = {&handler, m_limits.maxBodyBytes};
+    m_context = {&handler, m_limits};
     // Room for the largest head the gate lets through, its fields and the answer's
     // headers; up to 32 KB the library takes it from the heap, not a mapping of its own.
     const size_t memoryLimit = size_t(2 * m_limits.maxHeadBytes);
+    // Without TLS the certificate options are skipped: the list ends before them.
     m_daemon = MHD_start_daemon(
         MHD_USE_THREAD_PER_CONNECTION | MHD_USE_POLL_INTERNAL_THREAD | MHD_USE_NO_LISTEN_SOCKET |
-            MHD_USE_ITC,
+            MHD_USE_ITC | (usesTls() ? MHD_USE_TLS : 0),
         0, nullptr, nullptr, onRequest, &m_context, MHD_OPTION_URI_LOG_CALLBACK, onUri, nullptr,
         MHD_OPTION_NOTIFY_COMPLETED, onCompleted, nullptr, MHD_OPTION_CONNECTION_LIMIT,
         unsigned(m_limits.maxConnections), MHD_OPTION_CONNECTION_TIMEOUT,
         m_limits.idleTimeoutSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT, memoryLimit,
-        MHD_OPTION_THREAD_STACK_SIZE, size_t(1024 * 1024), MHD_OPTION_END);
+        MHD_OPTION_THREAD_STACK_SIZE, size_t(1024 * 1024),
+        usesTls() ? MHD_OPTION_HTTPS_MEM_CERT : MHD_OPTION_END, m_tls.certificatePem.constData(),
+        MHD_OPTION_HTTPS_MEM_KEY, m_tls.keyPem.constData(), MHD_OPTION_END);
     if (!m_daemon) {
-        *error = QStringLiteral("cannot start the HTTP server on port %1").arg(m_port);
+        *error = QStringLiteral("cannot start the HTTP%1 server on port %2")
+                     .arg(usesTls() ? QStringLiteral("S") : QString())
+                     .arg(m_port);
         return false;
     }
     m_gate = std::make_unique<ConnectionGate>(
-        m_socket, m_limits, [this](int socket, const sockaddr* address, socklen_t length) {
+        m_socket, m_limits,
+        [this](int socket, const sockaddr* address, socklen_t length) {
             return takeConnection(socket, address, length);
-        });
+        },
+        usesTls() ? ConnectionGate::Wait::FirstBytes : ConnectionGate::Wait::Head);
     if (!m_gate->start(error)) {
         stop();
         return false;

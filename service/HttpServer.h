@@ -12,15 +12,24 @@ struct MHD_Daemon;
 
 namespace zrv::service {
 
-// The HTTP listener on 127.0.0.1 only. A gate holds each new connection until its
-// request head has arrived whole; libmicrohttpd then reads the request and
-// answers it on a thread of its own (handlers may block: password hashing, fault
-// delays). Every answer closes its connection, so that each request passes the
-// gate. The limits keep any client from hanging it or locking others out.
+// The HTTP listener on 127.0.0.1 only, plain or TLS. A gate holds each new
+// connection until its request head (TLS: its first bytes) has arrived;
+// libmicrohttpd then reads the request and answers it on a thread of its own
+// (handlers may block: password hashing, fault delays). Every answer closes its
+// connection, so that each request passes the gate. The limits keep any client
+// from hanging it or locking others out.
 class HttpServer
 {
 public:
+    // A certificate chain and its key, as PEM text.
+    struct Tls
+    {
+        QByteArray certificatePem;
+        QByteArray keyPem;
+    };
+
     explicit HttpServer(const HttpLimits& limits = {});
+    HttpServer(const Tls& tls, const HttpLimits& limits = {});
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
@@ -29,6 +38,7 @@ public:
     // before the handler that names it is made.
     bool bind(quint16 port, QString* error);
     quint16 port() const { return m_port; }
+    bool usesTls() const { return !m_tls.certificatePem.isEmpty(); }
     // Serves the bound socket with the handler, which must outlive the server.
     bool start(HttpHandler& handler, QString* error);
     // Waits for the running requests and closes every connection.
@@ -38,13 +48,14 @@ public:
     struct Context
     {
         HttpHandler* handler = nullptr;
-        qsizetype maxBodyBytes = 0;
+        HttpLimits limits;
     };
 
 private:
     bool takeConnection(int socket, const sockaddr* address, socklen_t length);
 
     const HttpLimits m_limits;
+    const Tls m_tls;
     Context m_context;
     int m_socket = -1;
     MHD_Daemon* m_daemon = nullptr;

@@ -10,6 +10,8 @@ QByteArray Placeholders::value(const QByteArray& name, const QByteArray& argumen
         result = m_profile.authority(m_profile.setupHost());
     else if (name == "image" && argument.isEmpty())
         result = m_profile.authority(m_profile.imageHost());
+    else if (name == "scheme" && argument.isEmpty())
+        result = m_profile.scheme();
     else if (name == "port" && argument.isEmpty())
         result = QString::number(m_profile.port());
     else if (name == "domain" && !m_profile.mailDomain(key).isEmpty())

@@ -8,7 +8,8 @@ namespace zrv::service {
 
 // Fills the host names of the profile into a published file as it is served:
 // {{setup}} and {{image}} (host and port), {{domain:LANGUAGE}} (a language's mail
-// domain and port), {{premium:COUNTRY}} (a premium host and port) and {{port}}.
+// domain and port), {{premium:COUNTRY}} (a premium host and port), {{port}} and
+// {{scheme}} ("https" or "http", as the programs reach the service).
 // Works on the bytes, so any ASCII-compatible encoding of the file is kept;
 // an unknown name stays as written.
 class Placeholders

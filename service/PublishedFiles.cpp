@@ -12,6 +12,21 @@ namespace zrv::service {
 namespace {
 
 const QString DescriptorName = QStringLiteral("oi_setup.xml");
+const QString SignatureSuffix = QStringLiteral(".sig");
+
+// The URL without its scheme: a folder published for one scheme still names its
+// files when the service speaks the other.
+QStringView withoutScheme(const QString& url)
+{
+    const qsizetype mark = url.indexOf(QLatin1String("://"));
+    return mark < 0 ? QStringView(url) : QStringView(url).mid(mark + 3);
+}
+
+bool isDescriptor(const QString& relativePath)
+{
+    return relativePath == DescriptorName ||
+           relativePath.endsWith(QLatin1Char('/') + DescriptorName);
+}
 
 bool isText(const QString& path)
 {
@@ -44,9 +59,10 @@ QByteArray contentType(const QString& path, const QByteArray& bytes)
 } // namespace
 
 PublishedFiles::PublishedFiles(const QString& root, const QByteArray& urlPrefix,
-                               const QString& baseUrl, const Placeholders& placeholders)
+                               const QString& baseUrl, const Placeholders& placeholders,
+                               const ReleaseSigner* signer)
     : m_root(QDir(root).absolutePath()), m_urlPrefix(urlPrefix), m_baseUrl(baseUrl),
-      m_placeholders(placeholders)
+      m_placeholders(placeholders), m_signer(signer)
 {
 }
 
@@ -102,9 +118,11 @@ std::optional<QByteArray> PublishedFiles::content(const QString& relativePath) c
     if (bytes && relativePath == DescriptorName && !m_baseUrl.isEmpty()) {
         bytes = DescriptorDigests::apply(
             *bytes, [this](const QString& url) -> std::optional<QByteArray> {
-                if (!url.startsWith(m_baseUrl, Qt::CaseInsensitive))
+                const QStringView base = withoutScheme(m_baseUrl);
+                const QStringView named = withoutScheme(url);
+                if (!named.startsWith(base, Qt::CaseInsensitive))
                     return std::nullopt;
-                const QString name = url.mid(m_baseUrl.size());
+                const QString name = named.mid(base.size()).toString();
                 return name == DescriptorName ? std::nullopt : digest(name);
             });
     }
@@ -121,6 +139,17 @@ HttpResponse PublishedFiles::serve(const HttpRequest& request) const
     if (!request.path.startsWith(m_urlPrefix))
         return HttpResponse::text(404, "Not found");
     const QString relative = QString::fromUtf8(request.path.mid(m_urlPrefix.size()));
+    const QString signedPath = relative.chopped(qMin(relative.size(), SignatureSuffix.size()));
+    if (m_signer && relative.endsWith(SignatureSuffix) && isDescriptor(signedPath)) {
+        const std::optional<QByteArray> descriptor = content(signedPath);
+        if (!descriptor)
+            return HttpResponse::text(404, "Not found");
+        HttpResponse response;
+        response.contentType = "text/plain; charset=us-ascii";
+        response.body = m_signer->sign(*descriptor).toBase64();
+        response.addHeader("Cache-Control", "no-cache");
+        return response;
+    }
     const std::optional<QByteArray> bytes = content(relative);
     if (!bytes)
         return HttpResponse::text(404, "Not found");

@@ -3,6 +3,7 @@
 #include "FileDigests.h"
 #include "HttpMessage.h"
 #include "Placeholders.h"
+#include "ReleaseSigner.h"
 
 #include <QByteArray>
 #include <QString>
@@ -14,6 +15,8 @@ namespace zrv::service {
 // effect without a restart. Text files (.xml, .html, .txt) get the profile's host
 // names filled in; the release descriptor "oi_setup.xml" at the top of the folder
 // also gets the digest of every file it lists, each kept until its file changes.
+// With a signer, every descriptor "NAME/oi_setup.xml" has "NAME/oi_setup.xml.sig"
+// beside it: the Base64 text of the signature over the bytes served for it then.
 class PublishedFiles
 {
 public:
@@ -23,7 +26,7 @@ public:
     // `baseUrl`: the full URL of that prefix, by which descriptor entries name
     // the files; empty for a folder without a descriptor.
     PublishedFiles(const QString& root, const QByteArray& urlPrefix, const QString& baseUrl,
-                   const Placeholders& placeholders);
+                   const Placeholders& placeholders, const ReleaseSigner* signer = nullptr);
 
     HttpResponse serve(const HttpRequest& request) const;
     // The bytes a file below the root is served with; nothing when there is none.
@@ -40,6 +43,7 @@ private:
     QByteArray m_urlPrefix;
     QString m_baseUrl;
     const Placeholders& m_placeholders;
+    const ReleaseSigner* m_signer;
     mutable FileDigests m_digests;
 };
 

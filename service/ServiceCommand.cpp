@@ -1,9 +1,12 @@
 #include "ServiceCommand.h"
 
 #include "AccountStore.h"
+#include "CertificateAuthority.h"
 #include "DataFolder.h"
 #include "FaultInjector.h"
+#include "HostRouter.h"
 #include "HttpServer.h"
+#include "ReleaseSigner.h"
 #include "ServiceProfile.h"
 #include "ServiceRouter.h"
 
@@ -21,13 +24,18 @@ namespace zrv::service {
 namespace {
 
 const QString Usage = QStringLiteral(
-    "usage: zrv-service [--port N] [--data DIR] [--profile FILE] [--fault PATH:RULES]...\n"
+    "usage: zrv-service [--port N] [--scheme https|http] [--data DIR] [--profile FILE]\n"
+    "                   [--fault PATH:RULES]...\n"
     "       zrv-service profile [--profile FILE]\n"
     "       zrv-service account add ADDRESS PASSWORD [--country CODE] [--paying N] [--base64] "
     "[--data DIR]\n"
     "       zrv-service account list [--data DIR]\n"
     "A PASSWORD of \"-\" is read from the standard input.\n"
-    "Fault rules (tests only): status=CODE, delay=MS, cut (half the body) or cut=BYTES.\n");
+    "The programs' scheme (by default the profile's) is served on --port (by default the\n"
+    "profile's), the other one on a free port; the first line of the output names the\n"
+    "first: \"listening on 127.0.0.1:PORT\".\n"
+    "Fault rules (tests only): status=CODE, delay=MS, cut (half the body) or cut=BYTES,\n"
+    "rate=BYTES_PER_SECOND, flip=OFFSET (that byte of the body XOR 1, after signing).\n");
 
 int fail(const QString& message, int code = 1)
 {
@@ -39,6 +47,7 @@ struct Options
 {
     QCommandLineParser parser;
     QCommandLineOption port{QStringLiteral("port"), {}, QStringLiteral("N")};
+    QCommandLineOption scheme{QStringLiteral("scheme"), {}, QStringLiteral("SCHEME")};
     QCommandLineOption data{QStringLiteral("data"), {}, QStringLiteral("DIR")};
     QCommandLineOption profile{QStringLiteral("profile"), {}, QStringLiteral("FILE")};
     QCommandLineOption fault{QStringLiteral("fault"), {}, QStringLiteral("PATH:RULES")};
@@ -47,7 +56,10 @@ struct Options
     QCommandLineOption base64{QStringLiteral("base64")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}};
 
-    Options() { parser.addOptions({port, data, profile, fault, country, paying, base64, help}); }
+    Options()
+    {
+        parser.addOptions({port, scheme, data, profile, fault, country, paying, base64, help});
+    }
 
     QString dataDir() const
     {
@@ -56,8 +68,8 @@ struct Options
     // Only the options of the command may be given.
     bool onlyAllows(const QList<const QCommandLineOption*>& allowed, QString* error) const
     {
-        const QList<const QCommandLineOption*> all = {&port,    &data,   &profile, &fault,
-                                                      &country, &paying, &base64};
+        const QList<const QCommandLineOption*> all = {&port,  &scheme,  &data,   &profile,
+                                                      &fault, &country, &paying, &base64};
         for (const QCommandLineOption* option : all) {
             if (parser.isSet(*option) && !allowed.contains(option)) {
                 *error = QStringLiteral("--%1 does not belong to this command")
@@ -147,6 +159,11 @@ int serve(const Options& options)
                           : profile->port();
     if (!ok || port > 65535)
         return fail(QStringLiteral("--port needs a number from 0 to 65535"), 2);
+    if (options.parser.isSet(options.scheme))
+        profile->setScheme(options.parser.value(options.scheme));
+    if (profile->scheme() != QLatin1String("https") && profile->scheme() != QLatin1String("http"))
+        return fail(QStringLiteral("--scheme needs https or http"), 2);
+    const bool programsUseTls = profile->scheme() == QLatin1String("https");
     FaultInjector faults;
     for (const QString& rules : options.parser.values(options.fault)) {
         const std::optional<Fault> fault = Fault::parse(rules, &error);
@@ -165,22 +182,42 @@ int serve(const Options& options)
 
     const QString dataDir = options.dataDir();
     AccountStore accounts;
-    HttpServer server;
-    if (!DataFolder::prepare(dataDir, accounts, &error) || !server.bind(quint16(port), &error))
+    if (!DataFolder::prepare(dataDir, accounts, &error))
         return fail(error);
-    profile->setPort(server.port());
-    ServiceRouter router(*profile, dataDir, accounts, faults);
-    if (!server.start(router, &error) ||
+    const std::optional<CertificateAuthority> authority = DataFolder::authority(dataDir, &error);
+    const std::optional<ReleaseSigner> signer =
+        authority ? DataFolder::releaseSigner(dataDir, &error) : std::nullopt;
+    if (!signer)
+        return fail(error);
+    // A fresh certificate at every start, so that it always names the profile's hosts;
+    // its key never leaves the process.
+    const std::optional<IssuedCertificate> certificate =
+        authority->issue(HostRouter::certificateNames(*profile), &error);
+    if (!certificate)
+        return fail(error);
+    HttpServer tlsServer(HttpServer::Tls{certificate->certificatePem, certificate->keyPem});
+    HttpServer plainServer;
+    HttpServer& programsServer = programsUseTls ? tlsServer : plainServer;
+    HttpServer& otherServer = programsUseTls ? plainServer : tlsServer;
+    if (!programsServer.bind(quint16(port), &error) || !otherServer.bind(0, &error))
+        return fail(error);
+    profile->setPort(programsServer.port());
+    profile->setReleaseKey(signer->publicKey());
+    ServiceRouter router(*profile, dataDir, accounts, faults, &*signer);
+    if (!programsServer.start(router, &error) || !otherServer.start(router, &error) ||
         !DataFolder::writeFile(dataDir + QStringLiteral("/effective-profile.ini"), profile->toIni(),
                                &error))
         return fail(error);
-    std::printf("listening on 127.0.0.1:%u\n", unsigned(server.port()));
+    std::printf("listening on 127.0.0.1:%u\n", unsigned(programsServer.port()));
+    std::printf("also serving %s on 127.0.0.1:%u\n", programsUseTls ? "http" : "https",
+                unsigned(otherServer.port()));
     std::fflush(stdout);
 
     int signal = 0;
     sigwait(&stopSignals, &signal);
     faults.interrupt();
-    server.stop();
+    programsServer.stop();
+    otherServer.stop();
     std::fprintf(stderr, "zrv-service: stopped on %s\n", strsignal(signal));
     return 0;
 }
@@ -200,8 +237,9 @@ int runServiceCommand(const QStringList& arguments)
     QString error;
     const QString command = words.value(0) + QLatin1Char(' ') + words.value(1);
     if (words.isEmpty()) {
-        if (!options.onlyAllows({&options.port, &options.data, &options.profile, &options.fault},
-                                &error))
+        if (!options.onlyAllows(
+                {&options.port, &options.scheme, &options.data, &options.profile, &options.fault},
+                &error))
             return fail(error, 2);
         return serve(options);
     }

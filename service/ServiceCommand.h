@@ -5,7 +5,8 @@
 namespace zrv::service {
 
 // The command line of zrv-service:
-//   zrv-service [--port N] [--data DIR] [--profile FILE] [--fault PATH:RULES]...
+//   zrv-service [--port N] [--scheme https|http] [--data DIR] [--profile FILE]
+//               [--fault PATH:RULES]...
 //   zrv-service profile [--profile FILE]
 //   zrv-service account add ADDRESS PASSWORD [--country CODE] [--paying N] [--base64] [--data DIR]
 //   zrv-service account list [--data DIR]

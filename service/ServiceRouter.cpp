@@ -16,10 +16,11 @@ void log(const HttpRequest& request, const QByteArray& outcome)
 } // namespace
 
 ServiceRouter::ServiceRouter(const ServiceProfile& profile, const QString& dataDir,
-                             AccountStore& accounts, const FaultInjector& faults)
+                             AccountStore& accounts, const FaultInjector& faults,
+                             const ReleaseSigner* signer)
     : m_hosts(profile), m_placeholders(profile),
       m_setupFiles(dataDir + QStringLiteral("/setup"), "/app/zorvainside/", profile.setupBaseUrl(),
-                   m_placeholders),
+                   m_placeholders, signer),
       m_images(dataDir + QStringLiteral("/images"), "/", {}, m_placeholders),
       m_signup(accounts, m_sessions), m_webDav(accounts), m_faults(faults)
 {
@@ -61,6 +62,8 @@ HttpResponse ServiceRouter::handle(const HttpRequest& request)
             fault->cutAfter == Fault::CutHalf ? response.body.size() / 2 : fault->cutAfter;
     if (fault)
         response.bytesPerSecond = fault->bytesPerSecond;
+    if (fault && fault->flipAt >= 0 && fault->flipAt < response.body.size())
+        response.body[fault->flipAt] = char(response.body.at(fault->flipAt) ^ 0x01);
     log(request, QByteArray::number(response.status));
     return response;
 }

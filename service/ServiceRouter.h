@@ -19,8 +19,9 @@ namespace zrv::service {
 class ServiceRouter : public HttpHandler
 {
 public:
+    // The signer signs the setup server's descriptors; it must outlive the router.
     ServiceRouter(const ServiceProfile& profile, const QString& dataDir, AccountStore& accounts,
-                  const FaultInjector& faults);
+                  const FaultInjector& faults, const ReleaseSigner* signer = nullptr);
 
     HttpResponse handle(const HttpRequest& request) override;
 

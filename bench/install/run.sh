@@ -26,13 +26,13 @@ install_end=$(awk '/SetupZI: page FrmSuccess/ {print $1; exit}' "$work/setup.log
 
 # What the installation fetched: the descriptor, the English FREE dictionary and the
 # release's files.
-descriptor=$(curl -sf "${setup}oi_setup.xml")
+descriptor=$(curl -sf --cacert "$ca" "${setup}oi_setup.xml")
 urls=("${setup}oi_setup.xml")
 while read -r url; do urls+=("$url"); done < <(
   xmllint --xpath '/setup/english/FREE/*/*' - <<< "$descriptor" \
     | sed -n 's/^<\([^ ]*\) [^>]*location="\([^"]*\)".*/\2\1/p')
 curl_start=$(now)
-for url in "${urls[@]}"; do printf 'url = "%s"\noutput = "/dev/null"\n' "$url"; done | curl -sf -K - 
+for url in "${urls[@]}"; do printf 'url = "%s"\noutput = "/dev/null"\n' "$url"; done | curl -sf --cacert "$ca" -K - 
 curl_end=$(now)
 
 awk -v s="$start" -v e="$end" -v is="$install_start" -v ie="$install_end" -v cs="$curl_start" -v ce="$curl_end" \

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -31,15 +32,23 @@ public:
                         QStringList{"--port", "0", "--data", m_dataDir} + extraArguments);
         if (!m_process.waitForStarted(5000))
             return;
-        QByteArray line;
-        while (!line.contains('\n') && m_process.state() == QProcess::Running &&
+        // The programs' port, then the other scheme's.
+        QByteArray lines;
+        while (lines.count('\n') < 2 && m_process.state() == QProcess::Running &&
                clock.elapsed() < 10000) {
             m_process.waitForReadyRead(100);
-            line += m_process.readAllStandardOutput();
+            lines += m_process.readAllStandardOutput();
         }
-        m_firstLine = line.left(line.indexOf('\n'));
-        if (m_firstLine.startsWith("listening on 127.0.0.1:"))
-            m_port = m_firstLine.mid(23).toUShort();
+        m_firstLine = lines.left(lines.indexOf('\n'));
+        m_secondLine = lines.split('\n').value(1);
+        if (!m_firstLine.startsWith("listening on 127.0.0.1:"))
+            return;
+        m_port = m_firstLine.mid(23).toUShort();
+        const qsizetype colon = m_secondLine.lastIndexOf(':');
+        m_otherPort = colon < 0 ? 0 : m_secondLine.mid(colon + 1).toUShort();
+        QSettings effective(m_dataDir + QStringLiteral("/effective-profile.ini"),
+                            QSettings::IniFormat);
+        m_scheme = effective.value(QStringLiteral("service/scheme")).toString();
     }
     ~ServiceProcess() { stop(); }
 
@@ -49,12 +58,29 @@ public:
     quint16 port() const { return m_port; }
     qint64 processId() const { return m_process.processId(); }
     QByteArray firstLine() const { return m_firstLine; }
+    QByteArray secondLine() const { return m_secondLine; }
     QString dataDir() const { return m_dataDir; }
-    // "http://" + host + ":" + port
+    // The programs' scheme ("https" or "http"), as the effective profile says.
+    QString scheme() const { return m_scheme; }
+    // The port of the other scheme.
+    quint16 otherPort() const { return m_otherPort; }
+    // The test authority that issued the service's certificate.
+    QString caFile() const { return m_dataDir + QStringLiteral("/ca.pem"); }
+    // The programs' scheme + "://" + host + ":" + port
     QString url(const QString& host) const
     {
-        return QStringLiteral("http://%1:%2").arg(host).arg(m_port);
+        return QStringLiteral("%1://%2:%3").arg(m_scheme, host).arg(m_port);
     }
+    // The same with the other scheme and its port.
+    QString otherUrl(const QString& host) const
+    {
+        return QStringLiteral("%1://%2:%3")
+            .arg(m_scheme == QLatin1String("https") ? "http" : "https", host)
+            .arg(m_otherPort);
+    }
+    // curl and the status of a request, as below, trusting the service's authority.
+    ProgramResult curl(const QStringList& arguments) const;
+    int status(const QStringList& arguments) const;
 
     // Sends SIGTERM and returns the exit code, or -1 when the program did not stop.
     int stop()
@@ -90,7 +116,10 @@ private:
     QString m_dataDir;
     QProcess m_process;
     quint16 m_port = 0;
+    quint16 m_otherPort = 0;
+    QString m_scheme;
     QByteArray m_firstLine;
+    QByteArray m_secondLine;
 };
 
 // curl with a time limit, silent, failing on nothing (the tests read the status).
@@ -103,6 +132,16 @@ inline ProgramResult curl(const QStringList& arguments)
 inline int status(const QStringList& arguments)
 {
     return curl(QStringList{"-o", "/dev/null", "-w", "%{http_code}"} + arguments).out.toInt();
+}
+
+inline ProgramResult ServiceProcess::curl(const QStringList& arguments) const
+{
+    return test::curl(QStringList{"--cacert", caFile()} + arguments);
+}
+
+inline int ServiceProcess::status(const QStringList& arguments) const
+{
+    return test::status(QStringList{"--cacert", caFile()} + arguments);
 }
 
 } // namespace zrv::test

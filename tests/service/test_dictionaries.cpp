@@ -271,7 +271,7 @@ TEST_P(DictionaryFiles, HoldEveryKeyInTextsThatDecode)
     ASSERT_TRUE(decode(dictionary.words.value("msgboxaccountnotfound"), &shown));
     EXPECT_TRUE(shown.contains("\r\n")) << "messages break their lines";
     EXPECT_EQ(dictionary.words.value("lblhelplink"),
-              "http://mail.zorva.co.uk.localhost:5555/app/zorvainside/help/" + language + ".html");
+              "https://mail.zorva.co.uk.localhost:5555/app/zorvainside/help/" + language + ".html");
     const QString brand = mailBrand(language).productName;
     EXPECT_EQ(dictionary.words.value("appname"), brand);
     EXPECT_EQ(dictionary.words.value("systrayapptitle"), brand);

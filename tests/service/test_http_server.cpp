@@ -1,8 +1,11 @@
+#include "CertificateAuthority.h"
 #include "HttpServer.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <arpa/inet.h>
 #include <atomic>
+#include <gnutls/gnutls.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <optional>
@@ -31,17 +34,23 @@ public:
 class RunningServer
 {
 public:
-    explicit RunningServer(const HttpLimits& limits = {}) : m_server(limits)
+    explicit RunningServer(const HttpLimits& limits = {}) : m_server(limits) { start(); }
+    RunningServer(const HttpServer::Tls& tls, const HttpLimits& limits = {}) : m_server(tls, limits)
     {
-        QString error;
-        m_running = m_server.bind(0, &error) && m_server.start(handler, &error);
-        EXPECT_TRUE(m_running) << error.toStdString();
+        start();
     }
     quint16 port() const { return m_server.port(); }
 
     PathEcho handler;
 
 private:
+    void start()
+    {
+        QString error;
+        m_running = m_server.bind(0, &error) && m_server.start(handler, &error);
+        EXPECT_TRUE(m_running) << error.toStdString();
+    }
+
     HttpServer m_server;
     bool m_running = false;
 };
@@ -97,6 +106,75 @@ QByteArray ask(quint16 port, const QByteArray& request)
     const std::optional<QByteArray> answer = readUntilClosed(socket, request);
     ::close(socket);
     return answer.value_or("(no answer in time)");
+}
+
+// A server certificate for "localhost" and the authority that issued it.
+struct TestCertificate
+{
+    QByteArray authorityPem;
+    HttpServer::Tls tls;
+};
+
+TestCertificate localhostCertificate()
+{
+    QString error;
+    const std::optional<CertificateAuthority> authority = CertificateAuthority::create(&error);
+    const std::optional<IssuedCertificate> issued =
+        authority ? authority->issue({"localhost"}, &error) : std::nullopt;
+    EXPECT_TRUE(issued) << error.toStdString();
+    if (!issued)
+        return {};
+    return {authority->certificatePem(), {issued->certificatePem, issued->keyPem}};
+}
+
+// The answer to one request over TLS, trusting the authority alone for "localhost";
+// why the handshake failed when it did.
+QByteArray askTls(quint16 port, const QByteArray& authorityPem, const QByteArray& request)
+{
+    gnutls_certificate_credentials_t credentials = nullptr;
+    gnutls_certificate_allocate_credentials(&credentials);
+    const gnutls_datum_t authority{
+        reinterpret_cast<unsigned char*>(const_cast<char*>(authorityPem.constData())),
+        unsigned(authorityPem.size())};
+    gnutls_certificate_set_x509_trust_mem(credentials, &authority, GNUTLS_X509_FMT_PEM);
+    gnutls_session_t session = nullptr;
+    gnutls_init(&session, GNUTLS_CLIENT);
+    gnutls_set_default_priority(session);
+    gnutls_credentials_set(session, GNUTLS_CRD_CERTIFICATE, credentials);
+    gnutls_server_name_set(session, GNUTLS_NAME_DNS, "localhost", 9);
+    gnutls_session_set_verify_cert(session, "localhost", 0);
+    const int socket = connectAndSend(port, {});
+    gnutls_transport_set_int(session, socket);
+    gnutls_handshake_set_timeout(session, AnswerTimeoutMs);
+    int result = GNUTLS_E_AGAIN;
+    while (result == GNUTLS_E_AGAIN || result == GNUTLS_E_INTERRUPTED)
+        result = gnutls_handshake(session);
+    QByteArray answer;
+    if (result < 0) {
+        answer = "(handshake failed: " + QByteArray(gnutls_strerror(result)) + ")";
+    } else {
+        // A record carries at most 16 KB.
+        for (qsizetype sent = 0; sent < request.size();) {
+            const ssize_t size = gnutls_record_send(session, request.constData() + sent,
+                                                    size_t(request.size() - sent));
+            if (size < 0 && size != GNUTLS_E_AGAIN && size != GNUTLS_E_INTERRUPTED)
+                break; // refused before the whole request went out: read the answer
+            sent += qMax<ssize_t>(size, 0);
+        }
+        char buffer[4096];
+        for (;;) {
+            const ssize_t size = gnutls_record_recv(session, buffer, sizeof buffer);
+            if (size == GNUTLS_E_AGAIN || size == GNUTLS_E_INTERRUPTED)
+                continue;
+            if (size <= 0)
+                break;
+            answer.append(buffer, size);
+        }
+    }
+    gnutls_deinit(session);
+    gnutls_certificate_free_credentials(credentials);
+    ::close(socket);
+    return answer;
 }
 
 QByteArray get(const QByteArray& target, const QByteArray& fields = {})
@@ -203,4 +281,58 @@ TEST(HttpServer, SlowClientsLeaveRoomForANewOne)
     EXPECT_EQ(statusLine(readUntilClosed(slow.back()).value_or(QByteArray())), "HTTP/1.1 200 OK");
     for (const int socket : slow)
         ::close(socket);
+}
+
+TEST(HttpServer, OverTlsTheServerChecksTheHeadThatTheGateCannotRead)
+{
+    const TestCertificate certificate = localhostCertificate();
+    RunningServer server(certificate.tls);
+    QByteArray manyFields;
+    for (int i = 0; i < 150; ++i)
+        manyFields += "X-" + QByteArray::number(i) + ": 1\r\n";
+    const struct
+    {
+        const char* what;
+        QByteArray request;
+        int status;
+    } cases[] = {
+        {"plain request", get("/tls"), 200},
+        {"target at its limit", get("/?" + QByteArray(8 * 1024 - 2, 'q')), 200},
+        {"30 KB query", get("/a?" + QByteArray(30 * 1024, 'q')), 414},
+        {"150 fields", get("/a", manyFields), 431},
+        {"40 KB field", get("/a", "X-Big: " + QByteArray(40 * 1024, 'x') + "\r\n"), 431},
+        {"encoded NUL in the path", get("/oi_setup.xml%00.txt"), 400},
+    };
+    int handled = 0;
+    for (const auto& c : cases) {
+        const QByteArray answer = askTls(server.port(), certificate.authorityPem, c.request);
+        EXPECT_EQ(statusLine(answer).mid(9, 3).toInt(), c.status)
+            << c.what << ": " << answer.left(200).constData();
+        handled += c.status == 200;
+    }
+    EXPECT_TRUE(askTls(server.port(), certificate.authorityPem, get("/tls")).endsWith("/tls\n"));
+    EXPECT_EQ(server.handler.calls, handled + 1);
+}
+
+TEST(HttpServer, TheTlsGateDropsSilentClientsAndTellsPlainOnesTheirMistake)
+{
+    HttpLimits limits;
+    limits.headTimeout = std::chrono::milliseconds(300);
+    const TestCertificate certificate = localhostCertificate();
+    RunningServer server(certificate.tls, limits);
+
+    QElapsedTimer clock;
+    clock.start();
+    const int silent = connectAndSend(server.port(), {});
+    EXPECT_EQ(readUntilClosed(silent), QByteArray()) << "closed without an answer";
+    EXPECT_LT(clock.elapsed(), 5000) << "at the head's time-out, not the idle one";
+    ::close(silent);
+
+    EXPECT_EQ(statusLine(ask(server.port(), get("/plain"))), "HTTP/1.1 400 Bad Request");
+    // Another authority's client refuses the server; the right one is served.
+    EXPECT_TRUE(askTls(server.port(), localhostCertificate().authorityPem, get("/x"))
+                    .startsWith("(handshake failed"));
+    EXPECT_EQ(statusLine(askTls(server.port(), certificate.authorityPem, get("/x"))),
+              "HTTP/1.1 200 OK");
+    EXPECT_EQ(server.handler.calls, 1);
 }

@@ -2,6 +2,7 @@
 #include "FileDigests.h"
 #include "Placeholders.h"
 #include "PublishedFiles.h"
+#include "ReleaseSigner.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -67,6 +68,7 @@ TEST(Placeholders, FillHostsAndPortOfTheProfile)
         {"<zorvade>{{domain:german}}</zorvade>", "<zorvade>zorva.de.localhost:4321</zorvade>"},
         {"{{premium:quilmail}}", "premiummail.quilmail.fr.localhost:4321"},
         {"{{image}} {{port}}", "images.zorva.co.uk.localhost:4321 4321"},
+        {"{{scheme}}://{{setup}}/", "https://mail.zorva.co.uk.localhost:4321/"},
         {"{{domain:klingon}} {{nothing}} {{setup", "{{domain:klingon}} {{nothing}} {{setup"},
         {"caf\xe9 {{port}} \xe9t\xe9", "caf\xe9 4321 \xe9t\xe9"}, // ISO-8859-1 bytes stay
     };
@@ -218,4 +220,52 @@ TEST(PublishedFiles, ServesFreshContentAndNothingOutsideItsFolder)
     HttpRequest post = get("/app/zorvainside/page.html");
     post.method = "POST";
     EXPECT_EQ(files.serve(post).status, 405);
+}
+
+TEST(PublishedFiles, EveryDescriptorIsSignedAsItIsServedAtThatMoment)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/setup";
+    const QByteArray descriptor = "<setup><english><FREE><zorvaDlls><x.bin "
+                                  "location=\"{{scheme}}://{{setup}}/app/zorvainside/files/\"/>"
+                                  "</zorvaDlls></FREE></english></setup>";
+    writeFile(root + "/oi_setup.xml", descriptor);
+    writeFile(root + "/beta/oi_setup.xml", "<setup note=\"{{setup}}\"/>");
+    writeFile(root + "/files/x.bin", "one");
+    writeFile(root + "/page.html", "<p/>");
+    QString error;
+    const std::optional<ReleaseSigner> signer = ReleaseSigner::generate(&error);
+    ASSERT_TRUE(signer) << error.toStdString();
+    const ServiceProfile profile = profileOnPort(8000);
+    const Placeholders placeholders(profile);
+    const PublishedFiles files(root, "/app/zorvainside/", profile.setupBaseUrl(), placeholders,
+                               &*signer);
+    const auto signatureOf = [&](const char* path) {
+        const HttpResponse response = files.serve(get(QByteArray(path) + ".sig"));
+        EXPECT_EQ(response.status, 200) << path;
+        EXPECT_TRUE(response.contentType.startsWith("text/plain")) << path;
+        return QByteArray::fromBase64(response.body);
+    };
+    for (const char* path : {"/app/zorvainside/oi_setup.xml", "/app/zorvainside/beta/oi_setup.xml"})
+        EXPECT_TRUE(ReleaseSigner::verify(signer->publicKey(), files.serve(get(path)).body,
+                                          signatureOf(path)))
+            << path;
+
+    // A changed release file changes the descriptor's digest, and so its signature.
+    const QByteArray before = files.serve(get("/app/zorvainside/oi_setup.xml")).body;
+    const QByteArray signedBefore = signatureOf("/app/zorvainside/oi_setup.xml");
+    writeFile(root + "/files/x.bin", "two");
+    const QByteArray after = files.serve(get("/app/zorvainside/oi_setup.xml")).body;
+    ASSERT_NE(after, before);
+    EXPECT_TRUE(after.contains("https://mail.zorva.co.uk.localhost:8000/app/zorvainside/files/"));
+    EXPECT_FALSE(ReleaseSigner::verify(signer->publicKey(), after, signedBefore));
+    EXPECT_TRUE(ReleaseSigner::verify(signer->publicKey(), after,
+                                      signatureOf("/app/zorvainside/oi_setup.xml")));
+
+    for (const char* path : {"/app/zorvainside/page.html.sig", "/app/zorvainside/files/x.bin.sig",
+                             "/app/zorvainside/missing/oi_setup.xml.sig", "/app/zorvainside/.sig"})
+        EXPECT_EQ(files.serve(get(path)).status, 404) << path;
+    const PublishedFiles withoutSigner(root, "/app/zorvainside/", profile.setupBaseUrl(),
+                                       placeholders);
+    EXPECT_EQ(withoutSigner.serve(get("/app/zorvainside/oi_setup.xml.sig")).status, 404);
 }

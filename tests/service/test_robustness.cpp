@@ -8,14 +8,31 @@ namespace {
 
 const QString Descriptor = "/app/zorvainside/oi_setup.xml";
 
+QStringList manyFields(int count)
+{
+    QStringList arguments;
+    for (int i = 0; i < count; ++i)
+        arguments << "-H" << QStringLiteral("X-Field-%1: %1").arg(i);
+    return arguments;
+}
+
 } // namespace
 
-TEST(Robustness, MalformedRequestsGetA4xxAndTheServiceGoesOn)
+// Over TLS the gate cannot read the head, so the server's own checks answer there.
+class Robustness : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(Robustness, MalformedRequestsGetA4xxAndTheServiceGoesOn)
 {
     ServiceProcess service;
     ASSERT_TRUE(service.running());
-    const QString setup = service.url("mail.zorva.co.uk.localhost");
-    const QString webDav = service.url("webdav.zorva.co.uk.localhost") + "/anna";
+    const bool otherScheme = GetParam();
+    const auto url = [&](const QString& host) {
+        return otherScheme ? service.otherUrl(host) : service.url(host);
+    };
+    const QString setup = url("mail.zorva.co.uk.localhost");
+    const QString webDav = url("webdav.zorva.co.uk.localhost") + "/anna";
     const QByteArray huge(40000, 'x');
     const struct
     {
@@ -29,13 +46,14 @@ TEST(Robustness, MalformedRequestsGetA4xxAndTheServiceGoesOn)
         {"malformed Host", {"-H", "Host: bad host!", setup + Descriptor}, 400, 400},
         {"unknown Host", {"-H", "Host: example.com", setup + Descriptor}, 421, 421},
         {"IP address as Host",
-         {"http://127.0.0.1:" + QString::number(service.port()) + Descriptor},
+         {"-H", "Host: 127.0.0.1:" + QString::number(service.port()), setup + Descriptor},
          421,
          421},
         {"unknown method", {"-X", "BREW", setup + Descriptor}, 405, 405},
         {"PUT on WebDAV", {"-X", "PUT", webDav}, 405, 405},
         {"GET on WebDAV", {webDav}, 405, 405},
         {"huge header", {"-H", "X-Big: " + huge, setup + Descriptor}, 400, 499},
+        {"200 header fields", manyFields(200) << setup + Descriptor, 431, 431},
         {"NUL in the path", {setup + Descriptor + "%00.txt"}, 400, 400},
         {"30 KB query", {setup + Descriptor + "?q=" + QString(30 * 1024, 'q')}, 414, 414},
         {"bad Base64",
@@ -54,7 +72,7 @@ TEST(Robustness, MalformedRequestsGetA4xxAndTheServiceGoesOn)
          401},
         {"huge body",
          {"--data-binary", "@-",
-          service.url("secure.mail.zorva.co.uk.localhost") + "/services/signup/step.jsp"},
+          url("secure.mail.zorva.co.uk.localhost") + "/services/signup/step.jsp"},
          413,
          413},
         {"path out of the folder",
@@ -69,16 +87,21 @@ TEST(Robustness, MalformedRequestsGetA4xxAndTheServiceGoesOn)
     for (const auto& c : cases) {
         const ProgramResult result =
             run("curl",
-                QStringList{"-s", "--max-time", "20", "-o", "/dev/null", "-w", "%{http_code}"} +
+                QStringList{"-s", "--max-time", "20", "--cacert", service.caFile(), "-o",
+                            "/dev/null", "-w", "%{http_code}"} +
                     c.arguments,
                 QByteArray(100000, 'a'));
         const int code = result.out.toInt();
         EXPECT_GE(code, c.low) << c.what;
         EXPECT_LE(code, c.high) << c.what;
-        EXPECT_EQ(status({setup + Descriptor}), 200) << "after " << c.what;
+        EXPECT_EQ(service.status({setup + Descriptor}), 200) << "after " << c.what;
     }
     EXPECT_EQ(service.stop(), 0);
 }
+INSTANTIATE_TEST_SUITE_P(ProgramsAndOtherScheme, Robustness, ::testing::Bool(),
+                         [](const auto& info) {
+                             return std::string(info.param ? "OtherScheme" : "ProgramsScheme");
+                         });
 
 TEST(Robustness, TwoHundredParallelClientsGetTheirAnswers)
 {
@@ -92,9 +115,17 @@ TEST(Robustness, TwoHundredParallelClientsGetTheirAnswers)
         service.url("secure.mail.zorva.nl.localhost") +
             "/services/signup/freestep1.jsp?TARGETCODE=x",
     };
-    QStringList arguments = {
-        "-s", "--parallel", "--parallel-immediate", "--parallel-max", "200", "--max-time",
-        "30", "-w",         "%{http_code}\n"};
+    QStringList arguments = {"-s",
+                             "--parallel",
+                             "--parallel-immediate",
+                             "--parallel-max",
+                             "200",
+                             "--max-time",
+                             "30",
+                             "--cacert",
+                             service.caFile(),
+                             "-w",
+                             "%{http_code}\n"};
     for (int i = 0; i < 200; ++i)
         arguments << "-o"
                   << "/dev/null" << urls[i % urls.size()];
@@ -109,6 +140,8 @@ TEST(Robustness, TwoHundredParallelClientsGetTheirAnswers)
                             "100",
                             "--max-time",
                             "30",
+                            "--cacert",
+                            service.caFile(),
                             "-w",
                             "%{http_code}\n",
                             "-X",
@@ -130,17 +163,19 @@ TEST(Robustness, FaultsAreInjectedOnlyWhereAskedFor)
                             "/m/comc/zorva/cont/zorvainsideprogress.gif:delay=700,cut"});
     ASSERT_TRUE(service.running());
     const QString setup = service.url("mail.zorva.co.uk.localhost");
-    EXPECT_EQ(status({setup + Descriptor}), 503);
-    EXPECT_EQ(status({setup + "/app/zorvainside/lang/english/FREE/outlookIntegration.xml"}), 200);
+    EXPECT_EQ(service.status({setup + Descriptor}), 503);
+    EXPECT_EQ(service.status({setup + "/app/zorvainside/lang/english/FREE/outlookIntegration.xml"}),
+              200);
 
-    const ProgramResult cut = curl(
+    const ProgramResult cut = service.curl(
         {"-o", "/dev/null", "-w", "%{size_download}", setup + "/app/zorvainside/files/zilive.ico"});
     EXPECT_EQ(cut.exitCode, 18) << "a transfer cut short";
     EXPECT_EQ(cut.out, "100");
 
-    const ProgramResult slow = curl({"-o", "/dev/null", "-w", "%{http_code} %{size_download}",
-                                     service.url("images.zorva.co.uk.localhost") +
-                                         "/m/comc/zorva/cont/zorvainsideprogress.gif"});
+    const ProgramResult slow =
+        service.curl({"-o", "/dev/null", "-w", "%{http_code} %{size_download}",
+                      service.url("images.zorva.co.uk.localhost") +
+                          "/m/comc/zorva/cont/zorvainsideprogress.gif"});
     EXPECT_TRUE(service.waitForLog("/m/comc/zorva/cont/zorvainsideprogress.gif held for 700 ms"));
     EXPECT_EQ(slow.exitCode, 18);
     EXPECT_TRUE(slow.out.startsWith("200 ")) << slow.out.constData();
@@ -150,8 +185,8 @@ TEST(Robustness, FaultsAreInjectedOnlyWhereAskedFor)
     ServiceProcess stalled({"--fault", Descriptor + ":delay=60000"});
     ASSERT_TRUE(stalled.running());
     QProcess waiting;
-    waiting.start(
-        "curl", {"-s", "--max-time", "30", stalled.url("mail.zorva.co.uk.localhost") + Descriptor});
+    waiting.start("curl", {"-s", "--max-time", "30", "--cacert", stalled.caFile(),
+                           stalled.url("mail.zorva.co.uk.localhost") + Descriptor});
     ASSERT_TRUE(stalled.waitForLog(Descriptor.toUtf8() + " held for 60000 ms"))
         << "the request never came in";
     EXPECT_EQ(stalled.stop(), 0);

@@ -22,9 +22,12 @@ QString writeProfile(const QTemporaryDir& dir, const QByteArray& text)
 TEST(ServiceProfile, DefaultsComposeEveryUrlOfTheSystem)
 {
     const ServiceProfile profile = ServiceProfile::defaults();
-    EXPECT_EQ(profile.setupBaseUrl(), "http://mail.zorva.co.uk.localhost:8480/app/zorvainside/");
-    EXPECT_EQ(profile.progressImageUrl(),
-              "http://images.zorva.co.uk.localhost:8480/m/comc/zorva/cont/zorvainsideprogress.gif");
+    EXPECT_EQ(profile.scheme(), "https");
+    EXPECT_TRUE(profile.releaseKey().isEmpty());
+    EXPECT_EQ(profile.setupBaseUrl(), "https://mail.zorva.co.uk.localhost:8480/app/zorvainside/");
+    EXPECT_EQ(
+        profile.progressImageUrl(),
+        "https://images.zorva.co.uk.localhost:8480/m/comc/zorva/cont/zorvainsideprogress.gif");
     const struct
     {
         const char* language;
@@ -51,13 +54,29 @@ TEST(ServiceProfile, DefaultsComposeEveryUrlOfTheSystem)
     EXPECT_EQ(profile.premiumAuthority("fr"), "");
 }
 
-TEST(ServiceProfile, PortEightyIsLeftOutOfUrls)
+TEST(ServiceProfile, TheSchemesOwnPortIsLeftOutOfUrls)
 {
-    ServiceProfile profile = ServiceProfile::defaults();
-    profile.setPort(80);
-    EXPECT_EQ(profile.setupBaseUrl("pre."),
-              "http://pre.mail.zorva.co.uk.localhost/app/zorvainside/");
-    EXPECT_EQ(profile.domainSuffix("german"), ".zorva.de.localhost");
+    const struct
+    {
+        const char* scheme;
+        quint16 port;
+        const char* baseUrl;
+        const char* suffix;
+    } cases[] = {
+        {"https", 443, "https://pre.mail.zorva.co.uk.localhost/app/zorvainside/",
+         ".zorva.de.localhost"},
+        {"http", 80, "http://pre.mail.zorva.co.uk.localhost/app/zorvainside/",
+         ".zorva.de.localhost"},
+        {"https", 80, "https://pre.mail.zorva.co.uk.localhost:80/app/zorvainside/",
+         ".zorva.de.localhost:80"},
+    };
+    for (const auto& c : cases) {
+        ServiceProfile profile = ServiceProfile::defaults();
+        profile.setScheme(c.scheme);
+        profile.setPort(c.port);
+        EXPECT_EQ(profile.setupBaseUrl("pre."), c.baseUrl);
+        EXPECT_EQ(profile.domainSuffix("german"), c.suffix);
+    }
 }
 
 TEST(ServiceProfile, FileOverridesWhatItNamesAndKeepsTheRest)
@@ -66,11 +85,16 @@ TEST(ServiceProfile, FileOverridesWhatItNamesAndKeepsTheRest)
     QString error;
     const auto profile = ServiceProfile::load(
         writeProfile(dir,
-                     "[service]\nport=9000\nsetupHost=Setup.Example.TEST\n"
+                     "[service]\nscheme=HTTP\nport=9000\nsetupHost=Setup.Example.TEST\n"
+                     "releaseKey=AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=\n"
                      "[mailDomains]\ngerman=mail.example.de\n[premiumHosts]\nde=pm.example.de\n"),
         &error);
     ASSERT_TRUE(profile) << error.toStdString();
     EXPECT_EQ(profile->setupBaseUrl(), "http://setup.example.test:9000/app/zorvainside/");
+    QByteArray key;
+    for (char i = 0; i < 32; ++i)
+        key += i;
+    EXPECT_EQ(profile->releaseKey(), key);
     EXPECT_EQ(profile->domainSuffix("german"), ".mail.example.de:9000");
     EXPECT_EQ(profile->premiumAuthority("de"), "pm.example.de:9000");
     EXPECT_EQ(profile->domainSuffix("english"), ".zorva.co.uk.localhost:9000");
@@ -80,11 +104,15 @@ TEST(ServiceProfile, PrintedProfileReadsBackTheSame)
 {
     ServiceProfile original = ServiceProfile::defaults();
     original.setPort(12345);
+    original.setScheme("http");
+    original.setReleaseKey(QByteArray(ServiceProfile::ReleaseKeyBytes, '\x5a'));
     QTemporaryDir dir;
     QString error;
     const auto copy = ServiceProfile::load(writeProfile(dir, original.toIni()), &error);
     ASSERT_TRUE(copy) << error.toStdString();
     EXPECT_EQ(copy->toIni(), original.toIni());
+    EXPECT_EQ(copy->scheme(), "http");
+    EXPECT_EQ(copy->releaseKey(), original.releaseKey());
 }
 
 TEST(ServiceProfile, BadFilesAreRefusedWithTheReason)
@@ -97,6 +125,9 @@ TEST(ServiceProfile, BadFilesAreRefusedWithTheReason)
         {"[service]\nport=0\n", "port"},
         {"[service]\nport=70000\n", "port"},
         {"[service]\nport=http\n", "port"},
+        {"[service]\nscheme=ftp\n", "scheme"},
+        {"[service]\nreleaseKey=c2hvcnQ=\n", "releaseKey"},
+        {"[service]\nreleaseKey=not*base64\n", "releaseKey"},
         {"[service]\nsetupHost=bad host\n", "setupHost"},
         {"[mailDomains]\nenglish=-leading.dash\n", "english"},
         {"[mailDomains]\nenglsh=zorva.co.uk\n", "unknown key"},

@@ -16,9 +16,15 @@ struct Page
 class Browser
 {
 public:
-    Browser(const ServiceProcess& service, const QString& host) : m_base(service.url(host)) {}
+    Browser(const ServiceProcess& service, const QString& host)
+        : m_service(service), m_base(service.url(host))
+    {
+    }
 
-    QByteArray get(const QString& pathAndQuery) const { return curl({m_base + pathAndQuery}).out; }
+    QByteArray get(const QString& pathAndQuery) const
+    {
+        return m_service.curl({m_base + pathAndQuery}).out;
+    }
 
     // Posts a form the way a browser does and returns where the answer sends it.
     QString post(const QList<QPair<QString, QString>>& fields) const
@@ -26,13 +32,15 @@ public:
         QStringList arguments = {"-D", "-", "-o", "/dev/null"};
         for (const auto& [name, value] : fields)
             arguments << "--data-urlencode" << name + "=" + value;
-        const QByteArray headers = curl(arguments << m_base + "/services/signup/step.jsp").out;
+        const QByteArray headers =
+            m_service.curl(arguments << m_base + "/services/signup/step.jsp").out;
         static const QRegularExpression location("^Location: (\\S+)\r$",
                                                  QRegularExpression::MultilineOption);
         return location.match(QString::fromLatin1(headers)).captured(1);
     }
 
 private:
+    const ServiceProcess& m_service;
     QString m_base;
 };
 
@@ -170,9 +178,9 @@ TEST_F(Signup, EveryFlowCreatesAnAccountThatPassesTheCheck)
             next = browser.post(QList<QPair<QString, QString>>{{"sid", sid}, {"step", step}} +
                                 fieldsOf(step, trial, paid));
         }
-        const ProgramResult check =
-            curl({"-X", "PROPFIND", "--anyauth", "-u", address + ":new pass 123", "-D", "-", "-o",
-                  "/dev/null", service().url(flow.webDavHost) + "/" + address.section('@', 0, 0)});
+        const ProgramResult check = service().curl(
+            {"-X", "PROPFIND", "--anyauth", "-u", address + ":new pass 123", "-D", "-", "-o",
+             "/dev/null", service().url(flow.webDavHost) + "/" + address.section('@', 0, 0)});
         EXPECT_TRUE(check.out.contains("HTTP/1.1 207")) << check.out.constData();
         const QByteArray cookie = check.out.mid(check.out.indexOf("WEBDAV_ID_"));
         EXPECT_TRUE(cookie.left(cookie.indexOf(';')).endsWith(flow.tokenEnd)) << cookie.constData();
@@ -194,9 +202,10 @@ TEST_F(Signup, MistakesKeepTheVisitorOnTheStepWithAReason)
     ASSERT_TRUE(second.endsWith("&step=2")) << second.toStdString();
     const QString sid = QRegularExpression("sid=([0-9a-f]+)").match(second).captured(1);
     // A later step is not shown before the earlier ones are done.
-    EXPECT_TRUE(curl({"-D", "-", "-o", "/dev/null",
-                      service().url("secure.premiummail.zorva.it.localhost") +
-                          "/services/signup/step.jsp?sid=" + sid + "&step=3.2"})
+    EXPECT_TRUE(service()
+                    .curl({"-D", "-", "-o", "/dev/null",
+                           service().url("secure.premiummail.zorva.it.localhost") +
+                               "/services/signup/step.jsp?sid=" + sid + "&step=3.2"})
                     .out.contains("&step=2\r"));
 
     const struct
@@ -231,15 +240,15 @@ TEST_F(Signup, MistakesKeepTheVisitorOnTheStepWithAReason)
                   .out.contains("mistake.maker"),
               false);
 
-    EXPECT_EQ(status({service().url("secure.premiummail.zorva.it.localhost") +
-                      "/services/signup/step.jsp?sid=0123&step=2"}),
+    EXPECT_EQ(service().status({service().url("secure.premiummail.zorva.it.localhost") +
+                                "/services/signup/step.jsp?sid=0123&step=2"}),
               404);
-    EXPECT_EQ(status({service().url("secure.premiummail.zorva.it.localhost") +
-                      "/services/signup/premiumstep1.jsp?p=7"}),
+    EXPECT_EQ(service().status({service().url("secure.premiummail.zorva.it.localhost") +
+                                "/services/signup/premiumstep1.jsp?p=7"}),
               404);
-    EXPECT_EQ(status({"-X", "DELETE",
-                      service().url("secure.premiummail.zorva.it.localhost") +
-                          "/services/signup/step.jsp"}),
+    EXPECT_EQ(service().status({"-X", "DELETE",
+                                service().url("secure.premiummail.zorva.it.localhost") +
+                                    "/services/signup/step.jsp"}),
               405);
 }
 

@@ -1,4 +1,6 @@
+#include "ReleaseSigner.h"
 #include "ServiceProcess.h"
+#include "ServiceProfile.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -11,6 +13,8 @@
 #include <sys/stat.h>
 
 using namespace zrv::test;
+using zrv::ServiceProfile;
+using zrv::service::ReleaseSigner;
 
 namespace {
 
@@ -45,11 +49,32 @@ QStringList fileStamps(const QString& dir)
     return stamps;
 }
 
-QByteArray get(const QString& url)
+QByteArray get(const ServiceProcess& service, const QString& url)
 {
-    const ProgramResult result = curl({"--fail", url});
+    const ProgramResult result = service.curl({"--fail", url});
     EXPECT_EQ(result.exitCode, 0) << url.toStdString();
     return result.out;
+}
+
+const QString Descriptor = "/app/zorvainside/oi_setup.xml";
+
+ServiceProfile effectiveProfile(const QString& dataDir)
+{
+    QString error;
+    const std::optional<ServiceProfile> profile =
+        ServiceProfile::load(dataDir + "/effective-profile.ini", &error);
+    EXPECT_TRUE(profile) << error.toStdString();
+    return profile.value_or(ServiceProfile::defaults());
+}
+
+// Whether the signature verifies the descriptor with the effective profile's release key.
+bool signatureHolds(const ServiceProcess& service, const QByteArray& descriptor,
+                    const QByteArray& signatureText)
+{
+    // Readers ignore a trailing newline.
+    const QByteArray signature = QByteArray::fromBase64(signatureText.trimmed());
+    return ReleaseSigner::verify(effectiveProfile(service.dataDir()).releaseKey(), descriptor,
+                                 signature);
 }
 
 // The cookie of a PROPFIND, or the status when there is none.
@@ -63,9 +88,9 @@ Check propfind(const ServiceProcess& service, const QString& host, const QString
                const QString& user, const QString& password, const char* auth = "--anyauth")
 {
     const ProgramResult result =
-        curl({"-X", "PROPFIND", auth, "-u", user + ":" + password, "-H", "Depth: 0", "-H",
-              "Content-Type: text/xml", "-D", "-", "-o", "/dev/null", "-w", "\n%{http_code}",
-              service.url(host) + "/" + folder});
+        service.curl({"-X", "PROPFIND", auth, "-u", user + ":" + password, "-H", "Depth: 0", "-H",
+                      "Content-Type: text/xml", "-D", "-", "-o", "/dev/null", "-w",
+                      "\n%{http_code}", service.url(host) + "/" + folder});
     Check check;
     check.status = result.out.mid(result.out.lastIndexOf('\n') + 1).toInt();
     const QRegularExpression cookie("^Set-Cookie: (.*)\r$",
@@ -108,7 +133,7 @@ TEST(ZrvServiceProgram, StartsFastAndStopsCleanlyOnSigterm)
     const QStringList seeded = fileStamps(data);
     ServiceProcess again({}, data);
     ASSERT_TRUE(again.running());
-    EXPECT_EQ(status({again.url(SetupHost) + "/app/zorvainside/oi_setup.xml"}), 200);
+    EXPECT_EQ(again.status({again.url(SetupHost) + "/app/zorvainside/oi_setup.xml"}), 200);
     EXPECT_EQ(again.stop(), 0);
     EXPECT_TRUE(again.errorOutput().contains("stopped"));
     // What keeps a second start quick: it publishes and seeds nothing again.
@@ -121,7 +146,8 @@ TEST(ZrvServiceProgram, StartsFastAndStopsCleanlyOnSigterm)
 
 TEST_F(ZrvService, DescriptorListsEveryLanguageWithDigestsOfTheServedFiles)
 {
-    const QByteArray descriptor = get(service().url(SetupHost) + "/app/zorvainside/oi_setup.xml");
+    const QByteArray descriptor =
+        get(service(), service().url(SetupHost) + "/app/zorvainside/oi_setup.xml");
     ASSERT_TRUE(wellFormed(descriptor));
     const QRegularExpression entry(
         "<([A-Za-z_.]+) [^>]*location=\"([^\"]+)\"[^>]*sha256=\"([0-9a-f]{64})\"");
@@ -137,8 +163,9 @@ TEST_F(ZrvService, DescriptorListsEveryLanguageWithDigestsOfTheServedFiles)
     }
     EXPECT_EQ(digests.size(), 7 + 14);
     for (auto it = digests.cbegin(); it != digests.cend(); ++it)
-        EXPECT_EQ(QCryptographicHash::hash(get(it.key()), QCryptographicHash::Sha256).toHex(),
-                  it.value())
+        EXPECT_EQ(
+            QCryptographicHash::hash(get(service(), it.key()), QCryptographicHash::Sha256).toHex(),
+            it.value())
             << it.key().toStdString();
     EXPECT_EQ(entries, 7 * 2 * 8);
     EXPECT_EQ(names, QSet<QString>({"Zrv_SysTray.exe", "zrv_outlook.dll", "Edrive.exe",
@@ -157,14 +184,15 @@ TEST_F(ZrvService, DescriptorListsEveryLanguageWithDigestsOfTheServedFiles)
 
 TEST_F(ZrvService, AllFourteenDictionariesAreWellFormedAndNameTheServiceHosts)
 {
-    const QByteArray descriptor = get(service().url(SetupHost) + "/app/zorvainside/oi_setup.xml");
+    const QByteArray descriptor =
+        get(service(), service().url(SetupHost) + "/app/zorvainside/oi_setup.xml");
     const QRegularExpression location("<outlookIntegration.xml [^>]*location=\"([^\"]+)\"");
     int count = 0;
     for (const QRegularExpressionMatch& match :
          location.globalMatch(QString::fromUtf8(descriptor))) {
         ++count;
-        const ProgramResult result =
-            curl({"--fail", "-D", "/dev/stderr", match.captured(1) + "outlookIntegration.xml"});
+        const ProgramResult result = service().curl(
+            {"--fail", "-D", "/dev/stderr", match.captured(1) + "outlookIntegration.xml"});
         ASSERT_EQ(result.exitCode, 0);
         EXPECT_TRUE(wellFormed(result.out)) << match.captured(1).toStdString();
         // The header names the encoding that the file declares.
@@ -230,8 +258,9 @@ TEST_F(ZrvService, AccountCheckAnswersWithTheCookieOfTheAccount)
             << check.cookie.constData();
     }
     // Without credentials the answer challenges both schemes.
-    const ProgramResult bare = curl({"-X", "PROPFIND", "-D", "-", "-o", "/dev/null",
-                                     service().url("webdav.zorva.co.uk.localhost") + "/anna"});
+    const ProgramResult bare =
+        service().curl({"-X", "PROPFIND", "-D", "-", "-o", "/dev/null",
+                        service().url("webdav.zorva.co.uk.localhost") + "/anna"});
     EXPECT_TRUE(bare.out.startsWith("HTTP/1.1 401"));
     EXPECT_TRUE(bare.out.contains("WWW-Authenticate: Basic realm=\"Zorva WebDAV\""));
     EXPECT_TRUE(bare.out.contains("WWW-Authenticate: Digest realm=\"Zorva WebDAV\""));
@@ -239,9 +268,10 @@ TEST_F(ZrvService, AccountCheckAnswersWithTheCookieOfTheAccount)
 
 TEST_F(ZrvService, ImageOfferAndHelpPagesAreServed)
 {
-    const ProgramResult gif = curl({"--fail", "-w", "%{content_type}", "-o", "/dev/stderr",
-                                    service().url("images.zorva.co.uk.localhost") +
-                                        "/m/comc/zorva/cont/zorvainsideprogress.gif"});
+    const ProgramResult gif =
+        service().curl({"--fail", "-w", "%{content_type}", "-o", "/dev/stderr",
+                        service().url("images.zorva.co.uk.localhost") +
+                            "/m/comc/zorva/cont/zorvainsideprogress.gif"});
     EXPECT_EQ(gif.out, "image/gif");
     QBuffer buffer;
     buffer.setData(gif.err);
@@ -252,16 +282,16 @@ TEST_F(ZrvService, ImageOfferAndHelpPagesAreServed)
     for (const char* host :
          {"secure.premiummail.zorva.co.uk.localhost", "secure.premiummail.fjorn.se.localhost"}) {
         const QByteArray offers =
-            get(service().url(host) + "/services/content/packs.jsp?TYPE=ZORVAINSIDE");
+            get(service(), service().url(host) + "/services/content/packs.jsp?TYPE=ZORVAINSIDE");
         EXPECT_TRUE(offers.contains("<table class=\"offers\">")) << host;
     }
-    EXPECT_TRUE(get(service().url("secure.premiummail.fjorn.se.localhost") +
-                    "/services/content/packs.jsp?TYPE=ZORVAINSIDE")
+    EXPECT_TRUE(get(service(), service().url("secure.premiummail.fjorn.se.localhost") +
+                                   "/services/content/packs.jsp?TYPE=ZORVAINSIDE")
                     .contains("Fjorn Mail"));
     for (const QString& language : Languages)
-        EXPECT_EQ(
-            status({service().url(SetupHost) + "/app/zorvainside/help/" + language + ".html"}),
-            200);
+        EXPECT_EQ(service().status(
+                      {service().url(SetupHost) + "/app/zorvainside/help/" + language + ".html"}),
+                  200);
 }
 
 TEST(ZrvServiceProgram, EditedFilesAreServedWithoutRestart)
@@ -274,11 +304,12 @@ TEST(ZrvServiceProgram, EditedFilesAreServedWithoutRestart)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("<setup><english><FREE number=\"44\" note=\"{{setup}}\"/></english></setup>");
     file.close();
-    EXPECT_TRUE(get(url).contains("<FREE number=\"44\" note=\"" +
-                                  (SetupHost + ":" + QString::number(service.port())).toUtf8() +
-                                  "\"/>"));
+    EXPECT_TRUE(get(service, url)
+                    .contains("<FREE number=\"44\" note=\"" +
+                              (SetupHost + ":" + QString::number(service.port())).toUtf8() +
+                              "\"/>"));
     QFile::remove(descriptorFile);
-    EXPECT_EQ(status({url}), 404);
+    EXPECT_EQ(service.status({url}), 404);
 }
 
 TEST(ZrvServiceProgram, AccountsAddedOnTheCommandLinePassTheCheck)
@@ -344,12 +375,174 @@ TEST(ZrvServiceProgram, ProfileCommandPrintsTheEffectiveProfile)
     // The service serves the hosts of its profile.
     ServiceProcess service({"--profile", path});
     ASSERT_TRUE(service.running());
-    EXPECT_EQ(
-        status({"--resolve",
-                "secure.mail.post.example.de:" + QString::number(service.port()) + ":127.0.0.1",
-                service.url("secure.mail.post.example.de") + "/services/content/packs.jsp"}),
-        200);
-    EXPECT_EQ(
-        status({service.url("secure.mail.zorva.de.localhost") + "/services/content/packs.jsp"}),
-        421);
+    EXPECT_EQ(service.status(
+                  {"--resolve",
+                   "secure.mail.post.example.de:" + QString::number(service.port()) + ":127.0.0.1",
+                   service.url("secure.mail.post.example.de") + "/services/content/packs.jsp"}),
+              200);
+    // A host outside the profile: its certificate does not name it, and plain HTTP says so.
+    const QString packs = "/services/content/packs.jsp";
+    EXPECT_EQ(service.curl({service.url("secure.mail.zorva.de.localhost") + packs}).exitCode, 60)
+        << "the peer's certificate is refused";
+    EXPECT_EQ(service.status({service.otherUrl("secure.mail.zorva.de.localhost") + packs}), 421);
+}
+
+TEST_F(ZrvService, TheCertificateNamesEveryHostOfTheProfile)
+{
+    const ServiceProfile profile = effectiveProfile(service().dataDir());
+    // The hosts as the programs compose them: the setup program's host labels before a
+    // language's domain, "webdav." before a domain or a premium host.
+    QStringList hosts = {profile.setupHost(), profile.imageHost()};
+    for (const QString& language : ServiceProfile::languages())
+        for (const char* label : {"secure.mail.", "secure.", "secure.premiummail.", "webdav."})
+            hosts << label + profile.mailDomain(language);
+    for (const QString& country : ServiceProfile::countries())
+        hosts << "webdav." + profile.premiumHost(country);
+    for (const QString& host : hosts) {
+        const ProgramResult result =
+            service().curl({"-o", "/dev/null", "-w", "%{http_code}", service().url(host) + "/"});
+        EXPECT_EQ(result.exitCode, 0) << host.toStdString() << ": " << result.err.constData();
+        EXPECT_NE(result.out, "000") << host.toStdString();
+    }
+    // A client that does not trust the service's authority refuses it.
+    EXPECT_EQ(curl({"-o", "/dev/null", service().url(SetupHost) + Descriptor}).exitCode, 60);
+}
+
+TEST_F(ZrvService, TheDescriptorIsSignedWithTheReleaseKeyOfTheProfile)
+{
+    const QString url = service().url(SetupHost) + Descriptor;
+    const QByteArray descriptor = get(service(), url);
+    const ProgramResult signature = service().curl({"--fail", "-D", "/dev/stderr", url + ".sig"});
+    ASSERT_EQ(signature.exitCode, 0);
+    EXPECT_TRUE(signature.err.contains("Content-Type: text/plain")) << signature.err.constData();
+    EXPECT_EQ(QByteArray::fromBase64(signature.out).size(), ReleaseSigner::SignatureBytes);
+    EXPECT_TRUE(signatureHolds(service(), descriptor, signature.out));
+    EXPECT_TRUE(signatureHolds(service(), descriptor, signature.out + "\n"));
+    EXPECT_FALSE(signatureHolds(service(), descriptor + " ", signature.out));
+    // The plain port serves the same bytes under the same signature.
+    const QString plain = service().otherUrl(SetupHost) + Descriptor;
+    EXPECT_EQ(service().curl({plain}).out, descriptor);
+    EXPECT_TRUE(signatureHolds(service(), descriptor, service().curl({plain + ".sig"}).out));
+    // Files are fetched by the programs' scheme.
+    const QRegularExpression location("location=\"([^\"]*)\"");
+    int locations = 0;
+    for (const QRegularExpressionMatch& match : location.globalMatch(descriptor)) {
+        ++locations;
+        EXPECT_TRUE(match.captured(1).startsWith("https://" + SetupHost + ":"))
+            << match.captured(1).toStdString();
+    }
+    EXPECT_EQ(locations, 7 * 2 * 8);
+    EXPECT_EQ(service().status({service().url(SetupHost) +
+                                "/app/zorvainside/lang/english/FREE/outlookIntegration.xml.sig"}),
+              404);
+}
+
+TEST(ZrvServiceProgram, AFlippedByteFailsTheChecksOfTheDescriptorAndItsFiles)
+{
+    QTemporaryDir dir;
+    const QString data = dir.path() + "/data";
+    const QString icon = "/app/zorvainside/files/zilive.ico";
+    const struct
+    {
+        const char* what;
+        QString path;
+        qint64 offset;
+        bool changed;
+    } cases[] = {
+        {"the descriptor", Descriptor, 100, true},
+        {"its signature", Descriptor + ".sig", 5, true},
+        {"a release file", icon, 0, true},
+        {"past the end", Descriptor, 100000000, false},
+    };
+    for (const auto& c : cases) {
+        ServiceProcess service({"--fault", c.path + ":flip=" + QString::number(c.offset)}, data);
+        ASSERT_TRUE(service.running()) << c.what;
+        const QString setup = service.url(SetupHost);
+        QByteArray descriptor = get(service, setup + Descriptor);
+        QByteArray signature = get(service, setup + Descriptor + ".sig");
+        QByteArray file = get(service, setup + icon);
+        const QRegularExpression iconDigest("<zilive.ico [^>]*sha256=\"([0-9a-f]{64})\"");
+        const QByteArray digest = iconDigest.match(descriptor).captured(1).toLatin1();
+        const bool intact =
+            signatureHolds(service, descriptor, signature) &&
+            QCryptographicHash::hash(file, QCryptographicHash::Sha256).toHex() == digest;
+        EXPECT_EQ(intact, !c.changed) << c.what;
+        // The change is that one bit and nothing else.
+        QByteArray& served = c.path == icon ? file : c.path == Descriptor ? descriptor : signature;
+        if (c.changed)
+            served[c.offset] = char(served.at(c.offset) ^ 0x01);
+        EXPECT_TRUE(signatureHolds(service, descriptor, signature)) << c.what;
+        EXPECT_EQ(QCryptographicHash::hash(file, QCryptographicHash::Sha256).toHex(), digest)
+            << c.what;
+    }
+}
+
+TEST(ZrvServiceProgram, KeysAreMadeOnceKeptFromOthersAndReused)
+{
+    QTemporaryDir dir;
+    const QString data = dir.path() + "/data";
+    const auto read = [&](const char* name) {
+        QFile file(data + "/" + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QByteArray authority;
+    QByteArray releaseKey;
+    for (int start = 0; start < 2; ++start) {
+        ServiceProcess service({}, data);
+        ASSERT_TRUE(service.running()) << service.firstLine().constData();
+        EXPECT_EQ(service.caFile(), data + "/ca.pem");
+        EXPECT_TRUE(read("ca.pem").startsWith("-----BEGIN CERTIFICATE-----"));
+        for (const char* secret : {"ca-key.pem", "release-key"}) {
+            struct stat status = {};
+            ASSERT_EQ(::stat(QFile::encodeName(data + "/" + secret).constData(), &status), 0);
+            EXPECT_EQ(status.st_mode & 0777, 0600u) << secret;
+        }
+        const QByteArray key = effectiveProfile(data).releaseKey();
+        EXPECT_EQ(key.size(), ReleaseSigner::PublicKeyBytes);
+        if (start == 0) {
+            authority = read("ca.pem");
+            releaseKey = key;
+        }
+        EXPECT_EQ(read("ca.pem"), authority) << "start " << start;
+        EXPECT_EQ(key, releaseKey) << "start " << start;
+        EXPECT_EQ(service.status({service.url(SetupHost) + Descriptor}), 200);
+        EXPECT_EQ(service.stop(), 0);
+    }
+    // Another folder, another authority and key.
+    ServiceProcess other;
+    ASSERT_TRUE(other.running());
+    EXPECT_NE(effectiveProfile(other.dataDir()).releaseKey(), releaseKey);
+    QFile otherAuthority(other.caFile());
+    ASSERT_TRUE(otherAuthority.open(QIODevice::ReadOnly));
+    EXPECT_NE(otherAuthority.readAll(), authority);
+}
+
+TEST(ZrvServiceProgram, WithSchemeHttpTheProgramsPortIsPlainAndTheOtherSpeaksTls)
+{
+    const struct
+    {
+        const char* scheme;
+        const char* other;
+    } cases[] = {{"http", "https"}, {"https", "http"}};
+    for (const auto& c : cases) {
+        ServiceProcess service({"--scheme", c.scheme});
+        ASSERT_TRUE(service.running()) << c.scheme;
+        EXPECT_EQ(service.scheme(), c.scheme);
+        EXPECT_EQ(service.secondLine(), QByteArray("also serving ") + c.other + " on 127.0.0.1:" +
+                                            QByteArray::number(service.otherPort()));
+        const ServiceProfile profile = effectiveProfile(service.dataDir());
+        EXPECT_EQ(profile.port(), service.port());
+        EXPECT_EQ(profile.scheme(), c.scheme);
+        const QString url = service.url(SetupHost) + Descriptor;
+        EXPECT_TRUE(url.startsWith(QString(c.scheme) + "://"));
+        // No authority is needed for plain HTTP.
+        const ProgramResult plain =
+            curl({"--fail",
+                  (QString(c.scheme) == "http" ? url : service.otherUrl(SetupHost) + Descriptor)});
+        EXPECT_EQ(plain.exitCode, 0) << c.scheme;
+        EXPECT_TRUE(plain.out.contains(QByteArray("location=\"") + c.scheme + "://"));
+        EXPECT_EQ(service.status({service.otherUrl(SetupHost) + Descriptor}), 200) << c.scheme;
+        EXPECT_EQ(service.status({url}), 200) << c.scheme;
+    }
+    EXPECT_EQ(run(ServiceProcess::program(), {"--scheme", "ftp", "--port", "0"}).exitCode, 2);
 }

@@ -53,6 +53,7 @@ class ServerCore
 public:
     MHD_Daemon* daemon = nullptr;
     quint16 port = 0;
+    bool tls = false;
     mutable std::mutex mutex;
     std::condition_variable stopped;
     bool stopping = false;
@@ -214,8 +215,13 @@ bool ServerCore::authorize(MHD_Connection* connection, const Route& route, HttpE
 MHD_Result ServerCore::queue(MHD_Connection* connection, const HttpReply& reply)
 {
     const qint64 partAt = reply.stallAfter >= 0 ? reply.stallAfter : reply.cutAfter;
+    // A whole body under a declared length goes out from a buffer, in the same write as
+    // the head: a client sees the bytes beyond the length together with the body's end.
+    const bool declaredWhole = reply.declaredLength >= 0 && !reply.chunked &&
+                               !reply.closeDelimited && partAt < 0 && reply.trickleBytes <= 0;
     // A length of the server's own would go beside the declared one.
-    const bool sizeUnknown = reply.closeDelimited || reply.chunked || reply.declaredLength >= 0;
+    const bool sizeUnknown =
+        !declaredWhole && (reply.closeDelimited || reply.chunked || reply.declaredLength >= 0);
     const bool closeEnds = sizeUnknown && !reply.chunked;
     MHD_Response* response = nullptr;
     if (partAt >= 0 || sizeUnknown || reply.trickleBytes > 0) {
@@ -241,6 +247,9 @@ MHD_Result ServerCore::queue(MHD_Connection* connection, const HttpReply& reply)
     if (reply.declaredLength >= 0)
         MHD_add_response_header(response, "Content-Length",
                                 QByteArray::number(reply.declaredLength).constData());
+    // The connection still ends after the body, as with a reply of unknown size.
+    if (declaredWhole)
+        MHD_add_response_header(response, "Connection", "close");
     for (const auto& [name, value] : reply.headers)
         MHD_add_response_header(response, name.constData(), value.constData());
     const MHD_Result result =
@@ -279,7 +288,9 @@ HttpReply& HttpReply::addHeader(const QByteArray& name, const QByteArray& value)
     return *this;
 }
 
-LocalHttpServer::LocalHttpServer() : d(std::make_unique<Impl>())
+LocalHttpServer::LocalHttpServer() : LocalHttpServer(Tls{}) {}
+
+LocalHttpServer::LocalHttpServer(const Tls& tls) : d(std::make_unique<Impl>())
 {
     for (char& c : d->nonceSeed)
         c = static_cast<char>(QRandomGenerator::global()->bounded(256));
@@ -287,11 +298,17 @@ LocalHttpServer::LocalHttpServer() : d(std::make_unique<Impl>())
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
+    d->tls = !tls.certificatePem.isEmpty();
+    // Without TLS the list ends before the certificate options. The library reads the
+    // texts as C strings, once, while it starts.
     d->daemon = MHD_start_daemon(
-        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION, 0, nullptr, nullptr,
-        onRequest, d.get(), MHD_OPTION_SOCK_ADDR, &address, MHD_OPTION_NOTIFY_COMPLETED,
-        onCompleted, nullptr, MHD_OPTION_DIGEST_AUTH_RANDOM, d->nonceSeed.size(),
-        d->nonceSeed.data(), MHD_OPTION_NONCE_NC_SIZE, 300u, MHD_OPTION_END);
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION |
+            (d->tls ? MHD_USE_TLS : MHD_NO_FLAG),
+        0, nullptr, nullptr, onRequest, d.get(), MHD_OPTION_SOCK_ADDR, &address,
+        MHD_OPTION_NOTIFY_COMPLETED, onCompleted, nullptr, MHD_OPTION_DIGEST_AUTH_RANDOM,
+        d->nonceSeed.size(), d->nonceSeed.data(), MHD_OPTION_NONCE_NC_SIZE, 300u,
+        d->tls ? MHD_OPTION_HTTPS_MEM_CERT : MHD_OPTION_END, tls.certificatePem.constData(),
+        MHD_OPTION_HTTPS_MEM_KEY, tls.keyPem.constData(), MHD_OPTION_END);
     if (!d->daemon)
         throw std::runtime_error("the local HTTP server could not start");
     d->port = MHD_get_daemon_info(d->daemon, MHD_DAEMON_INFO_BIND_PORT)->port;
@@ -314,7 +331,9 @@ quint16 LocalHttpServer::port() const
 
 QString LocalHttpServer::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1/").arg(d->port);
+    return QStringLiteral("%1://127.0.0.1:%2/")
+        .arg(d->tls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(d->port);
 }
 
 QString LocalHttpServer::url(const QString& path) const

@@ -61,14 +61,22 @@ class LocalHttpServer
 {
 public:
     enum class Auth { Basic, Digest };
+    // The certificate (chain) the server shows and its key, as PEM text.
+    struct Tls
+    {
+        QByteArray certificatePem;
+        QByteArray keyPem;
+    };
 
-    LocalHttpServer();  // starts at once; throws std::runtime_error when it cannot
+    LocalHttpServer(); // starts at once; throws std::runtime_error when it cannot
+    // Speaks HTTPS only, with this certificate.
+    explicit LocalHttpServer(const Tls& tls);
     ~LocalHttpServer(); // stops, ending any delay or stall
     LocalHttpServer(const LocalHttpServer&) = delete;
     LocalHttpServer& operator=(const LocalHttpServer&) = delete;
 
     quint16 port() const;
-    QString baseUrl() const;                // "http://127.0.0.1:PORT/"
+    QString baseUrl() const;                // "http://127.0.0.1:PORT/" ("https://" with TLS)
     QString url(const QString& path) const; // path with or without a leading "/"
 
     void route(const QString& path, HttpHandler handler);
