@@ -1,5 +1,6 @@
 # Sourced: starts the reference service from $bin with its data in $work/service,
-# stopped when the shell exits, and a fresh machine at $ZRV_MACHINE with its mail clients. Sets port,
+# stopped when the shell exits, and a fresh machine at $ZRV_MACHINE that trusts the service's
+# authority and has its mail clients. Sets port,
 # ZRV_PROFILE, location (the setup server's base URL, in the scheme the programs use) and ca (the
 # service's test authority, for curl --cacert).
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work/runtime}
@@ -15,5 +16,7 @@ scheme=$(sed -n 's/^scheme=//p' "$ZRV_PROFILE")
 location="$scheme://$("$bin/zrv-service" profile --profile "$ZRV_PROFILE" | sed -n 's/^setupHost=//p'):$port/app/zorvainside/"
 ca=$work/service/ca.pem
 "$bin/zrv-machine" init > /dev/null
+# The machine trusts the service's authority, as a user adds a root to a Windows machine.
+"$bin/zrv-machine" trust "$ca" > /dev/null
 # The mail clients a Windows machine comes with, which the success page opens.
 "$bin/zrv-machine" mail-clients "$work/service/setup/files" > /dev/null

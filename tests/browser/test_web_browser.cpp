@@ -1,6 +1,9 @@
 #include "browser/BrowserGestures.h"
 #include "browser/WebBrowser.h"
+#include "net/TrustedRoots.h"
+#include "support/CertificateCases.h"
 #include "support/LocalHttpServer.h"
+#include "support/TestMachine.h"
 #include "support/TestApplication.h"
 
 #include <QTest>
@@ -80,6 +83,48 @@ protected:
 };
 
 WebBrowser* WebBrowserTest::s_browser = nullptr;
+
+// The engine's own store does not decide alone: a certificate it does not know is taken
+// only when it verifies against the machine's roots for the host, and any other is refused
+// with the reason, before the page's server sees a request.
+TEST_F(WebBrowserTest, HttpsPagesLoadOnlyWithACertificateTheMachineTrusts)
+{
+    TestMachine machine;
+    const CertificateCases certificates;
+    TrustedRoots::add(machine.machine(), certificates.trustedAuthorityPem());
+    for (const CertificateCase& c : certificates.cases()) {
+        SCOPED_TRACE(c.what);
+        LocalHttpServer secure(c.tls);
+        secure.route(QStringLiteral("/page.html"),
+                     HttpReply::text("<html><body><p id='text'>served</p></body></html>",
+                                     "text/html"));
+        QStringList refusals;
+        const auto refused = QObject::connect(
+            s_browser, &WebBrowser::certificateRefused,
+            [&refusals](const QUrl&, const QString& reason) { refusals << reason; });
+        bool loaded = false;
+        const auto complete = QObject::connect(s_browser, &WebBrowser::documentComplete,
+                                               [&loaded](const QUrl&, bool ok) { loaded = ok; });
+        EXPECT_TRUE(waitForDocument(*s_browser, [&] {
+            s_browser->navigate(QUrl(QStringLiteral("https://%1:%2/page.html")
+                                         .arg(CertificateCases::host())
+                                         .arg(secure.port())));
+        }));
+        QObject::disconnect(refused);
+        QObject::disconnect(complete);
+        EXPECT_EQ(loaded, c.accepted);
+        if (c.accepted) {
+            EXPECT_TRUE(refusals.isEmpty()) << refusals.join(u' ').toStdString();
+            EXPECT_EQ(run(QStringLiteral("document.getElementById('text').textContent")).second,
+                      QVariant(QStringLiteral("served")));
+            continue;
+        }
+        ASSERT_EQ(refusals.size(), 1);
+        EXPECT_TRUE(refusals.first().contains(CertificateCases::host()))
+            << refusals.first().toStdString();
+        EXPECT_TRUE(secure.requests().isEmpty());
+    }
+}
 
 TEST_F(WebBrowserTest, HeadersGoWithEveryTopLevelNavigationAndNothingIsCached)
 {

@@ -36,6 +36,7 @@ UnattendedInstallTest::UnattendedInstallTest()
 {
     m_machine.machine().profile().setValue(QString::fromLatin1(MachineProfile::Connection),
                                            QStringLiteral("on"));
+    service().trustOn(m_machine.machine());
     // The mail clients a Windows machine comes with, which the success page opens.
     EXPECT_EQ(runBuilt("zrv-machine", {QStringLiteral("mail-clients"),
                                        service().dataDir() + QStringLiteral("/setup/files")})

@@ -1,10 +1,14 @@
+#include "ServiceProfile.h"
 #include "UnattendedInstallTest.h"
 #include "machine/InstallJournal.h"
+#include "net/TrustedRoots.h"
 #include "support/MachineSnapshot.h"
 #include "support/QtPrinters.h"
+#include "support/ReleaseKey.h"
 #include "support/WaitFor.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QThread>
 #include <csignal>
@@ -16,14 +20,17 @@ const QByteArray Anna = "[Wizard]\nLanguage = English\nAccount = existing\n"
                         "[Existing]\nAddress = anna@zorva.co.uk\nPassword = anna-free-2004\n";
 const QByteArray AnnaAgain = Anna + "[Messages]\nFrmSelectLanguage.alreadyInstalled = yes\n";
 
-// Points the wizard at another service for the test's lifetime.
+// Points the wizard at another service, or another profile, for the test's lifetime.
 class ProfileOf
 {
 public:
-    explicit ProfileOf(const ServiceProcess& service) : m_previous(qgetenv("ZRV_PROFILE"))
+    explicit ProfileOf(const ServiceProcess& service)
+        : ProfileOf(service.dataDir() + QStringLiteral("/effective-profile.ini"))
     {
-        qputenv("ZRV_PROFILE",
-                (service.dataDir() + QStringLiteral("/effective-profile.ini")).toUtf8());
+    }
+    explicit ProfileOf(const QString& profile) : m_previous(qgetenv("ZRV_PROFILE"))
+    {
+        qputenv("ZRV_PROFILE", QFile::encodeName(profile));
     }
     ~ProfileOf() { qputenv("ZRV_PROFILE", m_previous); }
 
@@ -106,7 +113,8 @@ TEST_P(FaultyService, LeavesTheMachineAsBeforeAndTheNextInstallWhole)
 {
     const MachineSnapshot before = snapshot();
     {
-        ServiceProcess faulty({QStringLiteral("--fault"), QString::fromLatin1(GetParam().fault)});
+        ServiceProcess faulty({QStringLiteral("--fault"), QString::fromLatin1(GetParam().fault)}, {},
+                              &service());
         ASSERT_TRUE(faulty.running());
         const ProfileOf profile(faulty);
         const Run run = install(Anna);
@@ -126,8 +134,91 @@ INSTANTIATE_TEST_SUITE_P(
                                    "/app/zorvainside/files/uninstall.ico:status=500"},
                       ServiceFault{"CutShort", "/app/zorvainside/files/Zrv_SysTray.exe:cut"},
                       // Past its deadline: a minute and the file's size at the floor rate.
-                      ServiceFault{"Trickling", "/app/zorvainside/files/Zrv_SysTray.exe:rate=1"}),
+                      ServiceFault{"Trickling", "/app/zorvainside/files/Zrv_SysTray.exe:rate=1"},
+                      // A man in the middle: one byte of the file differs from its digest.
+                      ServiceFault{"OneByteChanged",
+                                   "/app/zorvainside/files/Zrv_SysTray.exe:flip=100"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What a man in the middle does to the release, refused before anything of it is read:
+// the run ends with a message that says why, and nothing of it stays.
+class TamperedRelease : public Rollback, public ::testing::WithParamInterface<ServiceFault>
+{
+};
+
+TEST_P(TamperedRelease, IsRefusedAndLeavesTheMachineAsBefore)
+{
+    const MachineSnapshot before = snapshot();
+    {
+        ServiceProcess tampered({QStringLiteral("--fault"), QString::fromLatin1(GetParam().fault)},
+                                {}, &service());
+        ASSERT_TRUE(tampered.running());
+        const ProfileOf profile(tampered);
+        const Run run = install(Anna);
+        EXPECT_EQ(run.result.exitCode, 1) << run.result.errText().toStdString();
+        EXPECT_TRUE(run.messageIds.startsWith(QStringLiteral("FrmSelectLanguage.descriptorRefused")))
+            << run.messageIds.join(u' ').toStdString();
+        EXPECT_TRUE((run.result.outText() + run.result.errText())
+                        .contains(QStringLiteral("The release cannot be trusted")))
+            << run.result.outText().toStdString();
+    }
+    expectAsBefore(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Descriptor, TamperedRelease,
+    ::testing::Values(ServiceFault{"OneByteChanged", "/app/zorvainside/oi_setup.xml:flip=200"},
+                      ServiceFault{"SignatureRemoved",
+                                   "/app/zorvainside/oi_setup.xml.sig:status=404"},
+                      ServiceFault{"SignatureChanged", "/app/zorvainside/oi_setup.xml.sig:flip=7"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A profile that names another release key than the one the service signs with.
+TEST_F(Rollback, AReleaseSignedByAnotherKeyIsRefusedAndLeavesTheMachineAsBefore)
+{
+    QFile effective(service().dataDir() + QStringLiteral("/effective-profile.ini"));
+    ASSERT_TRUE(effective.open(QIODevice::ReadOnly));
+    QByteArray text = effective.readAll();
+    const qsizetype key = text.indexOf("releaseKey=");
+    ASSERT_GE(key, 0);
+    text.replace(key, text.indexOf('\n', key) - key,
+                 "releaseKey=" + ReleaseKey('o').publicKey.toBase64());
+    QTemporaryDir folder;
+    const QString other = folder.filePath(QStringLiteral("other-key.ini"));
+    QFile file(other);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+    file.close();
+
+    const MachineSnapshot before = snapshot();
+    {
+        const ProfileOf profile(other);
+        const Run run = install(Anna);
+        EXPECT_EQ(run.result.exitCode, 1) << run.result.errText().toStdString();
+        EXPECT_TRUE(run.messageIds.startsWith(QStringLiteral("FrmSelectLanguage.descriptorRefused")))
+            << run.messageIds.join(u' ').toStdString();
+    }
+    expectAsBefore(before);
+}
+
+// A machine that was never told to trust the service's authority refuses it at the first
+// request, says so naming the host, and keeps nothing of the run.
+TEST_F(Rollback, AMachineThatDoesNotTrustTheServiceRefusesItAndKeepsNothing)
+{
+    ASSERT_EQ(runBuilt("zrv-machine",
+                       {"reg", "delete", "HKLM\\" + TrustedRoots::storeKey(), "/f"})
+                  .exitCode,
+              0);
+    const MachineSnapshot before = snapshot();
+    const Run run = install(Anna);
+    EXPECT_EQ(run.result.exitCode, 1) << run.result.errText().toStdString();
+    EXPECT_TRUE(run.messageIds.startsWith(QStringLiteral("FrmSelectLanguage.untrustedService")))
+        << run.messageIds.join(u' ').toStdString();
+    EXPECT_TRUE((run.result.outText() + run.result.errText())
+                    .contains(QStringLiteral("no trusted connection to ") +
+                              ServiceProfile::defaults().setupHost()))
+        << run.result.outText().toStdString();
+    expectAsBefore(before);
+}
 
 // Cancel while a release file is held by the service: the question answered yes, the
 // run stops in the middle of the download and everything it did is undone.
@@ -137,7 +228,8 @@ TEST_F(Rollback, CancelDuringTheDownloadsLeavesTheMachineAsBeforeAndTheNextInsta
     {
         ServiceProcess slow(
             {QStringLiteral("--fault"),
-             QStringLiteral("/app/zorvainside/files/Zrv_SysTray.exe:delay=600000")});
+             QStringLiteral("/app/zorvainside/files/Zrv_SysTray.exe:delay=600000")},
+            {}, &service());
         ASSERT_TRUE(slow.running());
         const ProfileOf profile(slow);
         const Run run = install(Anna + "[Install]\nCancel = during-downloads\n"
@@ -160,7 +252,8 @@ TEST_F(Rollback, AServiceStoppedMidRunLeavesTheMachineAsBefore)
     {
         ServiceProcess dying(
             {QStringLiteral("--fault"),
-             QStringLiteral("/app/zorvainside/files/Zrv_SysTray.exe:delay=600000")});
+             QStringLiteral("/app/zorvainside/files/Zrv_SysTray.exe:delay=600000")},
+            {}, &service());
         ASSERT_TRUE(dying.running());
         const ProfileOf profile(dying);
         // The run is in the release's files, held by the service, once the descriptor's

@@ -2,6 +2,8 @@
 #include "net/HttpRequest.h"
 #include "net/TransferWait.h"
 #include "net/UrlCache.h"
+#include "net/TrustedRoots.h"
+#include "support/CertificateCases.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestMachine.h"
 #include "support/WaitFor.h"
@@ -700,3 +702,47 @@ TEST_F(HttpRequestTest, ABodyLongerThanItsContentLengthIsRefused)
         EXPECT_EQ(request.status(), 0) << c.path;
     }
 }
+
+namespace {
+
+// Over https the machine's trust decides: the host's store and the roots the machine was
+// given. Every other certificate is refused, naming the host, and never silently taken.
+TEST_F(HttpRequestTest, HttpsTakesOnlyACertificateThatTheMachineTrustsForTheHost)
+{
+    const CertificateCases certificates;
+    TrustedRoots::add(machine.machine(), certificates.trustedAuthorityPem());
+    for (const CertificateCase& c : certificates.cases()) {
+        SCOPED_TRACE(c.what);
+        LocalHttpServer secure(c.tls);
+        secure.route(QStringLiteral("/file.dll"), HttpReply::text("whole"));
+        const QString url = QStringLiteral("https://%1:%2/file.dll")
+                                .arg(CertificateCases::host())
+                                .arg(secure.port());
+        HttpRequest request;
+        request.open(QStringLiteral("GET"), url);
+        if (c.accepted) {
+            request.send();
+            EXPECT_EQ(request.status(), 200);
+            EXPECT_EQ(request.responseBody(), QByteArray("whole"));
+            continue;
+        }
+        try {
+            request.send();
+            ADD_FAILURE() << "taken";
+        } catch (const ComError& e) {
+            EXPECT_EQ(e.number(), HttpRequest::SecureChannelError);
+            EXPECT_TRUE(e.description().contains(QStringLiteral("no trusted connection to ") +
+                                                 CertificateCases::host()))
+                << e.description().toStdString();
+        }
+        QTemporaryDir dir;
+        const std::filesystem::path target = dir.filePath(QStringLiteral("file.dll")).toStdString();
+        QString failure;
+        EXPECT_FALSE(HttpRequest::downloadToFile(url, target, HttpRequest::Completeness::Marked,
+                                                 &failure));
+        EXPECT_FALSE(std::filesystem::exists(target));
+        EXPECT_EQ(secure.requests().size(), 0);
+    }
+}
+
+} // namespace

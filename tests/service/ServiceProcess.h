@@ -1,5 +1,7 @@
 #pragma once
 
+#include "machine/Machine.h"
+#include "net/TrustedRoots.h"
 #include "support/ProgramRun.h"
 #include "support/WaitFor.h"
 
@@ -21,9 +23,19 @@ namespace zrv::test {
 class ServiceProcess
 {
 public:
-    explicit ServiceProcess(QStringList extraArguments = {}, QString dataDir = {})
+    // A service given `authority` starts with that service's test authority, so that a
+    // machine that trusts the one trusts the other.
+    explicit ServiceProcess(QStringList extraArguments = {}, QString dataDir = {},
+                            const ServiceProcess* authority = nullptr)
     {
         m_dataDir = dataDir.isEmpty() ? m_temp.path() + QStringLiteral("/data") : dataDir;
+        if (authority) {
+            QDir().mkpath(m_dataDir);
+            for (const char* name : {"ca.pem", "ca-key.pem"})
+                EXPECT_TRUE(QFile::copy(authority->dataDir() + u'/' + QLatin1String(name),
+                                        m_dataDir + u'/' + QLatin1String(name)))
+                    << name;
+        }
         // The request log goes to a file: a pipe nobody reads would fill and stall the service.
         m_process.setStandardErrorFile(errorFile());
         QElapsedTimer clock;
@@ -77,6 +89,13 @@ public:
         return QStringLiteral("%1://%2:%3")
             .arg(m_scheme == QLatin1String("https") ? "http" : "https", host)
             .arg(m_otherPort);
+    }
+    // Makes the machine trust the service's authority, as its user would.
+    void trustOn(Machine& machine) const
+    {
+        QFile authority(caFile());
+        EXPECT_TRUE(authority.open(QIODevice::ReadOnly)) << caFile().toStdString();
+        TrustedRoots::add(machine, authority.readAll());
     }
     // curl and the status of a request, as below, trusting the service's authority.
     ProgramResult curl(const QStringList& arguments) const;

@@ -51,6 +51,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_service.running()) << m_service.errorOutput().constData();
+        m_service.trustOn(m_machine.machine());
     }
 
     QString webDav() const

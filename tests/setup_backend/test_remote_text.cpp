@@ -84,6 +84,8 @@ protected:
     {
         ASSERT_TRUE(m_healthy.running()) << m_healthy.errorOutput().constData();
         ASSERT_TRUE(m_faulty.running()) << m_faulty.errorOutput().constData();
+        m_healthy.trustOn(m_machine.machine());
+        m_faulty.trustOn(m_machine.machine());
         m_defaultTimeouts = HttpRequest::timeouts();
     }
     void TearDown() override { HttpRequest::setTimeouts(m_defaultTimeouts); }

@@ -28,6 +28,7 @@ protected:
     explicit WizardPageTest(const QStringList& serviceArguments = {}) : m_service(serviceArguments)
     {
         application();
+        m_service.trustOn(m_machine.machine());
         m_machine.machine().profile().setValue(QString::fromLatin1(MachineProfile::Connection),
                                                QStringLiteral("on"));
         ServiceProfile served = ServiceProfile::defaults();

@@ -27,6 +27,7 @@ protected:
     LanguageNextTest()
     {
         profile().setValue(QString::fromLatin1(MachineProfile::Connection), QStringLiteral("on"));
+        m_service.trustOn(m_machine.machine());
         ServiceProfile served = ServiceProfile::defaults();
         served.setPort(m_service.port());
         setup::setServiceProfile(served);

@@ -31,6 +31,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_service.running()) << m_service.errorOutput().constData();
+        m_service.trustOn(m_machine.machine());
         m_location = m_service.url(ServiceProfile::defaults().setupHost()) +
                      QStringLiteral("/app/zorvainside/");
         ASSERT_NO_FATAL_FAILURE(test::installUpdateEngine(m_machine.machine()));
