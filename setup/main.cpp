@@ -1,4 +1,5 @@
 // SetupZI: the setup wizard.
+#include "browser/WebBrowser.h"
 #include "config/ServiceProfileSetting.h"
 #include "install/InstallNotices.h"
 #include "install/Installation.h"
@@ -46,6 +47,7 @@ const char* const Usage =
     if (ending.rolledBack)
         showMessage(rolledBackNotice(ending.notUndone));
     const int exitStatus = run ? run->exitStatus(ending.status) : ending.status;
+    WebBrowser::removePrivateFolder();
     std::fflush(stdout);
     std::fflush(stderr);
     ::_exit(exitStatus);
@@ -123,8 +125,11 @@ int main(int argc, char* argv[])
     if (offscreen)
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
                 qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --disable-gpu");
-    // The browser engine's start-up report is noise on the wizard's output.
+    // The browser engine's start-up report is noise on the wizard's output, as are its own
+    // log lines (a certificate that only the machine's roots prove is one each load).
     if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES")) {
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+                qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --log-level=3");
         QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext=false"));
         engineNoise << QStringLiteral("Sandboxing disabled by user.");
         if (offscreen)

@@ -2,11 +2,10 @@
 
 #include "browser/BrowserPage.h"
 #include "machine/Debug.h"
-#include "machine/Machine.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -15,8 +14,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
-#include <filesystem>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace zrv {
@@ -39,23 +38,20 @@ QString literal(const QString& text)
     return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
-// The run's own folder for whatever the engine writes, inside the machine's temporary
-// folder (never the host's temporary or home folder); gone when the program ends.
-const QTemporaryDir& privateFolder()
+// The run's own folder for whatever the engine writes: in the user's private runtime
+// folder, never the host's temporary or home folder, nor the machine being installed.
+// Made with the profile, so that a run without the browser makes none.
+std::optional<QTemporaryDir>& privateFolder()
 {
-    static const QTemporaryDir folder = [] {
-        try {
-            const std::filesystem::path temp =
-                Machine::current().mapPath(QStringLiteral("C:\\WINDOWS\\Temp"));
-            std::filesystem::create_directories(temp);
-            return QTemporaryDir(QFile::decodeName(temp.c_str()) +
-                                 QStringLiteral("/zorva-browser-XXXXXX"));
-        } catch (const std::exception& error) {
-            trace(QStringLiteral("browser folder: %1").arg(QString::fromUtf8(error.what())));
-            return QTemporaryDir();
-        }
-    }();
+    static std::optional<QTemporaryDir> folder;
     return folder;
+}
+
+QString makePrivateFolder()
+{
+    privateFolder().emplace(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
+                            QStringLiteral("/zorva-browser-XXXXXX"));
+    return privateFolder()->path();
 }
 
 // One private profile for the process: nothing is kept on disk, nothing is cached.
@@ -64,7 +60,7 @@ QWebEngineProfile* privateProfile()
 {
     static QWebEngineProfile* profile = [] {
         auto* made = new QWebEngineProfile();
-        const QString folder = privateFolder().path();
+        const QString folder = makePrivateFolder();
         made->setDownloadPath(folder + QStringLiteral("/downloads"));
         made->setCachePath(folder + QStringLiteral("/cache"));
         made->setPersistentStoragePath(folder + QStringLiteral("/storage"));
@@ -127,6 +123,12 @@ WebBrowser::WebBrowser(QWidget* parent) : QWidget(parent), m_view(new QWebEngine
 }
 
 WebBrowser::~WebBrowser() = default;
+
+void WebBrowser::removePrivateFolder()
+{
+    if (privateFolder() && !privateFolder()->remove())
+        trace(QStringLiteral("browser folder %1 not removed").arg(privateFolder()->path()));
+}
 
 void WebBrowser::navigate(const QUrl& url, const QString& headers)
 {

@@ -16,7 +16,8 @@ class BrowserPage;
 
 // The embedded browser: a Qt WebEngine view on a private, off-the-record profile
 // without an HTTP cache, whose downloads and storage, if a page makes any, go to a
-// private folder of the run that is removed when the program ends. Pages get no channel into the
+// private folder of the run in the user's runtime folder ($XDG_RUNTIME_DIR), removed when
+// the program ends. Pages get no channel into the
 // program; their dialogs are suppressed and, on every document including those reached by a link,
 // their context menu and text selection are off. Everything it reports about a document is
 // asynchronous: the answer arrives through a callback on the user-interface thread, at the latest
@@ -34,6 +35,10 @@ public:
 
     explicit WebBrowser(QWidget* parent = nullptr);
     ~WebBrowser() override;
+
+    // Removes the run's private folder, for a program that leaves without running its
+    // static destructors.
+    static void removePrivateFolder();
 
     // Navigates to the URL. The headers ("Name: value" lines separated by CR LF) go with
     // this navigation's request and with every later top-level navigation of the

@@ -23,7 +23,8 @@ struct TrustListDeleter
 {
     void operator()(gnutls_x509_trust_list_t list) const { gnutls_x509_trust_list_deinit(list, 1); }
 };
-using TrustList = std::unique_ptr<std::remove_pointer_t<gnutls_x509_trust_list_t>, TrustListDeleter>;
+using TrustList =
+    std::unique_ptr<std::remove_pointer_t<gnutls_x509_trust_list_t>, TrustListDeleter>;
 
 gnutls_datum_t datumOf(const QByteArray& bytes)
 {
@@ -172,11 +173,14 @@ QString TrustedRoots::refusal(Machine& machine, const QList<QByteArray>& chainDe
         list.push_back(certificate.get());
     const QByteArray hostName = host.toUtf8();
     gnutls_typed_vdata_st purpose[2] = {
-        {GNUTLS_DT_DNS_HOSTNAME, reinterpret_cast<unsigned char*>(const_cast<char*>(hostName.constData())), 0},
-        {GNUTLS_DT_KEY_PURPOSE_OID, reinterpret_cast<unsigned char*>(const_cast<char*>(GNUTLS_KP_TLS_WWW_SERVER)), 0}};
+        {GNUTLS_DT_DNS_HOSTNAME,
+         reinterpret_cast<unsigned char*>(const_cast<char*>(hostName.constData())), 0},
+        {GNUTLS_DT_KEY_PURPOSE_OID,
+         reinterpret_cast<unsigned char*>(const_cast<char*>(GNUTLS_KP_TLS_WWW_SERVER)), 0}};
     unsigned int status = 0;
-    if (gnutls_x509_trust_list_verify_crt2(made, list.data(), static_cast<unsigned int>(list.size()),
-                                           purpose, 2, 0, &status, nullptr) < 0)
+    if (gnutls_x509_trust_list_verify_crt2(made, list.data(),
+                                           static_cast<unsigned int>(list.size()), purpose, 2, 0,
+                                           &status, nullptr) < 0)
         return QStringLiteral("the certificate of %1 cannot be checked").arg(host);
     if (status == 0)
         return {};

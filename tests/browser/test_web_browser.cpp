@@ -3,8 +3,8 @@
 #include "net/TrustedRoots.h"
 #include "support/CertificateCases.h"
 #include "support/LocalHttpServer.h"
-#include "support/TestMachine.h"
 #include "support/TestApplication.h"
+#include "support/TestMachine.h"
 
 #include <QTest>
 #include <QWebEngineView>
@@ -95,9 +95,9 @@ TEST_F(WebBrowserTest, HttpsPagesLoadOnlyWithACertificateTheMachineTrusts)
     for (const CertificateCase& c : certificates.cases()) {
         SCOPED_TRACE(c.what);
         LocalHttpServer secure(c.tls);
-        secure.route(QStringLiteral("/page.html"),
-                     HttpReply::text("<html><body><p id='text'>served</p></body></html>",
-                                     "text/html"));
+        secure.route(
+            QStringLiteral("/page.html"),
+            HttpReply::text("<html><body><p id='text'>served</p></body></html>", "text/html"));
         QStringList refusals;
         const auto refused = QObject::connect(
             s_browser, &WebBrowser::certificateRefused,

@@ -44,6 +44,19 @@ UnattendedInstallTest::UnattendedInstallTest()
               0);
 }
 
+bool UnattendedInstallTest::makeMachine(const QString& root)
+{
+    const QStringList machine = {QStringLiteral("--machine"), root};
+    return runBuilt("zrv-machine", machine + QStringList{QStringLiteral("init")}).exitCode == 0 &&
+           runBuilt("zrv-machine",
+                    machine + QStringList{QStringLiteral("trust"), service().caFile()})
+                   .exitCode == 0 &&
+           runBuilt("zrv-machine",
+                    machine + QStringList{QStringLiteral("mail-clients"),
+                                          service().dataDir() + QStringLiteral("/setup/files")})
+                   .exitCode == 0;
+}
+
 QString UnattendedInstallTest::setupUrl()
 {
     const ProgramResult profile =
@@ -134,7 +147,7 @@ void UnattendedInstallTest::expectInstalled(const Account& account)
     EXPECT_EQ(valueText(*uninstall), u'"' + InstallFolder + QStringLiteral("uninstall.exe\""));
 
     // The release's files, whole.
-    const ProgramResult descriptor = curl({setupUrl() + QStringLiteral("oi_setup.xml")});
+    const ProgramResult descriptor = service().curl({setupUrl() + QStringLiteral("oi_setup.xml")});
     const QMap<QString, QString> files = descriptorFiles(descriptor.out, language, account.type);
     EXPECT_GE(files.size(), 5);
     for (auto it = files.cbegin(); it != files.cend(); ++it)

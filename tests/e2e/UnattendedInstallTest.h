@@ -44,6 +44,10 @@ protected:
     // Runs the wizard with these answers (an INI text) on the test's machine.
     Run install(const QByteArray& answers, int timeoutMs = 300000);
 
+    // A fresh machine at root, as a user prepares one: made, trusting the service's
+    // authority, with the mail clients a Windows machine comes with.
+    static bool makeMachine(const QString& root);
+
     // The setup server's base URL ("http://HOST:PORT/app/zorvainside/").
     static QString setupUrl();
 

@@ -52,16 +52,10 @@ private:
 class FullDisk : public UnattendedInstallTest
 {
 protected:
-    // A fresh machine with its mail clients, on the disk.
+    // A fresh machine on the disk.
     bool makeMachine(const SmallDisk& disk)
     {
-        return runBuilt("zrv-machine",
-                        {QStringLiteral("--machine"), disk.machine(), QStringLiteral("init")})
-                       .exitCode == 0 &&
-               runBuilt("zrv-machine", {QStringLiteral("--machine"), disk.machine(),
-                                        QStringLiteral("mail-clients"),
-                                        service().dataDir() + QStringLiteral("/setup/files")})
-                       .exitCode == 0;
+        return UnattendedInstallTest::makeMachine(disk.machine());
     }
 
     ProgramResult installOn(const SmallDisk& disk)

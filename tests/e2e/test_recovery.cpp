@@ -72,12 +72,7 @@ protected:
             return 0;
         file.write(Anna);
         file.close();
-        if (runBuilt("zrv-machine", {QStringLiteral("--machine"), root, QStringLiteral("init")})
-                    .exitCode != 0 ||
-            runBuilt("zrv-machine",
-                     {QStringLiteral("--machine"), root, QStringLiteral("mail-clients"),
-                      service().dataDir() + QStringLiteral("/setup/files")})
-                    .exitCode != 0 ||
+        if (!makeMachine(root) ||
             run(builtProgram("SetupZI"),
                 {QStringLiteral("--machine"), root, QStringLiteral("--answers"), answers}, {},
                 300000)

@@ -8,8 +8,8 @@
 #include "support/WaitFor.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 
@@ -113,8 +113,8 @@ TEST_P(FaultyService, LeavesTheMachineAsBeforeAndTheNextInstallWhole)
 {
     const MachineSnapshot before = snapshot();
     {
-        ServiceProcess faulty({QStringLiteral("--fault"), QString::fromLatin1(GetParam().fault)}, {},
-                              &service());
+        ServiceProcess faulty({QStringLiteral("--fault"), QString::fromLatin1(GetParam().fault)},
+                              {}, &service());
         ASSERT_TRUE(faulty.running());
         const ProfileOf profile(faulty);
         const Run run = install(Anna);
@@ -129,15 +129,14 @@ TEST_P(FaultyService, LeavesTheMachineAsBeforeAndTheNextInstallWhole)
 
 INSTANTIATE_TEST_SUITE_P(
     ReleaseFiles, FaultyService,
-    ::testing::Values(ServiceFault{"NotFound", "/app/zorvainside/files/Zrv_SysTray.exe:status=404"},
-                      ServiceFault{"ServerError",
-                                   "/app/zorvainside/files/uninstall.ico:status=500"},
-                      ServiceFault{"CutShort", "/app/zorvainside/files/Zrv_SysTray.exe:cut"},
-                      // Past its deadline: a minute and the file's size at the floor rate.
-                      ServiceFault{"Trickling", "/app/zorvainside/files/Zrv_SysTray.exe:rate=1"},
-                      // A man in the middle: one byte of the file differs from its digest.
-                      ServiceFault{"OneByteChanged",
-                                   "/app/zorvainside/files/Zrv_SysTray.exe:flip=100"}),
+    ::testing::Values(
+        ServiceFault{"NotFound", "/app/zorvainside/files/Zrv_SysTray.exe:status=404"},
+        ServiceFault{"ServerError", "/app/zorvainside/files/uninstall.ico:status=500"},
+        ServiceFault{"CutShort", "/app/zorvainside/files/Zrv_SysTray.exe:cut"},
+        // Past its deadline: a minute and the file's size at the floor rate.
+        ServiceFault{"Trickling", "/app/zorvainside/files/Zrv_SysTray.exe:rate=1"},
+        // A man in the middle: one byte of the file differs from its digest.
+        ServiceFault{"OneByteChanged", "/app/zorvainside/files/Zrv_SysTray.exe:flip=100"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What a man in the middle does to the release, refused before anything of it is read:
@@ -156,7 +155,8 @@ TEST_P(TamperedRelease, IsRefusedAndLeavesTheMachineAsBefore)
         const ProfileOf profile(tampered);
         const Run run = install(Anna);
         EXPECT_EQ(run.result.exitCode, 1) << run.result.errText().toStdString();
-        EXPECT_TRUE(run.messageIds.startsWith(QStringLiteral("FrmSelectLanguage.descriptorRefused")))
+        EXPECT_TRUE(
+            run.messageIds.startsWith(QStringLiteral("FrmSelectLanguage.descriptorRefused")))
             << run.messageIds.join(u' ').toStdString();
         EXPECT_TRUE((run.result.outText() + run.result.errText())
                         .contains(QStringLiteral("The release cannot be trusted")))
@@ -194,7 +194,8 @@ TEST_F(Rollback, AReleaseSignedByAnotherKeyIsRefusedAndLeavesTheMachineAsBefore)
         const ProfileOf profile(other);
         const Run run = install(Anna);
         EXPECT_EQ(run.result.exitCode, 1) << run.result.errText().toStdString();
-        EXPECT_TRUE(run.messageIds.startsWith(QStringLiteral("FrmSelectLanguage.descriptorRefused")))
+        EXPECT_TRUE(
+            run.messageIds.startsWith(QStringLiteral("FrmSelectLanguage.descriptorRefused")))
             << run.messageIds.join(u' ').toStdString();
     }
     expectAsBefore(before);
@@ -204,8 +205,7 @@ TEST_F(Rollback, AReleaseSignedByAnotherKeyIsRefusedAndLeavesTheMachineAsBefore)
 // request, says so naming the host, and keeps nothing of the run.
 TEST_F(Rollback, AMachineThatDoesNotTrustTheServiceRefusesItAndKeepsNothing)
 {
-    ASSERT_EQ(runBuilt("zrv-machine",
-                       {"reg", "delete", "HKLM\\" + TrustedRoots::storeKey(), "/f"})
+    ASSERT_EQ(runBuilt("zrv-machine", {"reg", "delete", "HKLM\\" + TrustedRoots::storeKey(), "/f"})
                   .exitCode,
               0);
     const MachineSnapshot before = snapshot();
@@ -226,10 +226,9 @@ TEST_F(Rollback, CancelDuringTheDownloadsLeavesTheMachineAsBeforeAndTheNextInsta
 {
     const MachineSnapshot before = snapshot();
     {
-        ServiceProcess slow(
-            {QStringLiteral("--fault"),
-             QStringLiteral("/app/zorvainside/files/Zrv_SysTray.exe:delay=600000")},
-            {}, &service());
+        ServiceProcess slow({QStringLiteral("--fault"),
+                             QStringLiteral("/app/zorvainside/files/Zrv_SysTray.exe:delay=600000")},
+                            {}, &service());
         ASSERT_TRUE(slow.running());
         const ProfileOf profile(slow);
         const Run run = install(Anna + "[Install]\nCancel = during-downloads\n"

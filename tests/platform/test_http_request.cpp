@@ -1,8 +1,8 @@
 #include "com/ComError.h"
 #include "net/HttpRequest.h"
 #include "net/TransferWait.h"
-#include "net/UrlCache.h"
 #include "net/TrustedRoots.h"
+#include "net/UrlCache.h"
 #include "support/CertificateCases.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestMachine.h"
@@ -738,8 +738,8 @@ TEST_F(HttpRequestTest, HttpsTakesOnlyACertificateThatTheMachineTrustsForTheHost
         QTemporaryDir dir;
         const std::filesystem::path target = dir.filePath(QStringLiteral("file.dll")).toStdString();
         QString failure;
-        EXPECT_FALSE(HttpRequest::downloadToFile(url, target, HttpRequest::Completeness::Marked,
-                                                 &failure));
+        EXPECT_FALSE(
+            HttpRequest::downloadToFile(url, target, HttpRequest::Completeness::Marked, &failure));
         EXPECT_FALSE(std::filesystem::exists(target));
         EXPECT_EQ(secure.requests().size(), 0);
     }

@@ -55,7 +55,8 @@ TEST(ReleaseSignature, ARefusalSaysWhyTheDescriptorIsNotProven)
     TestMachine machine;
     LocalHttpServer server;
     const ReleaseKey release('r');
-    server.route(QStringLiteral("/good/oi_setup.xml.sig"), HttpReply::text(release.sign(Descriptor)));
+    server.route(QStringLiteral("/good/oi_setup.xml.sig"),
+                 HttpReply::text(release.sign(Descriptor)));
     server.route(QStringLiteral("/other/oi_setup.xml.sig"),
                  HttpReply::text(ReleaseKey('o').sign(Descriptor)));
     const struct

@@ -27,7 +27,7 @@ const QString DomainsKey = QStringLiteral("SOFTWARE\\Microsoft\\Internet Domains
 const QString ManagerKey = QStringLiteral("Software\\Microsoft\\Internet Account Manager");
 const QString AccountsKey = ManagerKey + QStringLiteral("\\Accounts");
 const QString ServiceDomain = QStringLiteral("@zorva.co.uk.localhost:8480");
-const QString HttpMail = QStringLiteral("http://webdav.zorva.co.uk.localhost:8480/httpmail.asp");
+const QString HttpMail = QStringLiteral("https://webdav.zorva.co.uk.localhost:8480/httpmail.asp");
 
 RegistryStore& registry()
 {
@@ -115,7 +115,7 @@ TEST_F(MailClientTest, TheTypedDomainBecomesAnHttpMailDomainOfTheService)
     EXPECT_EQ(subkeys(HKEY_LOCAL_MACHINE, DomainsKey), QStringList{"zorva.co.uk"});
     EXPECT_EQ(storedValues(HKEY_LOCAL_MACHINE, DomainsKey + QStringLiteral("\\zorva.co.uk")),
               (QList<StoredValue>{
-                  text("Config URL", "http://www.zorva.co.uk.localhost:8480"),
+                  text("Config URL", "https://www.zorva.co.uk.localhost:8480"),
                   text("Friendly Name", "ZorvaMailUK"),
                   text("HTTP Mail Server", HttpMail),
                   number("HTTP Mail Enabled", 1),

@@ -64,7 +64,7 @@ TEST(WebFolderLink, TheDriveLinkIsTheTemplatePatchedAtItsFields)
     WizardOnMachine wizard;
     ASSERT_TRUE(writeDriveLink(wizard.account, wizard.target.installPath));
 
-    const QString url = QStringLiteral("http://webdav.zorva.co.uk/anna.berg");
+    const QString url = QStringLiteral("https://webdav.zorva.co.uk/anna.berg");
     EXPECT_EQ(onlineDriveUrl(wizard.account), url);
     const QString icon = QStringLiteral("C:\\Program Files\\zorva\\myDrive.ico");
     const fs::path file = wizard.hostPath(LinkPath);

@@ -105,7 +105,7 @@ TEST(ServiceUrl, PlatformLabelSuffixPath)
     EXPECT_EQ(
         setup::serviceUrl(target, language, QStringLiteral("secure.premiummail"),
                           QStringLiteral("/services/x.jsp")),
-        QStringLiteral("http://beta.secure.premiummail.zorva.de.localhost:8480/services/x.jsp"));
+        QStringLiteral("https://beta.secure.premiummail.zorva.de.localhost:8480/services/x.jsp"));
 }
 
 } // namespace

@@ -234,7 +234,8 @@ struct PublishedFile
 QList<PublishedFile> publishedFiles(const ServiceProcess& service, const setup::Wizard& wizard)
 {
     const setup::InstallTarget& target = wizard.target;
-    const ProgramResult fetched = curl({target.serveurHTTP + QStringLiteral("oi_setup.xml")});
+    const ProgramResult fetched =
+        service.curl({target.serveurHTTP + QStringLiteral("oi_setup.xml")});
     XmlDocument descriptor;
     EXPECT_TRUE(descriptor.loadXML(fetched.outText())) << service.errorOutput().toStdString();
     QList<PublishedFile> files;

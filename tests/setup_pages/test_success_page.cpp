@@ -27,7 +27,7 @@ using setup::MailClient;
 using setup::PageFlow;
 
 const QString InstallPath = QStringLiteral("C:\\Program Files\\zorva\\");
-const QString DriveUrl = QStringLiteral("http://webdav.zorva.co.uk/anna.berg");
+const QString DriveUrl = QStringLiteral("https://webdav.zorva.co.uk/anna.berg");
 const StartedProgram TrayApplication{QStringLiteral("Zrv_SysTray.exe"), QString(),
                                      QStringLiteral("0")};
 
