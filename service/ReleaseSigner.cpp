@@ -59,12 +59,4 @@ QByteArray ReleaseSigner::sign(const QByteArray& message) const
     return signature;
 }
 
-bool ReleaseSigner::verify(const QByteArray& publicKey, const QByteArray& message,
-                           const QByteArray& signature)
-{
-    return publicKey.size() == PublicKeyBytes && signature.size() == SignatureBytes &&
-           ed25519_sha512_verify(bytes(publicKey), size_t(message.size()), bytes(message),
-                                 bytes(signature)) == 1;
-}
-
 } // namespace zrv::service

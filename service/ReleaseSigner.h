@@ -23,8 +23,6 @@ public:
     QByteArray privateKey() const { return m_private; }
     QByteArray publicKey() const { return m_public; }
     QByteArray sign(const QByteArray& message) const;
-    static bool verify(const QByteArray& publicKey, const QByteArray& message,
-                       const QByteArray& signature);
 
 private:
     ReleaseSigner(const QByteArray& privateKey);

@@ -1,4 +1,5 @@
 #include "CertificateAuthority.h"
+#include "ClientHosts.h"
 #include "HostRouter.h"
 
 #include <ctime>
@@ -182,14 +183,7 @@ TEST(CertificateAuthority, TheServiceCertificateNamesEveryHostAClientUses)
     const std::optional<IssuedCertificate> issued =
         authority.issue(HostRouter::certificateNames(profile), &error);
     ASSERT_TRUE(issued) << error.toStdString();
-    // The hosts as the programs compose them: the setup program's host labels before a
-    // language's domain, "webdav." before a domain or a premium host.
-    QStringList hosts = {profile.setupHost(), profile.imageHost()};
-    for (const QString& language : ServiceProfile::languages())
-        for (const char* label : {"secure.mail.", "secure.", "secure.premiummail.", "webdav."})
-            hosts << label + profile.mailDomain(language);
-    for (const QString& country : ServiceProfile::countries())
-        hosts << "webdav." + profile.premiumHost(country);
+    const QStringList hosts = zrv::test::clientHosts(profile);
     const HostRouter router(profile);
     for (const QString& host : hosts) {
         EXPECT_NE(router.classify(host).role, HostRole::Unknown) << host.toStdString();

@@ -3,6 +3,7 @@
 #include "Placeholders.h"
 #include "PublishedFiles.h"
 #include "ReleaseSigner.h"
+#include "crypto/ReleaseSignature.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 using namespace zrv::service;
+using zrv::ReleaseSignature;
 using zrv::ServiceProfile;
 
 namespace {
@@ -244,11 +246,11 @@ TEST(PublishedFiles, EveryDescriptorIsSignedAsItIsServedAtThatMoment)
         const HttpResponse response = files.serve(get(QByteArray(path) + ".sig"));
         EXPECT_EQ(response.status, 200) << path;
         EXPECT_TRUE(response.contentType.startsWith("text/plain")) << path;
-        return QByteArray::fromBase64(response.body);
+        return response.body;
     };
     for (const char* path : {"/app/zorvainside/oi_setup.xml", "/app/zorvainside/beta/oi_setup.xml"})
-        EXPECT_TRUE(ReleaseSigner::verify(signer->publicKey(), files.serve(get(path)).body,
-                                          signatureOf(path)))
+        EXPECT_TRUE(ReleaseSignature::verify(signer->publicKey(), files.serve(get(path)).body,
+                                             signatureOf(path)))
             << path;
 
     // A changed release file changes the descriptor's digest, and so its signature.
@@ -258,9 +260,9 @@ TEST(PublishedFiles, EveryDescriptorIsSignedAsItIsServedAtThatMoment)
     const QByteArray after = files.serve(get("/app/zorvainside/oi_setup.xml")).body;
     ASSERT_NE(after, before);
     EXPECT_TRUE(after.contains("https://mail.zorva.co.uk.localhost:8000/app/zorvainside/files/"));
-    EXPECT_FALSE(ReleaseSigner::verify(signer->publicKey(), after, signedBefore));
-    EXPECT_TRUE(ReleaseSigner::verify(signer->publicKey(), after,
-                                      signatureOf("/app/zorvainside/oi_setup.xml")));
+    EXPECT_FALSE(ReleaseSignature::verify(signer->publicKey(), after, signedBefore));
+    EXPECT_TRUE(ReleaseSignature::verify(signer->publicKey(), after,
+                                         signatureOf("/app/zorvainside/oi_setup.xml")));
 
     for (const char* path : {"/app/zorvainside/page.html.sig", "/app/zorvainside/files/x.bin.sig",
                              "/app/zorvainside/missing/oi_setup.xml.sig", "/app/zorvainside/.sig"})

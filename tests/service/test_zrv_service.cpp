@@ -1,6 +1,8 @@
+#include "ClientHosts.h"
 #include "ReleaseSigner.h"
 #include "ServiceProcess.h"
 #include "ServiceProfile.h"
+#include "crypto/ReleaseSignature.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -13,6 +15,7 @@
 #include <sys/stat.h>
 
 using namespace zrv::test;
+using zrv::ReleaseSignature;
 using zrv::ServiceProfile;
 using zrv::service::ReleaseSigner;
 
@@ -71,10 +74,8 @@ ServiceProfile effectiveProfile(const QString& dataDir)
 bool signatureHolds(const ServiceProcess& service, const QByteArray& descriptor,
                     const QByteArray& signatureText)
 {
-    // Readers ignore a trailing newline.
-    const QByteArray signature = QByteArray::fromBase64(signatureText.trimmed());
-    return ReleaseSigner::verify(effectiveProfile(service.dataDir()).releaseKey(), descriptor,
-                                 signature);
+    return ReleaseSignature::verify(effectiveProfile(service.dataDir()).releaseKey(), descriptor,
+                                    signatureText);
 }
 
 // The cookie of a PROPFIND, or the status when there is none.
@@ -390,14 +391,7 @@ TEST(ZrvServiceProgram, ProfileCommandPrintsTheEffectiveProfile)
 TEST_F(ZrvService, TheCertificateNamesEveryHostOfTheProfile)
 {
     const ServiceProfile profile = effectiveProfile(service().dataDir());
-    // The hosts as the programs compose them: the setup program's host labels before a
-    // language's domain, "webdav." before a domain or a premium host.
-    QStringList hosts = {profile.setupHost(), profile.imageHost()};
-    for (const QString& language : ServiceProfile::languages())
-        for (const char* label : {"secure.mail.", "secure.", "secure.premiummail.", "webdav."})
-            hosts << label + profile.mailDomain(language);
-    for (const QString& country : ServiceProfile::countries())
-        hosts << "webdav." + profile.premiumHost(country);
+    const QStringList hosts = zrv::test::clientHosts(profile);
     for (const QString& host : hosts) {
         const ProgramResult result =
             service().curl({"-o", "/dev/null", "-w", "%{http_code}", service().url(host) + "/"});
