@@ -107,17 +107,23 @@ struct ServiceFault
 
 class FaultyService : public Rollback, public ::testing::WithParamInterface<ServiceFault>
 {
+protected:
+    // A run against a service of the suite's authority that has the parameter's fault.
+    Run installWithFault()
+    {
+        ServiceProcess faulty({QStringLiteral("--fault"), QString::fromLatin1(GetParam().fault)},
+                              {}, &service());
+        EXPECT_TRUE(faulty.running());
+        const ProfileOf profile(faulty);
+        return install(Anna);
+    }
 };
 
 TEST_P(FaultyService, LeavesTheMachineAsBeforeAndTheNextInstallWhole)
 {
     const MachineSnapshot before = snapshot();
     {
-        ServiceProcess faulty({QStringLiteral("--fault"), QString::fromLatin1(GetParam().fault)},
-                              {}, &service());
-        ASSERT_TRUE(faulty.running());
-        const ProfileOf profile(faulty);
-        const Run run = install(Anna);
+        const Run run = installWithFault();
         EXPECT_EQ(run.result.exitCode, 1) << run.result.errText().toStdString();
         EXPECT_TRUE(run.messageIds.contains(QStringLiteral("frmSetup.installFailed")))
             << run.messageIds.join(u' ').toStdString();
@@ -141,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // What a man in the middle does to the release, refused before anything of it is read:
 // the run ends with a message that says why, and nothing of it stays.
-class TamperedRelease : public Rollback, public ::testing::WithParamInterface<ServiceFault>
+class TamperedRelease : public FaultyService
 {
 };
 
@@ -149,11 +155,7 @@ TEST_P(TamperedRelease, IsRefusedAndLeavesTheMachineAsBefore)
 {
     const MachineSnapshot before = snapshot();
     {
-        ServiceProcess tampered({QStringLiteral("--fault"), QString::fromLatin1(GetParam().fault)},
-                                {}, &service());
-        ASSERT_TRUE(tampered.running());
-        const ProfileOf profile(tampered);
-        const Run run = install(Anna);
+        const Run run = installWithFault();
         EXPECT_EQ(run.result.exitCode, 1) << run.result.errText().toStdString();
         EXPECT_TRUE(
             run.messageIds.startsWith(QStringLiteral("FrmSelectLanguage.descriptorRefused")))
