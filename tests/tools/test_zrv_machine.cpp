@@ -1,5 +1,7 @@
+#include "CertificateAuthority.h"
 #include "machine/Machine.h"
 #include "machine/MachineProfile.h"
+#include "net/TrustedRoots.h"
 #include "registry/RegistryStore.h"
 #include "shell/AppPaths.h"
 #include "support/ProgramRun.h"
@@ -422,6 +424,58 @@ TEST_F(ZrvMachineTest, RunStartsAProgramOfTheMachineAndExitsWithItsStatus)
         run({"run", "c:\\program files\\ZORVA\\prog.exe", "a b", "/S", "x\\\"y\\", ""});
     EXPECT_EQ(result.exitCode, 3) << result.errText().toStdString();
     EXPECT_EQ(result.outText(), "a b|/S|x\\\"y\\|| 1\n");
+}
+
+} // namespace
+
+namespace {
+
+// A root is added as a user adds one to a Windows machine's store, and only an authority:
+// the HTTP client and the browser read it back from there.
+TEST_F(ZrvMachineTest, TrustAddsOnlyCertificateAuthoritiesToTheMachinesRoots)
+{
+    QString error;
+    const auto authority = service::CertificateAuthority::create(&error);
+    ASSERT_TRUE(authority) << error.toStdString();
+    const auto server = authority->issue({QStringLiteral("a.localhost")}, &error);
+    ASSERT_TRUE(server) << error.toStdString();
+    QTemporaryDir files;
+    const auto file = [&files](const char* name, const QByteArray& bytes) {
+        const QString path = files.filePath(QString::fromLatin1(name));
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+        return path;
+    };
+    const struct
+    {
+        const char* what;
+        QString path;
+        const char* refusal; // nullptr: trusted
+    } cases[] = {
+        {"a server's certificate", file("server.pem", server->certificatePem),
+         "is no certificate authority"},
+        {"no certificate", file("notes.txt", "not a certificate"), "holds no certificate"},
+        {"a missing file", files.filePath(QStringLiteral("missing.pem")), "missing.pem"},
+        {"the authority", file("ca.pem", authority->certificatePem()), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::ProgramResult result = run({QStringLiteral("trust"), c.path});
+        if (c.refusal) {
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_TRUE(result.errText().contains(QLatin1String(c.refusal)))
+                << result.errText().toStdString();
+            EXPECT_TRUE(TrustedRoots::pem(m_machine.machine()).isEmpty());
+            continue;
+        }
+        EXPECT_EQ(result.exitCode, 0) << result.errText().toStdString();
+        EXPECT_TRUE(
+            result.outText().startsWith(QStringLiteral("The machine trusts the authority ")));
+        const QByteArray roots = TrustedRoots::pem(m_machine.machine());
+        EXPECT_EQ(roots.count("-----BEGIN CERTIFICATE-----"), 1);
+        EXPECT_EQ(QByteArray(roots).replace('\n', ""),
+                  authority->certificatePem().replace('\n', "").replace('\r', ""));
+    }
 }
 
 } // namespace
