@@ -1,11 +1,12 @@
 # Sourced: starts the reference service from $bin with its data in $work/service,
 # stopped when the shell exits, and a fresh machine at $ZRV_MACHINE that trusts the service's
-# authority and has its mail clients. Sets port,
-# ZRV_PROFILE, location (the setup server's base URL, in the scheme the programs use) and ca (the
-# service's test authority, for curl --cacert).
+# authority and has its mail clients. The programs get the profile's scheme, or $scheme when
+# set (https or http). Sets port,
+# ZRV_PROFILE, scheme, location (the setup server's base URL, in the scheme the programs use) and
+# ca (the service's test authority, for curl --cacert).
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work/runtime}
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-"$bin/zrv-service" --port 0 --data "$work/service" > "$work/service.log" 2>&1 &
+"$bin/zrv-service" --port 0 ${scheme:+--scheme "$scheme"} --data "$work/service" > "$work/service.log" 2>&1 &
 service=$!
 trap 'kill $service 2>/dev/null; wait $service 2>/dev/null || true; eval "${cleanup:-}"' EXIT
 for _ in $(seq 100); do grep -q '^listening on' "$work/service.log" && break; sleep 0.1; done

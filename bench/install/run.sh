@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # Times an unattended installation (an existing free account, English) against a fresh
 # reference service, beside curl fetching the same files from the same service in one
-# run (one connection, as the installation keeps one), and prints their ratio last.
+# run (one client, as the installation keeps one; the service closes each connection
+# after its answer, so over HTTPS every file costs a handshake to both), and prints
+# their ratio last.
 # Also prints how long the install run itself took (from Install Now to the success
 # page), since the pages before it wait on timers and on the browser engine's start.
+# Over the service's default scheme (HTTPS); SCHEME=http runs it all over plain HTTP.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-bash scripts/build.sh > /dev/null
+# What the installation runs, not the tests.
+BUILD_TARGETS="SetupZI zrv-service zrv-machine regsvr32 zrv_update zrv_language" \
+  bash scripts/build.sh > /dev/null
 bin=$(cd "${BUILD_DIR:-build}/bin" && pwd)
 work=$(mktemp -d /tmp/zrv-bench-install.XXXXXX)
 export ZRV_MACHINE=$work/machine QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 cleanup='rm -rf "$work"'
+scheme=${SCHEME:-}
 source scripts/reference-service.sh
 setup=$location
 

@@ -3,20 +3,24 @@
 //    file entries, beside a bare libxml2 parse of the same two documents, in elapsed
 //    time and in processor time of the calling thread (the server's work not counted);
 //  - updateMe installing 500 and 2,000 new small files, beside libcurl fetching the
-//    same files to disk over one connection, in elapsed time; then, to show what the
+//    same files to disk with one handle, in elapsed time; then, to show what the
 //    engine itself costs, the pass without starting the registration tool beside
 //    libcurl writing each file as the engine must (synced and renamed into place).
-// The setup server runs on 127.0.0.1; the machine lives in a temporary folder. Every
-// installed file is handed to the registration tool, here /bin/true, so that the
-// figures are the engine's own and not the tool's start-up. The last two lines are
-// "check ratio: X (in processor time Y)" (10,000 entries) and "pass ratio: X" (2,000
-// files).
+//    The passes run over plain HTTP, then over HTTPS, where libcurl verifies the
+//    server as the engine does.
+// The setup servers run on 127.0.0.1; the machine lives in a temporary folder and
+// trusts the HTTPS server's authority. Every installed file is handed to the
+// registration tool, here /bin/true, so that the figures are the engine's own and not
+// the tool's start-up. The HTTPS pass ends with "https pass ratio: X" and "https over
+// plain: X" (the two pass ratios divided); the last two lines are "check ratio: X (in
+// processor time Y)" (10,000 entries) and "pass ratio: X" (2,000 files, plain HTTP).
 
 #include "BenchServer.h"
 #include "VersionEngine.h"
 #include "com/ComPtr.h"
 #include "com/QObjectDispatch.h"
 #include "machine/Machine.h"
+#include "net/TrustedRoots.h"
 #include "registry/RegistryStore.h"
 #include "widgets/QtWindowSystem.h"
 
@@ -163,12 +167,19 @@ size_t writeToFile(char* data, size_t size, size_t count, void* file)
 // the target, synced, renamed into place, so that no crash leaves half a file).
 enum class Writing { Plain, Durable };
 
-// libcurl at its best: one handle, one kept-alive connection, each body straight to a file.
+// libcurl at its best: one handle that keeps whatever connection the server leaves open,
+// each body straight to a file. Over HTTPS it verifies the server against the host's store
+// and the bench's authority, as the engine does against the machine's roots.
 bool fetchWithCurl(const zrv::bench::BenchServer& server, int files, const fs::path& folder,
                    Writing writing)
 {
     CURL* curl = curl_easy_init();
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToFile);
+    QByteArray authority = server.authorityPem();
+    curl_blob authorityBlob{authority.data(), static_cast<size_t>(authority.size()),
+                            CURL_BLOB_NOCOPY};
+    if (!authority.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &authorityBlob);
     bool complete = true;
     for (int i = 0; i < files; ++i) {
         const fs::path target = folder / fileName(i).toStdString();
@@ -194,7 +205,7 @@ bool fetchWithCurl(const zrv::bench::BenchServer& server, int files, const fs::p
 
 struct Bench
 {
-    zrv::bench::BenchServer server;
+    zrv::bench::BenchServer& server;
     fs::path installation;
 
     QString location() const { return server.url({}); }
@@ -209,7 +220,8 @@ struct Bench
     std::pair<double, double> checkRatios();
     double updateTime(int files, const zrv::ComPtr<zrv::IDispatch>& pgrbar);
     double curlTime(int files, const fs::path& folder, Writing writing);
-    double passRatio(const fs::path& scratch);
+    // over follows each row's size: empty over plain HTTP.
+    double passRatio(const fs::path& scratch, const char* over);
 };
 
 std::pair<double, double> Bench::checkRatios()
@@ -272,7 +284,7 @@ double Bench::curlTime(int files, const fs::path& folder, Writing writing)
     return ms;
 }
 
-double Bench::passRatio(const fs::path& scratch)
+double Bench::passRatio(const fs::path& scratch, const char* over)
 {
     const QByteArray content(FileBytes, 'z');
     for (int i = 0; i < PassSizes[std::size(PassSizes) - 1]; ++i)
@@ -290,10 +302,10 @@ double Bench::passRatio(const fs::path& scratch)
         const double curl = curlTime(files, scratch / "curl", Writing::Plain);
         const double durableCurl = curlTime(files, scratch / "curl", Writing::Durable);
         std::printf(
-            "%6d files: updateMe %9.1f ms, libcurl %8.1f ms, ratio %.2f\n"
+            "%6d files%s: updateMe %9.1f ms, libcurl %8.1f ms, ratio %.2f\n"
             "              updateMe starting no registration tool %9.1f ms, libcurl writing as the "
             "engine does %8.1f ms, ratio %.2f\n",
-            files, pass, curl, pass / curl, ownPass, durableCurl, ownPass / durableCurl);
+            files, over, pass, curl, pass / curl, ownPass, durableCurl, ownPass / durableCurl);
         if (files == PassRatioSize)
             ratio = pass / curl;
     }
@@ -331,8 +343,13 @@ int main(int argc, char* argv[])
     zrv::Machine::create(root / "machine");
     zrv::Machine::setCurrentRoot(root / "machine");
     zrv::Machine& machine = zrv::Machine::current();
-    Bench bench{{}, machine.mapPath(AppPath)};
+    zrv::bench::BenchServer plainServer;
+    zrv::bench::BenchServer secureServer(zrv::bench::BenchServer::Scheme::Https);
+    Bench bench{plainServer, machine.mapPath(AppPath)};
+    Bench secure{secureServer, bench.installation};
     fs::create_directories(bench.installation);
+    // As a user adds a root to a Windows machine; the engine reads it at every request.
+    zrv::TrustedRoots::add(machine, secureServer.authorityPem());
     machine.registry().createKeyAndSetValue(zrv::HKEY_CURRENT_USER,
                                             QStringLiteral("Software\\Zorva"),
                                             zrv::RegValue::string(QStringLiteral("Path"), AppPath));
@@ -342,11 +359,13 @@ int main(int argc, char* argv[])
     // page tables of this process.
     const auto [check, checkProcessor] = bench.checkRatios();
     malloc_trim(0);
-    const double pass = bench.passRatio(root);
-    if (check == 0 || pass == 0) {
+    const double pass = bench.passRatio(root, "");
+    const double securePass = secure.passRatio(root, " over https");
+    if (check == 0 || pass == 0 || securePass == 0) {
         std::fprintf(stderr, "bench-update: cannot write the descriptors\n");
         return 1;
     }
+    std::printf("https pass ratio: %.2f\nhttps over plain: %.2f\n", securePass, securePass / pass);
     std::printf("check ratio: %.2f (in processor time %.2f)\npass ratio: %.2f\n", check,
                 checkProcessor, pass);
     return 0;
