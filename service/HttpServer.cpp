@@ -80,7 +80,7 @@ HttpRequest makeRequest(MHD_Connection* connection, const char* method, Exchange
     return request;
 }
 
-MHD_Result queue(MHD_Connection* connection, Exchange& exchange)
+MHD_Result queue(MHD_Connection* connection, Exchange& exchange, bool closeConnection)
 {
     const HttpResponse& reply = exchange.response;
     MHD_Response* response =
@@ -97,8 +97,8 @@ MHD_Result queue(MHD_Connection* connection, Exchange& exchange)
                                 reply.contentType.constData());
     for (const auto& [name, value] : reply.headers)
         MHD_add_response_header(response, name.constData(), value.constData());
-    // A further request on this connection would come in past the gate.
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+    if (closeConnection)
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
     const MHD_Result result = MHD_queue_response(connection, unsigned(reply.status), response);
     MHD_destroy_response(response);
     return result;
@@ -121,7 +121,7 @@ MHD_Result onRequest(void* contextPointer, MHD_Connection* connection, const cha
             exchange.response = HttpResponse::text(431, "Request Header Fields Too Large");
         else
             return MHD_YES;
-        return queue(connection, exchange);
+        return queue(connection, exchange, server.closeAfterEachAnswer);
     }
     if (*uploadSize > 0) {
         // Keep reading past the limit so that the client gets a clean answer.
@@ -139,7 +139,7 @@ MHD_Result onRequest(void* contextPointer, MHD_Connection* connection, const cha
         exchange.response = HttpResponse::text(400, "NUL in the request path");
     else
         exchange.response = server.handler->handle(request);
-    return queue(connection, exchange);
+    return queue(connection, exchange, server.closeAfterEachAnswer);
 }
 
 } // namespace
@@ -179,7 +179,7 @@ bool HttpServer::bind(quint16 port, QString* error)
 
 bool HttpServer::start(HttpHandler& handler, QString* error)
 {
-    m_context = {&handler, m_limits};
+    m_context = {&handler, m_limits, !usesTls()};
     // Room for the largest head the gate lets through, its fields and the answer's
     // headers; up to 32 KB the library takes it from the heap, not a mapping of its own.
     const size_t memoryLimit = size_t(2 * m_limits.maxHeadBytes);

@@ -15,9 +15,10 @@ namespace zrv::service {
 // The HTTP listener on 127.0.0.1 only, plain or TLS. A gate holds each new
 // connection until its request head (TLS: its first bytes) has arrived;
 // libmicrohttpd then reads the request and answers it on a thread of its own
-// (handlers may block: password hashing, fault delays). Every answer closes its
-// connection, so that each request passes the gate. The limits keep any client
-// from hanging it or locking others out.
+// (handlers may block: password hashing, fault delays). Every plain answer closes
+// its connection, so that each request passes the gate; a TLS connection stays open
+// for the client's next request, which the server checks as the gate would. The
+// limits keep any client from hanging it or locking others out.
 class HttpServer
 {
 public:
@@ -49,6 +50,10 @@ public:
     {
         HttpHandler* handler = nullptr;
         HttpLimits limits;
+        // Plain connections close after each answer, so that every request passes the
+        // gate; over TLS the server checks each request itself, and a connection stays
+        // open for the next (a new TLS handshake per file would cost more than the file).
+        bool closeAfterEachAnswer = true;
     };
 
 private:
