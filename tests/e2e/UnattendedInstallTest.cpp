@@ -82,6 +82,10 @@ UnattendedInstallTest::Run UnattendedInstallTest::install(const QByteArray& answ
                                             QRegularExpression::MultilineOption);
     for (auto match = message.globalMatch(run.result.outText()); match.hasNext();)
         run.messageIds << match.next().captured(1);
+    // Whatever the browser wrote went to the run's private folder, gone with the run.
+    EXPECT_EQ(QDir(s_runtime->path())
+                  .entryList({QStringLiteral("zorva-browser-*")}, QDir::AllEntries | QDir::Hidden),
+              QStringList());
     return run;
 }
 

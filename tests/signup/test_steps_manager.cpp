@@ -1,4 +1,5 @@
 #include "browser/WebBrowser.h"
+#include "config/ServiceProfileSetting.h"
 #include "signup/StepsManager.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestApplication.h"
@@ -43,6 +44,10 @@ protected:
 
     StepsManagerTest() : m_steps(m_language, m_target)
     {
+        // The test's server speaks plain HTTP, as a profile may ask.
+        ServiceProfile plain = ServiceProfile::defaults();
+        plain.setScheme(QStringLiteral("http"));
+        setup::setServiceProfile(plain);
         m_steps.initialize(s_browser);
         setup::WizardLanguage& state = m_language;
         state.language = QStringLiteral("english");
@@ -68,6 +73,7 @@ protected:
         m_server.route(QStringLiteral("/services/signup/*"),
                        HttpReply::text(signupPage({}), "text/html"));
     }
+    ~StepsManagerTest() override { setup::setServiceProfile(ServiceProfile::defaults()); }
 
     bool load(const QString& path)
     {
@@ -235,6 +241,7 @@ TEST_F(StepsManagerTest, EachTypeStartsItsSignupWithTheNoCacheHeaders)
     for (const auto& c : cases) {
         ASSERT_TRUE(navigateAndWait([&] { m_steps.goRegistration(c.type); }));
         EXPECT_EQ(m_steps.getTypeRegistration(), c.type);
+        ASSERT_FALSE(m_server.requests().isEmpty());
         const HttpExchange request = m_server.requests().last();
         const QString host = QString::fromLatin1(request.header("Host"));
         EXPECT_EQ(host.section(QLatin1String(".localhost"), 0, 0) + u'|' + request.path + u'|' +
