@@ -3,6 +3,9 @@
 #include "browser/BrowserPage.h"
 #include "machine/Debug.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
@@ -14,6 +17,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
+#include <cerrno>
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -47,10 +52,28 @@ std::optional<QTemporaryDir>& privateFolder()
     return folder;
 }
 
+const QString PrivateFolderPrefix = QStringLiteral("zorva-browser-");
+
+// The folders of runs that were killed before they could remove their own: each name
+// carries its process's id, and a process that is gone needs its folder no longer.
+void removeAbandonedFolders(const QString& parent)
+{
+    for (const QFileInfo& entry : QDir(parent).entryInfoList({PrivateFolderPrefix + u'*'},
+                                                             QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const qint64 process = entry.fileName().section(u'-', 2, 2).toLongLong(&ok);
+        if (ok && process > 0 && ::kill(pid_t(process), 0) != 0 && errno == ESRCH)
+            QDir(entry.filePath()).removeRecursively();
+    }
+}
+
 QString makePrivateFolder()
 {
-    privateFolder().emplace(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
-                            QStringLiteral("/zorva-browser-XXXXXX"));
+    const QString parent = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    removeAbandonedFolders(parent);
+    privateFolder().emplace(parent + u'/' + PrivateFolderPrefix +
+                            QString::number(QCoreApplication::applicationPid()) +
+                            QStringLiteral("-XXXXXX"));
     return privateFolder()->path();
 }
 

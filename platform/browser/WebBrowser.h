@@ -17,11 +17,11 @@ class BrowserPage;
 // The embedded browser: a Qt WebEngine view on a private, off-the-record profile
 // without an HTTP cache, whose downloads and storage, if a page makes any, go to a
 // private folder of the run in the user's runtime folder ($XDG_RUNTIME_DIR), removed when
-// the program ends. Pages get no channel into the
-// program; their dialogs are suppressed and, on every document including those reached by a link,
-// their context menu and text selection are off. Everything it reports about a document is
-// asynchronous: the answer arrives through a callback on the user-interface thread, at the latest
-// when the script time-out has passed.
+// the program ends (or, after a kill, by the next run that starts the browser). Pages get no
+// channel into the program; their dialogs are suppressed and, on every document including those
+// reached by a link, their context menu and text selection are off. Everything it reports about a
+// document is asynchronous: the answer arrives through a callback on the user-interface thread, at
+// the latest when the script time-out has passed.
 class WebBrowser : public QWidget
 {
     Q_OBJECT
