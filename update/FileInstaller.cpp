@@ -113,7 +113,7 @@ FileInstaller::Fetch FileInstaller::fetchChecked(const FileInfo& entry, const fs
 void FileInstaller::unregisterFile(const QString& target)
 {
     try {
-        startProgramAndWait(QStringLiteral("regsvr32 /s /u ") + quoted(target),
+        m_programs.startAndWait(QStringLiteral("regsvr32 /s /u ") + quoted(target),
                             WindowStyle::MinimizedFocus, UnregisterTimeoutMs);
     } catch (const ComError& error) {
         trace(QStringLiteral("unregistration of %1 not started: %2")
@@ -124,7 +124,8 @@ void FileInstaller::unregisterFile(const QString& target)
 void FileInstaller::registerFile(const QString& target)
 {
     try {
-        startProgram(QStringLiteral("regsvr32  /s ") + quoted(target), WindowStyle::MinimizedFocus);
+        m_programs.start(QStringLiteral("regsvr32  /s ") + quoted(target),
+                         WindowStyle::MinimizedFocus);
     } catch (const ComError& error) {
         trace(
             QStringLiteral("registration of %1 not started: %2").arg(target, error.description()));

@@ -2,6 +2,7 @@
 
 #include "FileInfo.h"
 #include "TargetFolders.h"
+#include "process/Processes.h"
 
 #include <QString>
 #include <filesystem>
@@ -40,12 +41,13 @@ private:
     // tells why when it is not Ready.
     static Fetch fetchChecked(const FileInfo& entry, const std::filesystem::path& fresh,
                               QString* failure);
-    static void unregisterFile(const QString& target);
-    static void registerFile(const QString& target);
+    void unregisterFile(const QString& target);
+    void registerFile(const QString& target);
 
     QString m_appPath;
     bool m_digestsRequired;
     TargetFolders m_folders;
+    ProgramStarter m_programs;
 };
 
 } // namespace zrv

@@ -1,19 +1,22 @@
-// bench-update: the update engine's cost beside the work it cannot avoid.
-//  - checkUpdate on remote and local release descriptors of 1,000, 10,000 and 50,000
-//    file entries, beside a bare libxml2 parse of the same two documents, in elapsed
-//    time and in processor time of the calling thread (the server's work not counted);
-//  - updateMe installing 500 and 2,000 new small files, beside libcurl fetching the
-//    same files to disk with one handle, in elapsed time; then, to show what the
-//    engine itself costs, the pass without starting the registration tool beside
-//    libcurl writing each file as the engine must (synced and renamed into place).
-//    The passes run over plain HTTP, then over HTTPS, where libcurl verifies the
-//    server as the engine does.
+// bench-update [check] [pass] [unregistered] [https]: the update engine's cost beside the
+// work it cannot avoid; each row named on the command line (all when none is), its
+// ratio printed last.
+//  - check: checkUpdate on remote and local release descriptors of 1,000, 10,000 and
+//    50,000 file entries, beside a bare libxml2 parse of the same two documents, in
+//    elapsed time and in processor time of the calling thread (the server's work not
+//    counted); "check ratio: X (in processor time Y)" (10,000 entries).
+//  - pass: updateMe installing 500 and 2,000 new small files, each handed to the
+//    registration tool, beside libcurl fetching the same files to disk with one handle,
+//    in elapsed time; "pass ratio: X" (2,000 files).
+//  - unregistered: the same pass where no registration tool can be started, beside
+//    libcurl writing each file as the engine must (synced and renamed into place): the
+//    engine's own cost; "unregistered pass ratio: X".
+//  - https: both passes over HTTPS, where libcurl verifies the server as the engine
+//    does; "https pass ratio: X", and with pass "https over plain: X".
+// With no row named, "pass ratio: X" is the last line.
 // The setup servers run on 127.0.0.1; the machine lives in a temporary folder and
-// trusts the HTTPS server's authority. Every installed file is handed to the
-// registration tool, here /bin/true, so that the figures are the engine's own and not
-// the tool's start-up. The HTTPS pass ends with "https pass ratio: X" and "https over
-// plain: X" (the two pass ratios divided); the last two lines are "check ratio: X (in
-// processor time Y)" (10,000 entries) and "pass ratio: X" (2,000 files, plain HTTP).
+// trusts the HTTPS server's authority. The registration tool is /bin/true, so that the
+// figures are the engine's own and not the tool's start-up.
 
 #include "BenchServer.h"
 #include "VersionEngine.h"
@@ -220,8 +223,20 @@ struct Bench
     std::pair<double, double> checkRatios();
     double updateTime(int files, const zrv::ComPtr<zrv::IDispatch>& pgrbar);
     double curlTime(int files, const fs::path& folder, Writing writing);
+    // Which passes to time: with each file handed to the registration tool, and without.
+    struct Passes
+    {
+        bool registered = true;
+        bool unregistered = true;
+    };
+    // The 2,000-file ratio of each pass timed; 0 for a pass not timed.
+    struct PassRatios
+    {
+        double registered = 0;
+        double unregistered = 0;
+    };
     // over follows each row's size: empty over plain HTTP.
-    double passRatio(const fs::path& scratch, const char* over);
+    PassRatios passRatios(const fs::path& scratch, const char* over, Passes passes);
 };
 
 std::pair<double, double> Bench::checkRatios()
@@ -284,7 +299,7 @@ double Bench::curlTime(int files, const fs::path& folder, Writing writing)
     return ms;
 }
 
-double Bench::passRatio(const fs::path& scratch, const char* over)
+Bench::PassRatios Bench::passRatios(const fs::path& scratch, const char* over, Passes passes)
 {
     const QByteArray content(FileBytes, 'z');
     for (int i = 0; i < PassSizes[std::size(PassSizes) - 1]; ++i)
@@ -292,25 +307,54 @@ double Bench::passRatio(const fs::path& scratch, const char* over)
     SilentProgressBar bar;
     const zrv::ComPtr<zrv::IDispatch> pgrbar = zrv::QObjectDispatch::wrap(&bar);
     const QByteArray tools = qgetenv("ZRV_TOOLS_DIR");
-    double ratio = 0;
+    PassRatios ratios;
     for (const int files : PassSizes) {
-        const double pass = updateTime(files, pgrbar);
-        // The same pass where no registration tool can be started: the engine's own cost.
-        qputenv("ZRV_TOOLS_DIR", QByteArray::fromStdString((scratch / "no-tools").string()));
-        const double ownPass = updateTime(files, pgrbar);
-        qputenv("ZRV_TOOLS_DIR", tools);
-        const double curl = curlTime(files, scratch / "curl", Writing::Plain);
-        const double durableCurl = curlTime(files, scratch / "curl", Writing::Durable);
-        std::printf(
-            "%6d files%s: updateMe %9.1f ms, libcurl %8.1f ms, ratio %.2f\n"
-            "              updateMe starting no registration tool %9.1f ms, libcurl writing as the "
-            "engine does %8.1f ms, ratio %.2f\n",
-            files, over, pass, curl, pass / curl, ownPass, durableCurl, ownPass / durableCurl);
-        if (files == PassRatioSize)
-            ratio = pass / curl;
+        if (passes.registered) {
+            const double pass = updateTime(files, pgrbar);
+            const double curl = curlTime(files, scratch / "curl", Writing::Plain);
+            std::printf("%6d files%s: updateMe %9.1f ms, libcurl %8.1f ms, ratio %.2f\n", files,
+                        over, pass, curl, pass / curl);
+            if (files == PassRatioSize)
+                ratios.registered = pass / curl;
+        }
+        if (passes.unregistered) {
+            // The same pass where no registration tool can be started: the engine's own cost.
+            qputenv("ZRV_TOOLS_DIR", QByteArray::fromStdString((scratch / "no-tools").string()));
+            const double ownPass = updateTime(files, pgrbar);
+            qputenv("ZRV_TOOLS_DIR", tools);
+            const double durableCurl = curlTime(files, scratch / "curl", Writing::Durable);
+            std::printf("%6d files%s: updateMe starting no registration tool %9.1f ms, libcurl "
+                        "writing as the engine does %8.1f ms, ratio %.2f\n",
+                        files, over, ownPass, durableCurl, ownPass / durableCurl);
+            if (files == PassRatioSize)
+                ratios.unregistered = ownPass / durableCurl;
+        }
     }
-    return ratio;
+    return ratios;
 }
+
+// The rows asked for on the command line; none named means all.
+struct Rows
+{
+    bool check = true;
+    bool pass = true;
+    bool unregistered = true;
+    bool https = true;
+    bool valid = true;
+
+    static Rows parse(const QStringList& names)
+    {
+        if (names.isEmpty())
+            return {};
+        const QStringList known{QStringLiteral("check"), QStringLiteral("pass"),
+                                QStringLiteral("unregistered"), QStringLiteral("https")};
+        Rows rows{names.contains(known[0]), names.contains(known[1]), names.contains(known[2]),
+                  names.contains(known[3])};
+        for (const QString& name : names)
+            rows.valid = rows.valid && known.contains(name);
+        return rows;
+    }
+};
 
 // A tools folder whose regsvr32 does nothing.
 bool standInRegistration(const fs::path& tools)
@@ -330,6 +374,11 @@ int main(int argc, char* argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     zrv::installQtWindowSystem();
+    const Rows rows = Rows::parse(application.arguments().mid(1));
+    if (!rows.valid) {
+        std::fprintf(stderr, "usage: bench-update [check] [pass] [unregistered] [https]\n");
+        return 2;
+    }
     QTemporaryDir folder;
     if (!folder.isValid()) {
         std::fprintf(stderr, "bench-update: no temporary folder\n");
@@ -355,19 +404,30 @@ int main(int argc, char* argv[])
                                             zrv::RegValue::string(QStringLiteral("Path"), AppPath));
 
     // The check first, on a fresh heap. The memory of its largest descriptors goes back
-    // to the system before the pass: every start of the registration tool copies the
-    // page tables of this process.
-    const auto [check, checkProcessor] = bench.checkRatios();
+    // to the system before the pass.
+    std::pair<double, double> check;
+    if (rows.check)
+        check = bench.checkRatios();
     malloc_trim(0);
-    const double pass = bench.passRatio(root, "");
-    const double securePass = secure.passRatio(root, " over https");
-    if (check == 0 || pass == 0 || securePass == 0) {
+    const Bench::PassRatios pass = bench.passRatios(root, "", {rows.pass, rows.unregistered});
+    const Bench::PassRatios securePass =
+        rows.https ? secure.passRatios(root, " over https", {}) : Bench::PassRatios{};
+    if ((rows.check && check.first == 0) || (rows.pass && pass.registered == 0) ||
+        (rows.unregistered && pass.unregistered == 0) || (rows.https && securePass.registered == 0)) {
         std::fprintf(stderr, "bench-update: cannot write the descriptors\n");
         return 1;
     }
-    std::printf("https pass ratio: %.2f\nhttps over plain: %.2f\n", securePass, securePass / pass);
-    std::printf("check ratio: %.2f (in processor time %.2f)\npass ratio: %.2f\n", check,
-                checkProcessor, pass);
+    if (rows.https) {
+        std::printf("https pass ratio: %.2f\n", securePass.registered);
+        if (rows.pass)
+            std::printf("https over plain: %.2f\n", securePass.registered / pass.registered);
+    }
+    if (rows.check)
+        std::printf("check ratio: %.2f (in processor time %.2f)\n", check.first, check.second);
+    if (rows.unregistered)
+        std::printf("unregistered pass ratio: %.2f\n", pass.unregistered);
+    if (rows.pass)
+        std::printf("pass ratio: %.2f\n", pass.registered);
     return 0;
 }
 

@@ -4,12 +4,12 @@
 #include "machine/Debug.h"
 #include "machine/InstallJournal.h"
 #include "machine/Machine.h"
+#include "process/ProgramSpawn.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -107,15 +107,16 @@ struct Command
 };
 
 // An unquoted program name may hold blanks: like the platform, try the longest-growing
-// prefixes of the line ("C:\Program", "C:\Program Files\zorva\Late.exe", ...) in turn.
-Command resolveCommand(const QString& commandLine)
+// prefixes of the line ("C:\\Program", "C:\\Program Files\\zorva\\Late.exe", ...) in turn.
+template<typename Resolve>
+Command resolveCommand(const QString& commandLine, Resolve resolve)
 {
     const QString line = commandLine.trimmed();
     if (line.isEmpty())
         fileNotFound(commandLine);
     if (line.startsWith(u'"')) {
         const QStringList parts = splitCommandLine(line);
-        return {resolveProgram(parts.front()), parts.mid(1)};
+        return {resolve(parts.front()), parts.mid(1)};
     }
     qsizetype end = 0;
     while (end < line.size()) {
@@ -123,31 +124,13 @@ Command resolveCommand(const QString& commandLine)
         if (end < 0)
             end = line.size();
         try {
-            auto program = resolveProgram(line.left(end));
+            auto program = resolve(line.left(end));
             return {std::move(program),
                     splitCommandLine(QStringLiteral("x ") + line.mid(end)).mid(1)};
         } catch (const ComError&) {
         }
     }
     fileNotFound(line.section(u' ', 0, 0));
-}
-
-void prepare(QProcess& process, const QString& commandLine, int windowStyle)
-{
-    const Command command = resolveCommand(commandLine);
-    journalProgramStart(commandLine);
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZRV_WINDOW_STYLE"), QString::number(windowStyle));
-    // Also when this process found its machine without the variable: the program
-    // belongs to the machine by it.
-    env.insert(QStringLiteral("ZRV_MACHINE"), QFile::decodeName(Machine::current().root().c_str()));
-    process.setProcessEnvironment(env);
-    process.setProgram(QString::fromStdString(command.program.string()));
-    process.setArguments(command.arguments);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    trace(QStringLiteral("start %1 (window style %2)")
-              .arg(QString::fromStdString(command.program.filename().string()))
-              .arg(windowStyle));
 }
 
 } // namespace
@@ -295,12 +278,7 @@ std::filesystem::path resolveProgram(const QString& program)
 
 qint64 startProgram(const QString& commandLine, int windowStyle)
 {
-    QProcess process;
-    prepare(process, commandLine, windowStyle);
-    qint64 pid = 0;
-    if (!process.startDetached(&pid))
-        fileNotFound(commandLine);
-    return pid;
+    return ProgramStarter().start(commandLine, windowStyle);
 }
 
 bool waitForProcessEnd(qint64 pid, int timeoutMs)
@@ -324,18 +302,59 @@ bool waitForProcessEnd(qint64 pid, int timeoutMs)
 
 int startProgramAndWait(const QString& commandLine, int windowStyle, int timeoutMs)
 {
-    QProcess process;
-    prepare(process, commandLine, windowStyle);
-    process.start();
-    if (!process.waitForStarted())
-        fileNotFound(commandLine);
-    if (!process.waitForFinished(timeoutMs)) {
-        trace(QStringLiteral("%1 did not finish in time; ended").arg(commandLine));
-        process.kill();
-        process.waitForFinished();
-        return -1;
+    return ProgramStarter().startAndWait(commandLine, windowStyle, timeoutMs);
+}
+
+std::filesystem::path ProgramStarter::program(const QString& name)
+{
+    auto found = m_programs.constFind(name);
+    if (found == m_programs.constEnd()) {
+        std::filesystem::path file;
+        try {
+            file = resolveProgram(name);
+        } catch (const ComError&) {
+        }
+        found = m_programs.insert(name, file);
     }
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    if (found->empty())
+        fileNotFound(name);
+    return *found;
+}
+
+ProgramSpawn ProgramStarter::prepare(const QString& commandLine, int windowStyle)
+{
+    Command command =
+        resolveCommand(commandLine, [this](const QString& name) { return program(name); });
+    journalProgramStart(commandLine);
+    // Taken at each start: a run of the install journal that began since adds its own.
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZRV_WINDOW_STYLE"), QString::number(windowStyle));
+    // Also when this process found its machine without the variable: the program
+    // belongs to the machine by it.
+    env.insert(QStringLiteral("ZRV_MACHINE"), QFile::decodeName(Machine::current().root().c_str()));
+    trace(QStringLiteral("start %1 (window style %2)")
+              .arg(QString::fromStdString(command.program.filename().string()))
+              .arg(windowStyle));
+    return {std::move(command.program), std::move(command.arguments), std::move(env)};
+}
+
+qint64 ProgramStarter::start(const QString& commandLine, int windowStyle)
+{
+    const pid_t pid = spawnDetached(prepare(commandLine, windowStyle));
+    if (pid < 0)
+        fileNotFound(commandLine);
+    return pid;
+}
+
+int ProgramStarter::startAndWait(const QString& commandLine, int windowStyle, int timeoutMs)
+{
+    const pid_t pid = spawnWaited(prepare(commandLine, windowStyle));
+    if (pid < 0)
+        fileNotFound(commandLine);
+    const std::optional<int> exitCode = waitForChild(pid, timeoutMs);
+    if (!exitCode)
+        trace(QStringLiteral("%1 did not finish in time; ended").arg(commandLine));
+    return exitCode.value_or(-1);
 }
 
 } // namespace zrv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -59,5 +60,25 @@ bool waitForProcessEnd(qint64 pid, int timeoutMs);
 // Starts a command line and waits for it, at most timeoutMs (then it is killed and the
 // result is -1). Returns the program's exit code. Throws like startProgram.
 int startProgramAndWait(const QString& commandLine, int windowStyle, int timeoutMs = 120000);
+
+struct ProgramSpawn;
+
+// Starts the command lines of one task, as the two functions above do, looking up the
+// program a name runs once for all of them: a pass that registers thousands of files
+// finds its registration tool once. A starter lives no longer than its task, so that a
+// program placed later is found by the next one.
+class ProgramStarter
+{
+public:
+    qint64 start(const QString& commandLine, int windowStyle);
+    int startAndWait(const QString& commandLine, int windowStyle, int timeoutMs = 120000);
+
+private:
+    ProgramSpawn prepare(const QString& commandLine, int windowStyle);
+    // As resolveProgram, from what an earlier start found (or did not find).
+    std::filesystem::path program(const QString& name);
+
+    QHash<QString, std::filesystem::path> m_programs; // empty: none found
+};
 
 } // namespace zrv
