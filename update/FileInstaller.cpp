@@ -114,7 +114,7 @@ void FileInstaller::unregisterFile(const QString& target)
 {
     try {
         m_programs.startAndWait(QStringLiteral("regsvr32 /s /u ") + quoted(target),
-                            WindowStyle::MinimizedFocus, UnregisterTimeoutMs);
+                                WindowStyle::MinimizedFocus, UnregisterTimeoutMs);
     } catch (const ComError& error) {
         trace(QStringLiteral("unregistration of %1 not started: %2")
                   .arg(target, error.description()));

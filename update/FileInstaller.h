@@ -2,6 +2,7 @@
 
 #include "FileInfo.h"
 #include "TargetFolders.h"
+#include "net/TransferScope.h"
 #include "process/Processes.h"
 
 #include <QString>
@@ -48,6 +49,7 @@ private:
     bool m_digestsRequired;
     TargetFolders m_folders;
     ProgramStarter m_programs;
+    TransferScope m_transfers;
 };
 
 } // namespace zrv

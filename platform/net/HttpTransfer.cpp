@@ -4,8 +4,8 @@
 #include "com/ComTypes.h"
 #include "machine/Debug.h"
 #include "machine/Machine.h"
+#include "net/TransferScope.h"
 #include "net/TransferWait.h"
-#include "net/TrustedRoots.h"
 #include "net/UrlCache.h"
 
 #include <QElapsedTimer>
@@ -388,18 +388,6 @@ std::unique_ptr<curl_slist, ListDeleter> headerList(const HttpTransferRequest& r
     return std::unique_ptr<curl_slist, ListDeleter>(list);
 }
 
-// The roots the machine was told to trust, beside the host's store that libcurl reads
-// itself; a machine that cannot be read adds none.
-QByteArray machineRoots()
-{
-    try {
-        return TrustedRoots::pem(Machine::current());
-    } catch (const std::exception& e) {
-        trace(QStringLiteral("trusted roots: %1").arg(QString::fromLocal8Bit(e.what())));
-        return {};
-    }
-}
-
 void recordInCache(const QString& url)
 {
     try {
@@ -440,7 +428,8 @@ HttpTransferResponse runTransfer(const HttpTransferRequest& request, const HttpB
     const QByteArray password = request.password.toUtf8();
     const QByteArray noProxy = noProxyList();
     const auto headers = headerList(request);
-    QByteArray roots = machineRoots();
+    // Beside the host's store, which libcurl reads itself.
+    QByteArray roots = TransferScope::machineRoots();
     curl_blob rootsBlob{roots.data(), static_cast<size_t>(roots.size()), CURL_BLOB_NOCOPY};
     const ResetAfterTransfer reset{c}; // declared last: runs before the buffers go
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
