@@ -413,7 +413,8 @@ int main(int argc, char* argv[])
     const Bench::PassRatios securePass =
         rows.https ? secure.passRatios(root, " over https", {}) : Bench::PassRatios{};
     if ((rows.check && check.first == 0) || (rows.pass && pass.registered == 0) ||
-        (rows.unregistered && pass.unregistered == 0) || (rows.https && securePass.registered == 0)) {
+        (rows.unregistered && pass.unregistered == 0) ||
+        (rows.https && securePass.registered == 0)) {
         std::fprintf(stderr, "bench-update: cannot write the descriptors\n");
         return 1;
     }

@@ -108,8 +108,7 @@ struct Command
 
 // An unquoted program name may hold blanks: like the platform, try the longest-growing
 // prefixes of the line ("C:\\Program", "C:\\Program Files\\zorva\\Late.exe", ...) in turn.
-template<typename Resolve>
-Command resolveCommand(const QString& commandLine, Resolve resolve)
+template <typename Resolve> Command resolveCommand(const QString& commandLine, Resolve resolve)
 {
     const QString line = commandLine.trimmed();
     if (line.isEmpty())

@@ -77,8 +77,8 @@ pid_t spawn(const ProgramSpawn& program, bool detached)
     if (!detached)
         posix_spawn_file_actions_addopen(&actions.value, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     pid_t pid = -1;
-    const int error = posix_spawn(&pid, program.program.c_str(), &actions.value,
-                                  &attributes.value, vectors.arguments(), vectors.environment());
+    const int error = posix_spawn(&pid, program.program.c_str(), &actions.value, &attributes.value,
+                                  vectors.arguments(), vectors.environment());
     if (error != 0) {
         errno = error;
         return -1;
