@@ -274,7 +274,7 @@ QList<InstallJournal::Run> InstallJournal::runs() const
     return runs;
 }
 
-void InstallJournal::appendRecord(const QJsonObject& record)
+void InstallJournal::appendRecord(const QJsonObject& record, Sync sync)
 {
     const fs::path path = file();
     std::error_code ec;
@@ -298,7 +298,8 @@ void InstallJournal::appendRecord(const QJsonObject& record)
         size = end;
     }
     const QByteArray bytes = size == 0 ? Header.toByteArray() + '\n' + line : line;
-    if (::lseek(fd.fd, 0, SEEK_END) < 0 || !writeAll(fd.fd, bytes) || ::fdatasync(fd.fd) != 0) {
+    if (::lseek(fd.fd, 0, SEEK_END) < 0 || !writeAll(fd.fd, bytes) ||
+        (sync == Sync::Now && ::fdatasync(fd.fd) != 0)) {
         const QString why = systemError();
         // Leaves no half record behind to be read as damage.
         if (::ftruncate(fd.fd, size) != 0)
@@ -355,7 +356,8 @@ void InstallJournal::begin()
         appendRecord({{QStringLiteral("run"), id},
                       {QStringLiteral("event"), QStringLiteral("begin")},
                       {QStringLiteral("program"), m_program},
-                      {QStringLiteral("time"), now()}});
+                      {QStringLiteral("time"), now()}},
+                     Sync::WithNext);
     } catch (...) {
         releaseReserve();
         throw;
@@ -370,7 +372,9 @@ void InstallJournal::begin()
 void InstallJournal::record(const InstallOperation& operation)
 {
     begin();
-    appendRecord({{QStringLiteral("run"), m_runId}, {QStringLiteral("op"), operation.toJson()}});
+    appendRecord({{QStringLiteral("run"), m_runId}, {QStringLiteral("op"), operation.toJson()}},
+                 operation.kind == InstallOperation::Kind::ProcessStart ? Sync::WithNext
+                                                                        : Sync::Now);
 }
 
 void InstallJournal::recordMissingFolders(const fs::path& folder)

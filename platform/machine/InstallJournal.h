@@ -102,7 +102,11 @@ private:
     void record(const InstallOperation& operation);
     bool recordRegistry(const InstallOperation& operation);
     void begin();
-    void appendRecord(const QJsonObject& record);
+    // Synced: on the disk before the call returns, as a record of a change that something
+    // must undo is before the change is made. Unsynced: a record with nothing to undo (a
+    // run begun, a program started), which reaches the disk with the next synced one.
+    enum class Sync { Now, WithNext };
+    void appendRecord(const QJsonObject& record, Sync sync = Sync::Now);
     QStringList undo(const Run& run);
     void end(int runId, const char* event);
     void removeBackups(int runId) const;
