@@ -439,6 +439,24 @@ void InstallJournal::recordProgramStart(const QString& commandLine)
     log(operation.describe());
 }
 
+// Undoing the creation of a key deletes its whole tree, so the keys and values written
+// below a key that this run created need no record of their own, unless a mark was taken
+// since: undoing back to the mark must take them off alone.
+bool InstallJournal::undoneWithCreatedKey(const InstallOperation& operation) const
+{
+    if (operation.kind != InstallOperation::Kind::KeyCreate &&
+        operation.kind != InstallOperation::Kind::ValueWrite)
+        return false;
+    QString key = operation.target.toUpper();
+    if (operation.kind == InstallOperation::Kind::KeyCreate)
+        key.truncate(std::max<qsizetype>(key.lastIndexOf(u'\\'), 0));
+    for (; !key.isEmpty(); key.truncate(std::max<qsizetype>(key.lastIndexOf(u'\\'), 0))) {
+        if (m_createdKeys.contains(key))
+            return true;
+    }
+    return false;
+}
+
 bool InstallJournal::recordRegistry(const InstallOperation& operation)
 {
     std::lock_guard lock(journalMutex);
@@ -446,9 +464,12 @@ bool InstallJournal::recordRegistry(const InstallOperation& operation)
                             .arg(static_cast<int>(operation.kind))
                             .arg(operation.target.toUpper(), operation.valueName.toUpper());
     try {
-        if (operation.kind == InstallOperation::Kind::TreeDelete || !m_recorded.contains(key)) {
+        if (operation.kind == InstallOperation::Kind::TreeDelete ||
+            (!m_recorded.contains(key) && !undoneWithCreatedKey(operation))) {
             record(operation);
             m_recorded.insert(key);
+            if (operation.kind == InstallOperation::Kind::KeyCreate)
+                m_createdKeys.insert(operation.target.toUpper());
         }
     } catch (const ComError& e) {
         log(QStringLiteral("%1: not made, %2").arg(operation.describe(), e.description()));
@@ -547,6 +568,7 @@ void InstallJournal::commit()
     }
     m_runId = 0;
     m_recorded.clear();
+    m_createdKeys.clear();
 }
 
 QStringList InstallJournal::rollBack()
@@ -555,6 +577,7 @@ QStringList InstallJournal::rollBack()
     deactivate();
     const int id = std::exchange(m_runId, 0);
     m_recorded.clear();
+    m_createdKeys.clear();
     if (!id || m_joined)
         return {};
     qunsetenv(RunVariable);
@@ -579,6 +602,7 @@ QStringList InstallJournal::rollBack()
 int InstallJournal::mark() const
 {
     std::lock_guard lock(journalMutex);
+    m_createdKeys.clear();
     for (const Run& run : m_runId ? runs() : QList<Run>()) {
         if (run.id == m_runId)
             return static_cast<int>(run.operations.size());
@@ -601,6 +625,7 @@ QStringList InstallJournal::rollBackTo(int mark)
         const QStringList failures = undo(run);
         activate();
         m_recorded.clear();
+        m_createdKeys.clear();
         return failures;
     }
     return {};

@@ -101,6 +101,7 @@ private:
     void deactivate();
     void record(const InstallOperation& operation);
     bool recordRegistry(const InstallOperation& operation);
+    bool undoneWithCreatedKey(const InstallOperation& operation) const;
     void begin();
     // Synced: on the disk before the call returns, as a record of a change that something
     // must undo is before the change is made. Unsynced: a record with nothing to undo (a
@@ -123,6 +124,9 @@ private:
     int m_backups = 0;
     QString m_logFile;
     QSet<QString> m_recorded; // targets whose state before the run is already kept
+    // Keys that the run created since the last mark, in upper case: what is written below
+    // them goes with them.
+    mutable QSet<QString> m_createdKeys;
     std::function<void(const QString&)> m_log;
 };
 

@@ -122,6 +122,44 @@ TEST(InstallJournal, RollbackLeavesTheMachineAsBeforeTheRun)
     EXPECT_TRUE(fs::exists(tm.machine().mapPath("C:\\after.xml")));
 }
 
+// Undoing a key's creation takes its tree: what the run writes below a key it created
+// needs no record of its own, until a mark asks for changes that can be undone alone.
+TEST(InstallJournal, WhatIsWrittenBelowACreatedKeyGoesWithIt)
+{
+    test::TestMachine tm;
+    prepareMachine(tm.machine());
+    const auto before = test::MachineSnapshot::of(tm.machine());
+    RegistryStore& registry = tm.machine().registry();
+    InstallJournal journal(tm.root());
+    journal.open(QStringLiteral("test"));
+
+    ASSERT_EQ(registry.createKeyAndSetValue(HKEY_LOCAL_MACHINE, "Software\\Product\\Sub",
+                                            text("Path", "C:\\x")),
+              0);
+    ASSERT_EQ(registry.setValue(HKEY_LOCAL_MACHINE, "Software\\PRODUCT", text("Name", "p")), 0);
+    ASSERT_EQ(registry.createKey(HKEY_LOCAL_MACHINE, "Software\\Product\\Other"), 0);
+    ASSERT_EQ(registry.setValue(HKEY_CURRENT_USER, "Software\\Kept", text("Replaced", "new")), 0);
+    ASSERT_EQ(journal.runs().size(), 1);
+    QStringList recorded;
+    for (const InstallOperation& operation : journal.runs().first().operations)
+        recorded << operation.describe();
+    EXPECT_EQ(recorded.size(), 2) << recorded.join(u'\n').toStdString();
+
+    const int mark = journal.mark();
+    ASSERT_EQ(registry.setValue(HKEY_LOCAL_MACHINE, "Software\\Product\\Sub", text("Late", "l")),
+              0);
+    ASSERT_EQ(
+        registry.setValue(HKEY_LOCAL_MACHINE, "Software\\Product\\Sub", text("Path", "C:\\y")), 0);
+    EXPECT_EQ(journal.rollBackTo(mark), QStringList());
+    RegValue value;
+    EXPECT_NE(registry.queryValue(HKEY_LOCAL_MACHINE, "Software\\Product\\Sub", "Late", value), 0);
+    ASSERT_EQ(registry.queryValue(HKEY_LOCAL_MACHINE, "Software\\Product\\Sub", "Path", value), 0);
+    EXPECT_EQ(value.text(), QStringLiteral("C:\\x"));
+
+    EXPECT_EQ(journal.rollBack(), QStringList());
+    EXPECT_EQ(test::MachineSnapshot::of(tm.machine()).differencesFrom(before), QString());
+}
+
 // A process killed after any change: the next start undoes what the journal holds.
 TEST(InstallJournal, AnyRunCutShortIsRolledBackByTheNextStart)
 {
