@@ -2,7 +2,9 @@
 
 #include "registry/RegistryStoreFile.h"
 
+#include <QHash>
 #include <QStringDecoder>
+#include <QStringTokenizer>
 #include <QtEndian>
 #include <array>
 #include <atomic>
@@ -131,6 +133,7 @@ enum class Sql {
     KeyValues,
     DeleteTreeValues,
     DeleteTreeKeys,
+    DataVersion,
     Count
 };
 
@@ -155,6 +158,7 @@ constexpr std::array<const char*, static_cast<std::size_t>(Sql::Count)> kSql{
     ZRV_KEY_TREE "DELETE FROM vals WHERE key IN tree",
     // ?2 is a key that stays: a root keeps itself when what it holds goes.
     ZRV_KEY_TREE "DELETE FROM keys WHERE id IN tree AND id <> ?2",
+    "PRAGMA data_version",
 };
 
 #undef ZRV_KEY_TREE
@@ -173,8 +177,13 @@ struct Location
 {
     qint64 top = 0;         // the root's key: a hive, or the classes key for HKCR
     qsizetype topDepth = 0; // levels of that key below its hive
-    QStringList names;      // as given
-    QStringList unames;     // upper-cased, the lookup keys
+    QString path;           // the names as given, without a trailing "\"
+    QString upath;          // upper-cased: the lookup keys, and the key's entry in the id cache
+    qsizetype levels = 0;   // names in path
+
+    // Split only where a key is walked or made: a known key's id needs neither.
+    QStringList names() const { return levels ? path.split(u'\\') : QStringList(); }
+    QStringList unames() const { return levels ? upath.split(u'\\') : QStringList(); }
 };
 
 long locate(std::uint32_t root, const QString& path, Location& out)
@@ -203,21 +212,20 @@ long locate(std::uint32_t root, const QString& path, Location& out)
         relative.chop(1);
     if (relative.isEmpty())
         return ERROR_SUCCESS;
-    for (const QString& name : relative.split(u'\\')) {
-        if (name.isEmpty() || name.contains(QChar(u'\0')))
-            return ERROR_BAD_PATHNAME;
-        out.names.append(name);
-        out.unames.append(upperName(name));
-    }
+    if (relative.endsWith(u'\\') || relative.contains(u"\\\\") || relative.contains(QChar(u'\0')))
+        return ERROR_BAD_PATHNAME; // an empty name, or a zero in one
+    out.levels = relative.count(u'\\') + 1;
+    out.upath = upperName(relative);
+    out.path = std::move(relative);
     return ERROR_SUCCESS;
 }
 
 // A key that may be created: within the platform's limits.
 long checkNewKey(const Location& location)
 {
-    if (location.topDepth + location.names.size() > RegistryLimits::KeyDepth)
+    if (location.topDepth + location.levels > RegistryLimits::KeyDepth)
         return ERROR_INVALID_PARAMETER;
-    for (const QString& name : location.names) {
+    for (QStringView name : QStringView(location.path).tokenize(u'\\')) {
         if (name.size() > RegistryLimits::KeyNameLength)
             return ERROR_INVALID_PARAMETER;
     }
@@ -233,9 +241,9 @@ long checkValueName(const RegValue& value)
 // Deleting these would take the classes root away with them.
 bool holdsClassesRoot(const Location& location)
 {
-    return location.top == registry::MachineHive && !location.unames.isEmpty() &&
-           location.unames.size() <= 2 && location.unames[0] == u"SOFTWARE" &&
-           (location.unames.size() == 1 || location.unames[1] == u"CLASSES");
+    const QStringList unames = location.unames();
+    return location.top == registry::MachineHive && !unames.isEmpty() && unames.size() <= 2 &&
+           unames[0] == u"SOFTWARE" && (unames.size() == 1 || unames[1] == u"CLASSES");
 }
 
 // The SQLite connection with its statements, prepared once when it opens.
@@ -244,6 +252,13 @@ class Connection
 public:
     std::recursive_mutex mutex;
     int depth = 0; // nesting of transactions; only the outermost one talks to SQLite
+
+    // The ids of keys by root key and upper-cased path, as this connection found or made
+    // them. They hold only while the file has no commit from another connection (another
+    // process): each outermost transaction compares the file's data version and drops
+    // them all when it moved. A deletion here, and a write rolled back, drop them too.
+    QHash<std::pair<qint64, QString>, qint64> keyIds;
+    qint64 keyIdsVersion = -1;
 
     Connection(std::filesystem::path databaseFile, RegistryStore::Open mode)
         : m_file(std::move(databaseFile)), m_db(registry::openDatabase(m_file, mode))
@@ -314,9 +329,10 @@ public:
     // U+FFFD, so that such a name would not read back as it was written.
     Query& bind(int index, const QString& text)
     {
-        const QByteArray utf8 = text.toUtf8();
+        // Kept until the statement is reset, so SQLite need not copy it.
+        const QByteArray& utf8 = m_texts.at(std::size_t(index)) = text.toUtf8();
         check(sqlite3_bind_text(m_statement, index, utf8.constData(), static_cast<int>(utf8.size()),
-                                SQLITE_TRANSIENT));
+                                SQLITE_STATIC));
         return *this;
     }
     Query& bind(int index, qint64 number)
@@ -373,6 +389,7 @@ private:
 
     Connection& m_d;
     sqlite3_stmt* m_statement;
+    std::array<QByteArray, 6> m_texts; // by parameter index
 };
 
 // The outermost transaction begins and commits; nested ones join it. Whatever was
@@ -383,17 +400,24 @@ class Transaction
 public:
     enum Kind { Write, Read };
 
-    explicit Transaction(Connection& d, Kind kind = Write) : m_d(d), m_outermost(d.depth == 0)
+    explicit Transaction(Connection& d, Kind kind = Write)
+        : m_d(d), m_kind(kind), m_outermost(d.depth == 0)
     {
-        if (m_outermost)
+        if (m_outermost) {
             Query(d, kind == Write ? Sql::Begin : Sql::BeginRead).run();
+            checkKeyIds();
+        }
         ++m_d.depth;
     }
     ~Transaction()
     {
         --m_d.depth;
-        if (m_outermost && !m_committed)
+        if (m_outermost && !m_committed) {
             m_d.rollback();
+            // Keys it made are gone again.
+            if (m_kind == Write)
+                m_d.keyIds.clear();
+        }
     }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -406,7 +430,19 @@ public:
     }
 
 private:
+    // Also begins the read of the file, so the version is that of what this transaction sees.
+    void checkKeyIds()
+    {
+        Query query(m_d, Sql::DataVersion);
+        const qint64 version = query.next() ? query.number(0) : -1;
+        if (version != m_d.keyIdsVersion) {
+            m_d.keyIds.clear();
+            m_d.keyIdsVersion = version;
+        }
+    }
+
     Connection& m_d;
+    Kind m_kind;
     bool m_outermost;
     bool m_committed = false;
 };
@@ -427,13 +463,18 @@ struct Found
 
 Found walk(Connection& d, const Location& location)
 {
+    const auto known = d.keyIds.constFind({location.top, location.upath});
+    if (known != d.keyIds.cend())
+        return {*known, location.levels};
     Found found{location.top, 0};
-    for (const QString& uname : location.unames) {
+    for (const QString& uname : location.unames()) {
         const qint64 child = findChild(d, found.key, uname);
         if (!child)
             break;
         found = {child, found.levels + 1};
     }
+    if (found.levels == location.levels && found.levels > 0)
+        d.keyIds.insert({location.top, location.upath}, found.key);
     return found;
 }
 
@@ -441,20 +482,25 @@ Found walk(Connection& d, const Location& location)
 qint64 findKey(Connection& d, const Location& location)
 {
     const Found found = walk(d, location);
-    return found.levels == location.unames.size() ? found.key : 0;
+    return found.levels == location.levels ? found.key : 0;
 }
 
 qint64 createKeyRows(Connection& d, const Location& location)
 {
     Found found = walk(d, location);
-    for (qsizetype level = found.levels; level < location.names.size(); ++level) {
+    if (found.levels == location.levels)
+        return found.key;
+    const QStringList names = location.names();
+    const QStringList unames = location.unames();
+    for (qsizetype level = found.levels; level < location.levels; ++level) {
         Query(d, Sql::InsertKey)
             .bind(1, found.key)
-            .bind(2, location.names[level])
-            .bind(3, location.unames[level])
+            .bind(2, names[level])
+            .bind(3, unames[level])
             .run();
         found.key = sqlite3_last_insert_rowid(d.db());
     }
+    d.keyIds.insert({location.top, location.upath}, found.key);
     return found.key;
 }
 
@@ -679,7 +725,7 @@ long RegistryStore::deleteTree(std::uint32_t root, const QString& path)
     if (const long status = d->locateForWrite(root, path, location))
         return status;
     // A root itself stays; only what it holds goes.
-    const bool isRoot = location.names.isEmpty();
+    const bool isRoot = location.levels == 0;
     if (!isRoot && holdsClassesRoot(location))
         return ERROR_ACCESS_DENIED;
     if (!observeTreeDeletion(root, path))
@@ -688,6 +734,7 @@ long RegistryStore::deleteTree(std::uint32_t root, const QString& path)
         const qint64 key = findKey(*d, location);
         if (!key)
             return ERROR_FILE_NOT_FOUND;
+        d->keyIds.clear();
         Query(*d, Sql::DeleteTreeValues).bind(1, key).run();
         Query(*d, Sql::DeleteTreeKeys).bind(1, key).bind(2, isRoot ? key : qint64(0)).run();
         return ERROR_SUCCESS;
