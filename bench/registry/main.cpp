@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr int kBlocks = 100;
-constexpr int kBlockRounds = 100;
+constexpr int kBlocks = 1000;
+constexpr int kBlockRounds = 10;
 
 void registryRoundTrip(int i)
 {
