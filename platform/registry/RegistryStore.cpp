@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 #include <QStringTokenizer>
 #include <QtEndian>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -167,8 +168,14 @@ constexpr std::array<const char*, static_cast<std::size_t>(Sql::Count)> kSql{
 QString upperName(const QString& name)
 {
     QString upper = name;
-    for (QChar& c : upper)
-        c = c.toUpper();
+    for (QChar& c : upper) {
+        const char16_t unit = c.unicode();
+        // ASCII, as most names are, needs no look-up in the case tables.
+        if (unit < 0x80)
+            c = unit >= u'a' && unit <= u'z' ? QChar(unit - 0x20) : c;
+        else
+            c = c.toUpper();
+    }
     return upper;
 }
 
@@ -212,9 +219,17 @@ long locate(std::uint32_t root, const QString& path, Location& out)
         relative.chop(1);
     if (relative.isEmpty())
         return ERROR_SUCCESS;
-    if (relative.endsWith(u'\\') || relative.contains(u"\\\\") || relative.contains(QChar(u'\0')))
-        return ERROR_BAD_PATHNAME; // an empty name, or a zero in one
-    out.levels = relative.count(u'\\') + 1;
+    // An empty name, or a zero in one, is refused.
+    out.levels = 1;
+    char16_t previous = 0;
+    for (const QChar c : std::as_const(relative)) {
+        if (c == u'\0' || (c == u'\\' && previous == u'\\'))
+            return ERROR_BAD_PATHNAME;
+        out.levels += c == u'\\';
+        previous = c.unicode();
+    }
+    if (previous == u'\\')
+        return ERROR_BAD_PATHNAME;
     out.upath = upperName(relative);
     out.path = std::move(relative);
     return ERROR_SUCCESS;
@@ -259,6 +274,26 @@ public:
     // them all when it moved. A deletion here, and a write rolled back, drop them too.
     QHash<std::pair<qint64, QString>, qint64> keyIds;
     qint64 keyIdsVersion = -1;
+
+    // The file's data version as this connection's read of it began: any commit moves
+    // it, this connection's own too.
+    qint64 dataVersion() const
+    {
+        unsigned int version = 0;
+        if (sqlite3_file_control(db(), "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
+            fail("data version");
+        return version;
+    }
+    // Keeps the key ids only when nothing moved since they were taken.
+    bool checkKeyIds()
+    {
+        const qint64 version = dataVersion();
+        if (version == keyIdsVersion)
+            return true;
+        keyIds.clear();
+        keyIdsVersion = version;
+        return false;
+    }
 
     Connection(std::filesystem::path databaseFile, RegistryStore::Open mode)
         : m_file(std::move(databaseFile)), m_db(registry::openDatabase(m_file, mode))
@@ -329,7 +364,6 @@ public:
     // U+FFFD, so that such a name would not read back as it was written.
     Query& bind(int index, const QString& text)
     {
-        // Kept until the statement is reset, so SQLite need not copy it.
         const QByteArray& utf8 = m_texts.at(std::size_t(index)) = text.toUtf8();
         check(sqlite3_bind_text(m_statement, index, utf8.constData(), static_cast<int>(utf8.size()),
                                 SQLITE_STATIC));
@@ -342,9 +376,10 @@ public:
     }
     Query& bind(int index, const QByteArray& bytes)
     {
+        const QByteArray& kept = m_blobs.at(std::size_t(index)) = bytes;
         // A zero-length blob, not NULL, for empty data.
-        check(sqlite3_bind_blob(m_statement, index, bytes.constData() ? bytes.constData() : "",
-                                static_cast<int>(bytes.size()), SQLITE_TRANSIENT));
+        check(sqlite3_bind_blob(m_statement, index, kept.constData() ? kept.constData() : "",
+                                static_cast<int>(kept.size()), SQLITE_STATIC));
         return *this;
     }
 
@@ -368,10 +403,13 @@ public:
     QString text(int column) const
     {
         const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        const QByteArrayView bytes(chars, sqlite3_column_bytes(m_statement, column));
         // Every character as stored: a name may begin with U+FEFF, which fromUtf8 would drop.
+        if (!bytes.startsWith("\xEF\xBB\xBF"))
+            return QString::fromUtf8(bytes);
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
                                                          QStringDecoder::Flag::ConvertInitialBom);
-        return decoder(QByteArrayView(chars, sqlite3_column_bytes(m_statement, column)));
+        return decoder(bytes);
     }
     QByteArray blob(int column) const
     {
@@ -389,7 +427,9 @@ private:
 
     Connection& m_d;
     sqlite3_stmt* m_statement;
-    std::array<QByteArray, 6> m_texts; // by parameter index
+    // What the statement is bound to, by parameter index, kept until it is reset.
+    std::array<QByteArray, 6> m_texts;
+    std::array<QByteArray, 6> m_blobs;
 };
 
 // The outermost transaction begins and commits; nested ones join it. Whatever was
@@ -405,7 +445,10 @@ public:
     {
         if (m_outermost) {
             Query(d, kind == Write ? Sql::Begin : Sql::BeginRead).run();
-            checkKeyIds();
+            // BEGIN IMMEDIATE begins the read of the file; a deferred BEGIN waits for this.
+            if (kind == Read)
+                Query(d, Sql::DataVersion).run();
+            d.checkKeyIds();
         }
         ++m_d.depth;
     }
@@ -424,23 +467,15 @@ public:
 
     void commit()
     {
-        if (m_outermost)
+        if (m_outermost) {
             Query(m_d, Sql::Commit).run();
+            // The ids hold for the file as this commit left it.
+            m_d.keyIdsVersion = m_d.dataVersion();
+        }
         m_committed = true;
     }
 
 private:
-    // Also begins the read of the file, so the version is that of what this transaction sees.
-    void checkKeyIds()
-    {
-        Query query(m_d, Sql::DataVersion);
-        const qint64 version = query.next() ? query.number(0) : -1;
-        if (version != m_d.keyIdsVersion) {
-            m_d.keyIds.clear();
-            m_d.keyIdsVersion = version;
-        }
-    }
-
     Connection& m_d;
     Kind m_kind;
     bool m_outermost;
@@ -515,15 +550,27 @@ void writeValue(Connection& d, qint64 key, const RegValue& value)
         .run();
 }
 
+enum class Statements { One, Several };
+
 // Runs read(key) on the existing key in a read transaction; ERROR_FILE_NOT_FOUND when
-// the key does not exist.
+// the key does not exist. A read of one statement on a key whose id is known runs on
+// its own, as SQLite's own transaction, and holds when the file has not moved since.
 template <class Read>
-long readExistingKey(Connection& d, std::uint32_t root, const QString& path, Read read)
+long readExistingKey(Connection& d, std::uint32_t root, const QString& path, Statements statements,
+                     Read read)
 {
     Location location;
     if (const long status = locate(root, path, location))
         return status;
     std::lock_guard lock(d.mutex);
+    if (statements == Statements::One && d.depth == 0) {
+        const auto known = d.keyIds.constFind({location.top, location.upath});
+        if (known != d.keyIds.cend()) {
+            const long status = read(*known);
+            if (d.checkKeyIds())
+                return status;
+        }
+    }
     Transaction transaction(d, Transaction::Read);
     const qint64 key = findKey(d, location);
     if (!key)
@@ -692,16 +739,19 @@ long RegistryStore::createKeyAndSetValue(std::uint32_t root, const QString& path
 long RegistryStore::queryValue(std::uint32_t root, const QString& path, const QString& name,
                                RegValue& out) const
 {
-    return readExistingKey(*d, root, path, [&](qint64 key) {
+    const QString uname = upperName(name);
+    RegValue found;
+    const long status = readExistingKey(*d, root, path, Statements::One, [&](qint64 key) {
         Query query(*d, Sql::QueryValue);
-        query.bind(1, key).bind(2, upperName(name));
+        query.bind(1, key).bind(2, uname);
         if (!query.next())
             return ERROR_FILE_NOT_FOUND;
-        out.name = query.text(2);
-        out.type = static_cast<std::uint32_t>(query.number(0));
-        out.data = query.blob(1);
+        found = RegValue{query.text(2), static_cast<std::uint32_t>(query.number(0)), query.blob(1)};
         return ERROR_SUCCESS;
     });
+    if (status == ERROR_SUCCESS)
+        out = std::move(found);
+    return status;
 }
 
 long RegistryStore::deleteValue(std::uint32_t root, const QString& path, const QString& name)
@@ -743,7 +793,7 @@ long RegistryStore::deleteTree(std::uint32_t root, const QString& path)
 
 long RegistryStore::enumKeys(std::uint32_t root, const QString& path, QStringList& out) const
 {
-    return readExistingKey(*d, root, path, [&](qint64 key) {
+    return readExistingKey(*d, root, path, Statements::Several, [&](qint64 key) {
         out.clear();
         Query query(*d, Sql::ChildKeys);
         query.bind(1, key);
@@ -791,7 +841,7 @@ void visitKey(Connection& d, qint64 key, QStringList& names,
 
 long RegistryStore::enumValues(std::uint32_t root, const QString& path, QList<RegValue>& out) const
 {
-    return readExistingKey(*d, root, path, [&](qint64 key) {
+    return readExistingKey(*d, root, path, Statements::Several, [&](qint64 key) {
         readValues(*d, key, out);
         return ERROR_SUCCESS;
     });
@@ -800,7 +850,7 @@ long RegistryStore::enumValues(std::uint32_t root, const QString& path, QList<Re
 long RegistryStore::visitTree(std::uint32_t root, const QString& path,
                               const TreeVisitor& visit) const
 {
-    return readExistingKey(*d, root, path, [&](qint64 key) {
+    return readExistingKey(*d, root, path, Statements::Several, [&](qint64 key) {
         QStringList names;
         visitKey(*d, key, names, visit);
         return ERROR_SUCCESS;
