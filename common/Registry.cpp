@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -36,6 +37,9 @@ void traceRefusal(long status, const char* helper, std::uint32_t root)
 // What the registry's ANSI entry points make of a text: one byte per character.
 QString throughAnsi(const QString& text)
 {
+    // ASCII reads back as it is.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text;
     return ansi::toUnicode(ansi::fromUnicode(text));
 }
 

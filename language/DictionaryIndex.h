@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -27,14 +28,20 @@ private:
         QString text;
         mutable std::optional<QString> decoded;
     };
+    // A probe reads the entry only when the tag, the top half of the key's hash, agrees.
+    struct Slot
+    {
+        std::uint32_t tag = 0;
+        int entry = -1; // -1 for a free slot
+    };
 
     const Entry* find(QStringView key) const;
     // The slot that holds the entry of a lower-cased key, or the free slot for it.
-    std::size_t slotOf(QStringView lowerKey, std::size_t hash) const;
+    std::size_t slotOf(QStringView lowerKey, std::uint64_t hash) const;
     void grow();
 
     std::vector<Entry> m_entries;
-    std::vector<int> m_slots; // open addressing over m_entries; -1 for a free slot
+    std::vector<Slot> m_slots; // open addressing over m_entries
 };
 
 } // namespace zrv

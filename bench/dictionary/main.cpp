@@ -1,6 +1,6 @@
 // bench-dictionary: getWord on a 2,000-key dictionary against GNU gettext on the same
-// texts (a catalogue made by msgfmt when the bench runs). Last line: "ratio: X", the
-// time of getWord over the time of dgettext.
+// texts (a catalogue made by msgfmt when the bench runs), in alternating passes over the
+// keys. Last line: "ratio: X", the time of getWord over the time of dgettext.
 
 #include "LanguageEngineInterface.h"
 #include "LanguageEngineObject.h"
@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -95,21 +97,45 @@ bool writeCatalogue(const QString& localeDir, const QString& locale,
            msgfmt.exitCode() == 0;
 }
 
-// Nanoseconds per call of lookup over every key, after one pass that warms caches up.
+// Nanoseconds per call of one pass of lookup over every key.
 template <class Key>
-double nanosecondsPerCall(const std::vector<Key>& keys,
-                          const std::function<std::size_t(const Key&)>& lookup)
+double passNanoseconds(const std::vector<Key>& keys,
+                       const std::function<std::size_t(const Key&)>& lookup)
 {
     volatile std::size_t sink = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (const Key& key : keys)
         sink = sink + lookup(key);
-    const auto start = std::chrono::steady_clock::now();
-    for (int round = 0; round < Rounds; ++round)
-        for (const Key& key : keys)
-            sink = sink + lookup(key);
     const std::chrono::duration<double, std::nano> elapsed =
         std::chrono::steady_clock::now() - start;
-    return elapsed.count() / (double(Rounds) * double(keys.size()));
+    return elapsed.count() / double(keys.size());
+}
+
+double median(std::vector<double> values)
+{
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// The passes take turns, so that both sides meet the same load of a shared machine; the
+// median pass of each leaves out the passes another process interrupted.
+template <class A, class B>
+std::array<double, 4>
+nanosecondsPerCall(const std::vector<A>& aKeys, const std::vector<A>& aMissing,
+                   const std::function<std::size_t(const A&)>& a, const std::vector<B>& bKeys,
+                   const std::vector<B>& bMissing, const std::function<std::size_t(const B&)>& b)
+{
+    std::array<std::vector<double>, 4> passes;
+    for (int round = 0; round <= Rounds; ++round) {
+        const std::array<double, 4> times = {
+            passNanoseconds(aKeys, a), passNanoseconds(aMissing, a), passNanoseconds(bKeys, b),
+            passNanoseconds(bMissing, b)};
+        if (round == 0)
+            continue; // warms caches up
+        for (std::size_t i = 0; i < times.size(); ++i)
+            passes[i].push_back(times[i]);
+    }
+    return {median(passes[0]), median(passes[1]), median(passes[2]), median(passes[3])};
 }
 
 int fail(const char* what)
@@ -172,12 +198,10 @@ int main()
     const std::function<std::size_t(const QByteArray&)> gettext = [](const QByteArray& key) {
         return std::size_t(dgettext(Domain, key.constData())[0]);
     };
-    const double ourPresent = nanosecondsPerCall(present, getWord);
-    const double ourMissing = nanosecondsPerCall(missing, getWord);
-    const double theirPresent = nanosecondsPerCall(presentBytes, gettext);
-    const double theirMissing = nanosecondsPerCall(missingBytes, gettext);
+    const auto [ourPresent, ourMissing, theirPresent, theirMissing] =
+        nanosecondsPerCall(present, missing, getWord, presentBytes, missingBytes, gettext);
 
-    std::printf("dictionary: %d keys, %d rounds\n", KeyCount, Rounds);
+    std::printf("dictionary: %d keys, median of %d passes\n", KeyCount, Rounds);
     std::printf("getWord present: %.1f ns\n", ourPresent);
     std::printf("getWord missing: %.1f ns\n", ourMissing);
     std::printf("dgettext present: %.1f ns\n", theirPresent);

@@ -119,12 +119,10 @@ HRESULT invokeMember(const std::function<QVariant(DispatchArguments&)>& member, 
     return DISP_E_EXCEPTION;
 }
 
-HRESULT guardedCall(const std::function<void()>& body) noexcept
+HRESULT currentExceptionStatus() noexcept
 {
-    clearErrorInfo();
     try {
-        body();
-        return S_OK;
+        throw;
     } catch (const ComError& error) {
         return reportError(error);
     } catch (const std::bad_alloc&) {

@@ -2,6 +2,7 @@
 
 #include "com/ComError.h"
 #include "com/ComPtr.h"
+#include "com/ErrorInfo.h"
 #include "com/ReferenceCounted.h"
 #include "com/Variant.h"
 
@@ -125,10 +126,23 @@ HRESULT checkNamedArguments(const DISPPARAMS& params, std::uint16_t flags);
 HRESULT invokeMember(const std::function<QVariant(DispatchArguments&)>& member, DISPPARAMS& params,
                      QVariant* result, EXCEPINFO* excepInfo, std::uint32_t* argErr);
 
+// The status of the exception being handled, as guardedCall returns it.
+HRESULT currentExceptionStatus() noexcept;
+
 // Runs the body of an early-bound method: a thrown ComError becomes the returned
 // status plus the thread's error information (std::bad_alloc E_OUTOFMEMORY, another
-// exception E_FAIL with its text); S_OK otherwise.
-HRESULT guardedCall(const std::function<void()>& body) noexcept;
+// exception E_FAIL with its text); S_OK otherwise. Inline, so that a call allocates
+// nothing for its body.
+template <class Body> HRESULT guardedCall(Body&& body) noexcept
+{
+    clearErrorInfo();
+    try {
+        body();
+        return S_OK;
+    } catch (...) {
+        return currentExceptionStatus();
+    }
+}
 
 // IUnknown and IDispatch for a class Derived whose early-bound interface is Interface
 // (IDispatch itself, or an interface header's struct deriving from it that declares

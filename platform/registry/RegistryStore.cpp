@@ -2,8 +2,11 @@
 
 #include "registry/RegistryStoreFile.h"
 
+#include <QHash>
 #include <QStringDecoder>
+#include <QStringTokenizer>
 #include <QtEndian>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -131,6 +134,7 @@ enum class Sql {
     KeyValues,
     DeleteTreeValues,
     DeleteTreeKeys,
+    DataVersion,
     Count
 };
 
@@ -155,6 +159,7 @@ constexpr std::array<const char*, static_cast<std::size_t>(Sql::Count)> kSql{
     ZRV_KEY_TREE "DELETE FROM vals WHERE key IN tree",
     // ?2 is a key that stays: a root keeps itself when what it holds goes.
     ZRV_KEY_TREE "DELETE FROM keys WHERE id IN tree AND id <> ?2",
+    "PRAGMA data_version",
 };
 
 #undef ZRV_KEY_TREE
@@ -163,8 +168,14 @@ constexpr std::array<const char*, static_cast<std::size_t>(Sql::Count)> kSql{
 QString upperName(const QString& name)
 {
     QString upper = name;
-    for (QChar& c : upper)
-        c = c.toUpper();
+    for (QChar& c : upper) {
+        const char16_t unit = c.unicode();
+        // ASCII, as most names are, needs no look-up in the case tables.
+        if (unit < 0x80)
+            c = unit >= u'a' && unit <= u'z' ? QChar(unit - 0x20) : c;
+        else
+            c = c.toUpper();
+    }
     return upper;
 }
 
@@ -173,8 +184,13 @@ struct Location
 {
     qint64 top = 0;         // the root's key: a hive, or the classes key for HKCR
     qsizetype topDepth = 0; // levels of that key below its hive
-    QStringList names;      // as given
-    QStringList unames;     // upper-cased, the lookup keys
+    QString path;           // the names as given, without a trailing "\"
+    QString upath;          // upper-cased: the lookup keys, and the key's entry in the id cache
+    qsizetype levels = 0;   // names in path
+
+    // Split only where a key is walked or made: a known key's id needs neither.
+    QStringList names() const { return levels ? path.split(u'\\') : QStringList(); }
+    QStringList unames() const { return levels ? upath.split(u'\\') : QStringList(); }
 };
 
 long locate(std::uint32_t root, const QString& path, Location& out)
@@ -203,21 +219,28 @@ long locate(std::uint32_t root, const QString& path, Location& out)
         relative.chop(1);
     if (relative.isEmpty())
         return ERROR_SUCCESS;
-    for (const QString& name : relative.split(u'\\')) {
-        if (name.isEmpty() || name.contains(QChar(u'\0')))
+    // An empty name, or a zero in one, is refused.
+    out.levels = 1;
+    char16_t previous = 0;
+    for (const QChar c : std::as_const(relative)) {
+        if (c == u'\0' || (c == u'\\' && previous == u'\\'))
             return ERROR_BAD_PATHNAME;
-        out.names.append(name);
-        out.unames.append(upperName(name));
+        out.levels += c == u'\\';
+        previous = c.unicode();
     }
+    if (previous == u'\\')
+        return ERROR_BAD_PATHNAME;
+    out.upath = upperName(relative);
+    out.path = std::move(relative);
     return ERROR_SUCCESS;
 }
 
 // A key that may be created: within the platform's limits.
 long checkNewKey(const Location& location)
 {
-    if (location.topDepth + location.names.size() > RegistryLimits::KeyDepth)
+    if (location.topDepth + location.levels > RegistryLimits::KeyDepth)
         return ERROR_INVALID_PARAMETER;
-    for (const QString& name : location.names) {
+    for (QStringView name : QStringView(location.path).tokenize(u'\\')) {
         if (name.size() > RegistryLimits::KeyNameLength)
             return ERROR_INVALID_PARAMETER;
     }
@@ -233,9 +256,9 @@ long checkValueName(const RegValue& value)
 // Deleting these would take the classes root away with them.
 bool holdsClassesRoot(const Location& location)
 {
-    return location.top == registry::MachineHive && !location.unames.isEmpty() &&
-           location.unames.size() <= 2 && location.unames[0] == u"SOFTWARE" &&
-           (location.unames.size() == 1 || location.unames[1] == u"CLASSES");
+    const QStringList unames = location.unames();
+    return location.top == registry::MachineHive && !unames.isEmpty() && unames.size() <= 2 &&
+           unames[0] == u"SOFTWARE" && (unames.size() == 1 || unames[1] == u"CLASSES");
 }
 
 // The SQLite connection with its statements, prepared once when it opens.
@@ -244,6 +267,33 @@ class Connection
 public:
     std::recursive_mutex mutex;
     int depth = 0; // nesting of transactions; only the outermost one talks to SQLite
+
+    // The ids of keys by root key and upper-cased path, as this connection found or made
+    // them. They hold only while the file has no commit from another connection (another
+    // process): each outermost transaction compares the file's data version and drops
+    // them all when it moved. A deletion here, and a write rolled back, drop them too.
+    QHash<std::pair<qint64, QString>, qint64> keyIds;
+    qint64 keyIdsVersion = -1;
+
+    // The file's data version as this connection's read of it began: any commit moves
+    // it, this connection's own too.
+    qint64 dataVersion() const
+    {
+        unsigned int version = 0;
+        if (sqlite3_file_control(db(), "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
+            fail("data version");
+        return version;
+    }
+    // Keeps the key ids only when nothing moved since they were taken.
+    bool checkKeyIds()
+    {
+        const qint64 version = dataVersion();
+        if (version == keyIdsVersion)
+            return true;
+        keyIds.clear();
+        keyIdsVersion = version;
+        return false;
+    }
 
     Connection(std::filesystem::path databaseFile, RegistryStore::Open mode)
         : m_file(std::move(databaseFile)), m_db(registry::openDatabase(m_file, mode))
@@ -314,9 +364,9 @@ public:
     // U+FFFD, so that such a name would not read back as it was written.
     Query& bind(int index, const QString& text)
     {
-        const QByteArray utf8 = text.toUtf8();
+        const QByteArray& utf8 = m_texts.at(std::size_t(index)) = text.toUtf8();
         check(sqlite3_bind_text(m_statement, index, utf8.constData(), static_cast<int>(utf8.size()),
-                                SQLITE_TRANSIENT));
+                                SQLITE_STATIC));
         return *this;
     }
     Query& bind(int index, qint64 number)
@@ -326,9 +376,10 @@ public:
     }
     Query& bind(int index, const QByteArray& bytes)
     {
+        const QByteArray& kept = m_blobs.at(std::size_t(index)) = bytes;
         // A zero-length blob, not NULL, for empty data.
-        check(sqlite3_bind_blob(m_statement, index, bytes.constData() ? bytes.constData() : "",
-                                static_cast<int>(bytes.size()), SQLITE_TRANSIENT));
+        check(sqlite3_bind_blob(m_statement, index, kept.constData() ? kept.constData() : "",
+                                static_cast<int>(kept.size()), SQLITE_STATIC));
         return *this;
     }
 
@@ -352,10 +403,13 @@ public:
     QString text(int column) const
     {
         const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        const QByteArrayView bytes(chars, sqlite3_column_bytes(m_statement, column));
         // Every character as stored: a name may begin with U+FEFF, which fromUtf8 would drop.
+        if (!bytes.startsWith("\xEF\xBB\xBF"))
+            return QString::fromUtf8(bytes);
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
                                                          QStringDecoder::Flag::ConvertInitialBom);
-        return decoder(QByteArrayView(chars, sqlite3_column_bytes(m_statement, column)));
+        return decoder(bytes);
     }
     QByteArray blob(int column) const
     {
@@ -373,6 +427,9 @@ private:
 
     Connection& m_d;
     sqlite3_stmt* m_statement;
+    // What the statement is bound to, by parameter index, kept until it is reset.
+    std::array<QByteArray, 6> m_texts;
+    std::array<QByteArray, 6> m_blobs;
 };
 
 // The outermost transaction begins and commits; nested ones join it. Whatever was
@@ -383,30 +440,44 @@ class Transaction
 public:
     enum Kind { Write, Read };
 
-    explicit Transaction(Connection& d, Kind kind = Write) : m_d(d), m_outermost(d.depth == 0)
+    explicit Transaction(Connection& d, Kind kind = Write)
+        : m_d(d), m_kind(kind), m_outermost(d.depth == 0)
     {
-        if (m_outermost)
+        if (m_outermost) {
             Query(d, kind == Write ? Sql::Begin : Sql::BeginRead).run();
+            // BEGIN IMMEDIATE begins the read of the file; a deferred BEGIN waits for this.
+            if (kind == Read)
+                Query(d, Sql::DataVersion).run();
+            d.checkKeyIds();
+        }
         ++m_d.depth;
     }
     ~Transaction()
     {
         --m_d.depth;
-        if (m_outermost && !m_committed)
+        if (m_outermost && !m_committed) {
             m_d.rollback();
+            // Keys it made are gone again.
+            if (m_kind == Write)
+                m_d.keyIds.clear();
+        }
     }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
     void commit()
     {
-        if (m_outermost)
+        if (m_outermost) {
             Query(m_d, Sql::Commit).run();
+            // The ids hold for the file as this commit left it.
+            m_d.keyIdsVersion = m_d.dataVersion();
+        }
         m_committed = true;
     }
 
 private:
     Connection& m_d;
+    Kind m_kind;
     bool m_outermost;
     bool m_committed = false;
 };
@@ -427,13 +498,18 @@ struct Found
 
 Found walk(Connection& d, const Location& location)
 {
+    const auto known = d.keyIds.constFind({location.top, location.upath});
+    if (known != d.keyIds.cend())
+        return {*known, location.levels};
     Found found{location.top, 0};
-    for (const QString& uname : location.unames) {
+    for (const QString& uname : location.unames()) {
         const qint64 child = findChild(d, found.key, uname);
         if (!child)
             break;
         found = {child, found.levels + 1};
     }
+    if (found.levels == location.levels && found.levels > 0)
+        d.keyIds.insert({location.top, location.upath}, found.key);
     return found;
 }
 
@@ -441,20 +517,25 @@ Found walk(Connection& d, const Location& location)
 qint64 findKey(Connection& d, const Location& location)
 {
     const Found found = walk(d, location);
-    return found.levels == location.unames.size() ? found.key : 0;
+    return found.levels == location.levels ? found.key : 0;
 }
 
 qint64 createKeyRows(Connection& d, const Location& location)
 {
     Found found = walk(d, location);
-    for (qsizetype level = found.levels; level < location.names.size(); ++level) {
+    if (found.levels == location.levels)
+        return found.key;
+    const QStringList names = location.names();
+    const QStringList unames = location.unames();
+    for (qsizetype level = found.levels; level < location.levels; ++level) {
         Query(d, Sql::InsertKey)
             .bind(1, found.key)
-            .bind(2, location.names[level])
-            .bind(3, location.unames[level])
+            .bind(2, names[level])
+            .bind(3, unames[level])
             .run();
         found.key = sqlite3_last_insert_rowid(d.db());
     }
+    d.keyIds.insert({location.top, location.upath}, found.key);
     return found.key;
 }
 
@@ -469,15 +550,27 @@ void writeValue(Connection& d, qint64 key, const RegValue& value)
         .run();
 }
 
+enum class Statements { One, Several };
+
 // Runs read(key) on the existing key in a read transaction; ERROR_FILE_NOT_FOUND when
-// the key does not exist.
+// the key does not exist. A read of one statement on a key whose id is known runs on
+// its own, as SQLite's own transaction, and holds when the file has not moved since.
 template <class Read>
-long readExistingKey(Connection& d, std::uint32_t root, const QString& path, Read read)
+long readExistingKey(Connection& d, std::uint32_t root, const QString& path, Statements statements,
+                     Read read)
 {
     Location location;
     if (const long status = locate(root, path, location))
         return status;
     std::lock_guard lock(d.mutex);
+    if (statements == Statements::One && d.depth == 0) {
+        const auto known = d.keyIds.constFind({location.top, location.upath});
+        if (known != d.keyIds.cend()) {
+            const long status = read(*known);
+            if (d.checkKeyIds())
+                return status;
+        }
+    }
     Transaction transaction(d, Transaction::Read);
     const qint64 key = findKey(d, location);
     if (!key)
@@ -646,16 +739,19 @@ long RegistryStore::createKeyAndSetValue(std::uint32_t root, const QString& path
 long RegistryStore::queryValue(std::uint32_t root, const QString& path, const QString& name,
                                RegValue& out) const
 {
-    return readExistingKey(*d, root, path, [&](qint64 key) {
+    const QString uname = upperName(name);
+    RegValue found;
+    const long status = readExistingKey(*d, root, path, Statements::One, [&](qint64 key) {
         Query query(*d, Sql::QueryValue);
-        query.bind(1, key).bind(2, upperName(name));
+        query.bind(1, key).bind(2, uname);
         if (!query.next())
             return ERROR_FILE_NOT_FOUND;
-        out.name = query.text(2);
-        out.type = static_cast<std::uint32_t>(query.number(0));
-        out.data = query.blob(1);
+        found = RegValue{query.text(2), static_cast<std::uint32_t>(query.number(0)), query.blob(1)};
         return ERROR_SUCCESS;
     });
+    if (status == ERROR_SUCCESS)
+        out = std::move(found);
+    return status;
 }
 
 long RegistryStore::deleteValue(std::uint32_t root, const QString& path, const QString& name)
@@ -679,7 +775,7 @@ long RegistryStore::deleteTree(std::uint32_t root, const QString& path)
     if (const long status = d->locateForWrite(root, path, location))
         return status;
     // A root itself stays; only what it holds goes.
-    const bool isRoot = location.names.isEmpty();
+    const bool isRoot = location.levels == 0;
     if (!isRoot && holdsClassesRoot(location))
         return ERROR_ACCESS_DENIED;
     if (!observeTreeDeletion(root, path))
@@ -688,6 +784,7 @@ long RegistryStore::deleteTree(std::uint32_t root, const QString& path)
         const qint64 key = findKey(*d, location);
         if (!key)
             return ERROR_FILE_NOT_FOUND;
+        d->keyIds.clear();
         Query(*d, Sql::DeleteTreeValues).bind(1, key).run();
         Query(*d, Sql::DeleteTreeKeys).bind(1, key).bind(2, isRoot ? key : qint64(0)).run();
         return ERROR_SUCCESS;
@@ -696,7 +793,7 @@ long RegistryStore::deleteTree(std::uint32_t root, const QString& path)
 
 long RegistryStore::enumKeys(std::uint32_t root, const QString& path, QStringList& out) const
 {
-    return readExistingKey(*d, root, path, [&](qint64 key) {
+    return readExistingKey(*d, root, path, Statements::Several, [&](qint64 key) {
         out.clear();
         Query query(*d, Sql::ChildKeys);
         query.bind(1, key);
@@ -744,7 +841,7 @@ void visitKey(Connection& d, qint64 key, QStringList& names,
 
 long RegistryStore::enumValues(std::uint32_t root, const QString& path, QList<RegValue>& out) const
 {
-    return readExistingKey(*d, root, path, [&](qint64 key) {
+    return readExistingKey(*d, root, path, Statements::Several, [&](qint64 key) {
         readValues(*d, key, out);
         return ERROR_SUCCESS;
     });
@@ -753,7 +850,7 @@ long RegistryStore::enumValues(std::uint32_t root, const QString& path, QList<Re
 long RegistryStore::visitTree(std::uint32_t root, const QString& path,
                               const TreeVisitor& visit) const
 {
-    return readExistingKey(*d, root, path, [&](qint64 key) {
+    return readExistingKey(*d, root, path, Statements::Several, [&](qint64 key) {
         QStringList names;
         visitKey(*d, key, names, visit);
         return ERROR_SUCCESS;

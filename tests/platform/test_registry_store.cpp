@@ -339,6 +339,45 @@ std::string errorOf(const std::function<void()>& work)
     return "no error";
 }
 
+// A key deleted and made again by another connection (another process) has a new id:
+// every read and write here finds the key as it is now, and a key a failed transaction
+// made is made again.
+TEST_F(RegistryStoreTest, KeysRemadeElsewhereOrRolledBackAreFoundAsTheyAreNow)
+{
+    const QString key = QStringLiteral("Software\\Zorva\\Shared");
+    RegistryStore other(file(), RegistryStore::Open::CreateWhenMissing);
+    ASSERT_EQ(store().createKeyAndSetValue(HKEY_CURRENT_USER, key, RegValue::dword("v", 1)),
+              ERROR_SUCCESS);
+    RegValue value;
+    ASSERT_EQ(store().queryValue(HKEY_CURRENT_USER, key, "v", value), ERROR_SUCCESS);
+
+    ASSERT_EQ(other.deleteTree(HKEY_CURRENT_USER, "Software\\Zorva"), ERROR_SUCCESS);
+    ASSERT_EQ(other.createKey(HKEY_CURRENT_USER, "Software\\Zorva\\Before"), ERROR_SUCCESS);
+    ASSERT_EQ(other.createKeyAndSetValue(HKEY_CURRENT_USER, key, RegValue::dword("v", 2)),
+              ERROR_SUCCESS);
+    ASSERT_EQ(store().queryValue(HKEY_CURRENT_USER, key, "v", value), ERROR_SUCCESS);
+    EXPECT_EQ(value.number(), 2u);
+    ASSERT_EQ(store().setValue(HKEY_CURRENT_USER, key, RegValue::dword("w", 3)), ERROR_SUCCESS);
+    ASSERT_EQ(other.queryValue(HKEY_CURRENT_USER, key, "w", value), ERROR_SUCCESS);
+    EXPECT_EQ(value.number(), 3u);
+
+    ASSERT_EQ(other.deleteTree(HKEY_CURRENT_USER, "Software\\Zorva"), ERROR_SUCCESS);
+    EXPECT_EQ(store().queryValue(HKEY_CURRENT_USER, key, "v", value), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(store().setValue(HKEY_CURRENT_USER, key, RegValue::dword("v", 4)),
+              ERROR_FILE_NOT_FOUND);
+
+    const QString half = QStringLiteral("Software\\Half");
+    EXPECT_THROW(store().transaction([&] {
+        store().createKeyAndSetValue(HKEY_CURRENT_USER, half, RegValue::dword("a", 1));
+        throw std::runtime_error("stop");
+    }),
+                 std::runtime_error);
+    ASSERT_EQ(store().createKeyAndSetValue(HKEY_CURRENT_USER, half, RegValue::dword("a", 5)),
+              ERROR_SUCCESS);
+    ASSERT_EQ(other.queryValue(HKEY_CURRENT_USER, half, "a", value), ERROR_SUCCESS);
+    EXPECT_EQ(value.number(), 5u);
+}
+
 TEST_F(RegistryStoreTest, ADamagedOrForeignFileIsRefusedAndLeftAsItWas)
 {
     QTemporaryDir other;
