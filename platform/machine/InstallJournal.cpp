@@ -214,6 +214,11 @@ void InstallJournal::log(const QString& line) const
 
 QList<InstallJournal::Run> InstallJournal::runs() const
 {
+    return readRuns(Operations::Read);
+}
+
+QList<InstallJournal::Run> InstallJournal::readRuns(Operations operations) const
+{
     const fs::path path = file();
     QFile input(QString::fromStdString(path.string()));
     if (!input.exists())
@@ -256,10 +261,11 @@ QList<InstallJournal::Run> InstallJournal::runs() const
         if (run == runs.end())
             throw damaged(i, "its run never began");
         try {
-            if (record.contains(QStringLiteral("op")))
-                run->operations.append(
-                    InstallOperation::fromJson(record.value(QStringLiteral("op")).toObject()));
-            else if (event == QLatin1String("commit"))
+            if (record.contains(QStringLiteral("op"))) {
+                if (operations == Operations::Read)
+                    run->operations.append(
+                        InstallOperation::fromJson(record.value(QStringLiteral("op")).toObject()));
+            } else if (event == QLatin1String("commit"))
                 run->state = State::Committed;
             else if (event == QLatin1String("rollback"))
                 run->state = State::RolledBack;
@@ -323,7 +329,7 @@ std::unique_ptr<InstallJournal> InstallJournal::joinFromEnvironment()
         return nullptr;
     try {
         auto journal = std::make_unique<InstallJournal>(Machine::current().root());
-        for (const Run& run : journal->runs()) {
+        for (const Run& run : journal->readRuns(Operations::Skip)) {
             if (run.id == id && run.state == State::Open) {
                 journal->m_runId = id;
                 journal->m_joined = true;

@@ -96,6 +96,10 @@ private:
     bool treeDeleting(std::uint32_t root, const QString& keyPath,
                       const RegistryTree& tree) override;
 
+    // A join needs only the runs' states: records of operations are then checked
+    // (checksum, JSON) but not decoded.
+    enum class Operations { Read, Skip };
+    QList<Run> readRuns(Operations operations) const;
     Machine& machine() const;
     void activate();
     void deactivate();

@@ -261,7 +261,8 @@ bool holdsClassesRoot(const Location& location)
            unames[0] == u"SOFTWARE" && (unames.size() == 1 || unames[1] == u"CLASSES");
 }
 
-// The SQLite connection with its statements, prepared once when it opens.
+// The SQLite connection with its statements, each prepared once, when first used: a
+// short-lived program (regsvr32) compiles only the few it runs.
 class Connection
 {
 public:
@@ -298,19 +299,22 @@ public:
     Connection(std::filesystem::path databaseFile, RegistryStore::Open mode)
         : m_file(std::move(databaseFile)), m_db(registry::openDatabase(m_file, mode))
     {
-        for (std::size_t i = 0; i < kSql.size(); ++i) {
-            if (sqlite3_prepare_v3(db(), kSql[i], -1, SQLITE_PREPARE_PERSISTENT,
-                                   &m_statements.list[i], nullptr) != SQLITE_OK)
-                fail("prepare");
-        }
+        // Prepared now, so that a rollback, which must not fail, finds it ready.
+        statement(Sql::Rollback);
     }
 
     sqlite3* db() const { return m_db.get(); }
     const std::filesystem::path& file() const { return m_file; }
     [[noreturn]] void fail(const char* what) const { registry::fail(db(), m_file, what); }
-    sqlite3_stmt* statement(Sql which) const
+    // Under the mutex, as every use of the connection.
+    sqlite3_stmt* statement(Sql which)
     {
-        return m_statements.list[static_cast<std::size_t>(which)];
+        sqlite3_stmt*& statement = m_statements.list[static_cast<std::size_t>(which)];
+        if (!statement &&
+            sqlite3_prepare_v3(db(), kSql[static_cast<std::size_t>(which)], -1,
+                               SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK)
+            fail("prepare");
+        return statement;
     }
 
     // Never throws: it runs where a failure is already on its way to the caller.

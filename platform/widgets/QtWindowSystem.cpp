@@ -1,6 +1,5 @@
 #include "widgets/QtWindowSystem.h"
 
-#include "ui/Display.h"
 #include "ui/MessageBox.h"
 #include "ui/WindowSystem.h"
 
@@ -94,15 +93,6 @@ void installQtWindowSystem()
 {
     static QtWindowSystem system;
     setWindowSystem(&system);
-}
-
-std::unique_ptr<QCoreApplication> boxReportingApplication(int& argc, char** argv, bool boxesWanted)
-{
-    if (!boxesWanted || !displayNamed())
-        return std::make_unique<QCoreApplication>(argc, argv);
-    auto application = std::make_unique<QApplication>(argc, argv);
-    installQtWindowSystem();
-    return application;
 }
 
 } // namespace zrv

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <memory>
 
-class QCoreApplication;
 class QMessageBox;
 
 namespace zrv {
@@ -16,10 +14,5 @@ void prepareMessageBox(QMessageBox& box, const QString& text, int style, const Q
 // become modal QMessageBoxes on a real screen, and the machine sees the process's
 // top-level widgets as its windows. Call once the QApplication exists.
 void installQtWindowSystem();
-
-// The application of a program that reports in message boxes: where boxes are wanted
-// and a display is named, a widget application with the Qt window system installed,
-// whose boxes a person sees; else a core application, whose boxes go to stderr.
-std::unique_ptr<QCoreApplication> boxReportingApplication(int& argc, char** argv, bool boxesWanted);
 
 } // namespace zrv

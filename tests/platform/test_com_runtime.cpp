@@ -207,6 +207,57 @@ TEST_F(ComRuntimeTest, MessagesWithoutSilentOption)
         << usage.errText().toStdString();
 }
 
+// Sets an environment variable (unsets it for null) for the programs a test starts.
+class EnvironmentVariable
+{
+public:
+    EnvironmentVariable(const char* name, const char* value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_saved(qgetenv(name))
+    {
+        value ? qputenv(name, value) : qunsetenv(name);
+    }
+    ~EnvironmentVariable() { m_had ? qputenv(m_name, m_saved) : qunsetenv(m_name); }
+    EnvironmentVariable(const EnvironmentVariable&) = delete;
+    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_saved;
+};
+
+// Only a box that a person may see loads the window system (Qt Widgets); the loader
+// names each library it starts. With offscreen windows the box still goes to stderr.
+TEST_F(ComRuntimeTest, OnlyABoxOnADisplayLoadsTheWindowSystem)
+{
+    const QString shown =
+        QStringLiteral("message: RegSvr32: DllRegisterServer in %1 succeeded.").arg(SystemLibrary);
+    const struct
+    {
+        const char* what;
+        QStringList options;
+        const char* display;
+        bool windowSystem;
+    } cases[] = {
+        {"silent on a display", {QStringLiteral("/s")}, ":0", false},
+        {"boxes without a display", {}, nullptr, false},
+        {"boxes on a display", {}, ":0", true},
+    };
+    const EnvironmentVariable loaderTrace("LD_DEBUG", "libs");
+    const EnvironmentVariable noWayland("WAYLAND_DISPLAY", nullptr);
+    const EnvironmentVariable offscreen("QT_QPA_PLATFORM", "offscreen");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const EnvironmentVariable display("DISPLAY", c.display);
+        const ProgramResult result = regsvr32(c.options + QStringList{SystemLibrary});
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.errText().contains(QLatin1String("libQt6Widgets")), c.windowSystem);
+        EXPECT_EQ(result.errText().contains(shown), c.options.isEmpty());
+    }
+    EXPECT_EQ(classesDefault(QStringLiteral("CLSID\\") + CLSID_Calculator.toString()),
+              QString::fromLatin1(ProgId_Calculator));
+}
+
 struct BadLibrary
 {
     const char* what;

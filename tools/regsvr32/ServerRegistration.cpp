@@ -6,7 +6,6 @@
 #include "machine/Machine.h"
 #include "ui/MessageBox.h"
 
-#include <QRegularExpression>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -27,8 +26,10 @@ bool isOption(const QString& argument, QChar letter)
 // "C:\...", "c:/...", "%SystemRoot%\..." and "\..." name a file of the machine.
 bool isWindowsPath(const QString& path)
 {
-    static const QRegularExpression windows(QStringLiteral(R"(^([A-Za-z]:|%|\\))"));
-    return windows.match(path).hasMatch();
+    if (path.startsWith(QLatin1Char('%')) || path.startsWith(QLatin1Char('\\')))
+        return true;
+    const bool driveLetter = path.size() >= 2 && path[0].unicode() < 0x80 && path[0].isLetter();
+    return driveLetter && path[1] == QLatin1Char(':');
 }
 
 fs::path hostFile(const QString& path)

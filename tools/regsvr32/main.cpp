@@ -3,8 +3,8 @@
 #include "ServerRegistration.h"
 #include "ToolMain.h"
 #include "machine/InstallJournal.h"
+#include "ui/BoxReportingApplication.h"
 #include "ui/MessageBox.h"
-#include "widgets/QtWindowSystem.h"
 
 #include <QCoreApplication>
 #include <cstdio>

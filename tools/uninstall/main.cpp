@@ -1,7 +1,7 @@
 // uninstall [/S], or uninstall --help
 
 #include "Uninstaller.h"
-#include "widgets/QtWindowSystem.h"
+#include "ui/BoxReportingApplication.h"
 
 #include <QCoreApplication>
 #include <cstdio>
