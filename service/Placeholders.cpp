@@ -1,5 +1,8 @@
 #include "Placeholders.h"
 
+#include <QHash>
+#include <string_view>
+
 namespace zrv::service {
 
 QByteArray Placeholders::value(const QByteArray& name, const QByteArray& argument) const
@@ -23,28 +26,36 @@ QByteArray Placeholders::value(const QByteArray& name, const QByteArray& argumen
 
 QByteArray Placeholders::fill(const QByteArray& text) const
 {
+    // A descriptor repeats a few names hundreds of times: each is looked up once.
+    QHash<QByteArray, QByteArray> values;
+    // std::string_view finds the marks several times faster than QByteArray does.
+    const std::string_view all(text.constData(), size_t(text.size()));
     QByteArray out;
     out.reserve(text.size());
-    qsizetype from = 0;
+    size_t from = 0;
     while (true) {
-        const qsizetype open = text.indexOf("{{", from);
-        const qsizetype close = open < 0 ? -1 : text.indexOf("}}", open + 2);
-        if (close < 0)
+        const size_t open = all.find("{{", from);
+        const size_t close = open == all.npos ? all.npos : all.find("}}", open + 2);
+        if (close == all.npos)
             break;
-        const QByteArray inner = text.mid(open + 2, close - open - 2);
-        const qsizetype colon = inner.indexOf(':');
-        const QByteArray replacement =
-            colon < 0 ? value(inner, {}) : value(inner.left(colon), inner.mid(colon + 1));
-        out += text.mid(from, open - from);
-        if (replacement.isEmpty()) {
+        const QByteArray inner(all.data() + open + 2, qsizetype(close - open - 2));
+        auto found = values.constFind(inner);
+        if (found == values.constEnd()) {
+            const qsizetype colon = inner.indexOf(':');
+            found =
+                values.insert(inner, colon < 0 ? value(inner, {})
+                                               : value(inner.left(colon), inner.mid(colon + 1)));
+        }
+        out.append(all.data() + from, qsizetype(open - from));
+        if (found->isEmpty()) {
             out += "{{";
             from = open + 2;
             continue;
         }
-        out += replacement;
+        out += *found;
         from = close + 2;
     }
-    out += text.mid(from);
+    out.append(all.data() + from, qsizetype(all.size() - from));
     return out;
 }
 

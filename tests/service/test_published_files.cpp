@@ -1,3 +1,4 @@
+#include "BuiltDescriptor.h"
 #include "DescriptorDigests.h"
 #include "FileDigests.h"
 #include "Placeholders.h"
@@ -9,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -107,6 +109,39 @@ TEST(DescriptorDigests, EntriesGetTheDigestOfWhatIsServed)
               broken);
 }
 
+TEST(BuiltDescriptor, IsBuiltAgainWhenItsTextOrADigestChanges)
+{
+    const QByteArray text = "<setup><english><FREE><files><a.dll location=\"http://host/\"/>"
+                            "<b.dll location=\"http://host/\"/></files></FREE></english></setup>";
+    QHash<QString, std::optional<QByteArray>> digests = {{"http://host/a.dll", "aa"},
+                                                         {"http://host/b.dll", "bb"}};
+    const DescriptorDigests::Digest digest = [&](const QString& url) { return digests.value(url); };
+    const struct
+    {
+        const char* change;
+        std::function<QByteArray()> apply; // gives the text of the next request
+    } cases[] = {
+        {"nothing", [&] { return text; }},
+        {"a digest",
+         [&] {
+             digests["http://host/b.dll"] = "cc";
+             return text;
+         }},
+        {"a file gone",
+         [&] {
+             digests["http://host/a.dll"] = std::nullopt;
+             return text;
+         }},
+        {"the text", [&] { return QByteArray(text).replace("b.dll", "c.dll"); }},
+    };
+    BuiltDescriptor built;
+    for (const auto& c : cases) {
+        const QByteArray next = c.apply();
+        EXPECT_EQ(built.build(next, digest), DescriptorDigests::apply(next, digest)) << c.change;
+        EXPECT_EQ(built.build(next, digest), DescriptorDigests::apply(next, digest)) << c.change;
+    }
+}
+
 TEST(FileDigests, AFileIsHashedOnceUntilItChangesOnDisk)
 {
     const QDateTime past = QDateTime::currentDateTimeUtc().addSecs(-3600);
@@ -194,6 +229,8 @@ TEST(PublishedFiles, ServesFreshContentAndNothingOutsideItsFolder)
     writeFile(root + "/page.html", "<p>{{setup}}</p>");
     writeFile(dir.path() + "/secret.txt", "secret");
     ASSERT_EQ(::symlink(qPrintable(dir.path() + "/secret.txt"), qPrintable(root + "/link.txt")), 0);
+    ASSERT_EQ(::symlink(qPrintable(root + "/page.html"), qPrintable(root + "/files/alias.html")),
+              0);
 
     const ServiceProfile profile = profileOnPort(8000);
     const Placeholders placeholders(profile);
@@ -204,6 +241,8 @@ TEST(PublishedFiles, ServesFreshContentAndNothingOutsideItsFolder)
     const HttpResponse page = files.serve(get("/app/zorvainside/page.html"));
     EXPECT_EQ(page.body, "<p>mail.zorva.co.uk.localhost:8000</p>");
     EXPECT_EQ(page.contentType, "text/html; charset=utf-8");
+    // A link that stays inside the folder is followed.
+    EXPECT_EQ(files.serve(get("/app/zorvainside/files/alias.html")).body, page.body);
 
     const auto digestOf = [&](const QByteArray& bytes) {
         return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
