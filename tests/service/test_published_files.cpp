@@ -74,6 +74,7 @@ TEST(Placeholders, FillHostsAndPortOfTheProfile)
         {"{{image}} {{port}}", "images.zorva.co.uk.localhost:4321 4321"},
         {"{{scheme}}://{{setup}}/", "https://mail.zorva.co.uk.localhost:4321/"},
         {"{{domain:klingon}} {{nothing}} {{setup", "{{domain:klingon}} {{nothing}} {{setup"},
+        {"{{}} {{:}} {{port:}} {{domain:}} {{{port}}}", "{{}} {{:}} 4321 {{domain:}} {{{port}}}"},
         {"caf\xe9 {{port}} \xe9t\xe9", "caf\xe9 4321 \xe9t\xe9"}, // ISO-8859-1 bytes stay
     };
     for (const auto& c : cases)
