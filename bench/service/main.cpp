@@ -4,19 +4,24 @@
 //  - N requests of a static file of about 7 KB (an English dictionary),
 //  - N requests of the release descriptor, which the service builds per request,
 //  - N requests of the descriptor's signature,
-// over the service's HTTPS port, then over its plain HTTP port. Each figure is the
-// median of several rounds; each row also says how many connections the client opened.
+//  - N requests of the same 7 KB from the bench server, the service's listener with a
+//    handler that only hands over bytes held in memory: what the listener, TLS and
+//    the client allow any handler,
+// over HTTPS, then over plain HTTP. Each figure is the median of several rounds;
+// each row also says how many connections the client opened in its last round.
 // The last line, "descriptor ratio: R", is the descriptor rate divided by the static
 // file rate over HTTPS, the scheme the programs use.
 //
 // usage: bench-service [REQUESTS [ROUNDS]]; ZRV_SERVICE_PROGRAM names another build of
 // the program to time, for comparing two side by side.
 
+#include "BenchServer.h"
 #include "ServiceProfile.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -81,6 +86,11 @@ public:
     Service& operator=(const Service&) = delete;
 
     QString dataDir() const { return m_temp.filePath(QStringLiteral("data")); }
+    QByteArray authorityPem() const
+    {
+        QFile file(dataDir() + QStringLiteral("/ca.pem"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     qint64 processId() const { return m_process.processId(); }
     QByteArray url(bool tls, const char* path) const
     {
@@ -102,9 +112,9 @@ private:
     QByteArray m_setupHost;
 };
 
-size_t discard(char*, size_t size, size_t count, void* received)
+size_t keep(char* data, size_t size, size_t count, void* received)
 {
-    *static_cast<size_t*>(received) += size * count;
+    static_cast<QByteArray*>(received)->append(data, qsizetype(size * count));
     return size * count;
 }
 
@@ -112,15 +122,17 @@ size_t discard(char*, size_t size, size_t count, void* received)
 class Client
 {
 public:
-    explicit Client(const Service& service)
-        : m_curl(curl_easy_init()), m_authority((service.dataDir() + "/ca.pem").toLocal8Bit())
+    // `resolves`: host:port:address entries; `authorityPem`: the authority to trust.
+    Client(const QList<QByteArray>& resolves, const QByteArray& authorityPem)
+        : m_curl(curl_easy_init()), m_authority(authorityPem)
     {
-        for (const QByteArray& entry : service.resolves())
+        for (const QByteArray& entry : resolves)
             m_resolve = curl_slist_append(m_resolve, entry.constData());
         curl_easy_setopt(m_curl, CURLOPT_RESOLVE, m_resolve);
-        curl_easy_setopt(m_curl, CURLOPT_CAINFO, m_authority.constData());
-        curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, discard);
-        curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &m_received);
+        curl_blob authority{m_authority.data(), size_t(m_authority.size()), CURL_BLOB_COPY};
+        curl_easy_setopt(m_curl, CURLOPT_CAINFO_BLOB, &authority);
+        curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, keep);
+        curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &m_last);
     }
     ~Client()
     {
@@ -131,19 +143,21 @@ public:
     Client& operator=(const Client&) = delete;
 
     // Fetches the URL `count` times; the requests a second, and the connections opened.
+    // The last answer's body stays in last().
     std::pair<double, long> rate(const QByteArray& url, int count)
     {
+        m_last.clear();
         curl_easy_setopt(m_curl, CURLOPT_URL, url.constData());
         long connections = 0;
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < count; ++i) {
-            m_received = 0;
+            m_last.clear();
             long status = 0;
             long opened = 0;
             const CURLcode result = curl_easy_perform(m_curl);
             curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &status);
             curl_easy_getinfo(m_curl, CURLINFO_NUM_CONNECTS, &opened);
-            if (result != CURLE_OK || status != 200 || m_received == 0)
+            if (result != CURLE_OK || status != 200 || m_last.isEmpty())
                 throw std::runtime_error(url.toStdString() + ": " + curl_easy_strerror(result) +
                                          ", status " + std::to_string(status));
             connections += opened;
@@ -152,11 +166,13 @@ public:
         return {count / elapsed.count(), connections};
     }
 
+    const QByteArray& last() const { return m_last; }
+
 private:
     CURL* m_curl;
     curl_slist* m_resolve = nullptr;
     QByteArray m_authority;
-    size_t m_received = 0;
+    QByteArray m_last;
 };
 
 struct Figure
@@ -177,22 +193,32 @@ struct Figures
     Figure file;
     Figure descriptor;
     Figure signature;
+    Figure listener;
 };
 
-// Rounds of the three, each on the connection the previous request left.
+void add(Figure& figure, std::pair<double, long> measured)
+{
+    figure.rates.push_back(measured.first);
+    figure.connections = measured.second;
+}
+
+// Rounds of the four, the service's on one connection, the bench server's on another.
 Figures measure(const Service& service, bool tls, int requests, int rounds)
 {
-    Client client(service);
+    Client client(service.resolves(), service.authorityPem());
     client.rate(service.url(tls, DescriptorPath), 5); // the first digests of every file
+    client.rate(service.url(tls, StaticPath), 1);
+    using Scheme = zrv::bench::BenchServer::Scheme;
+    zrv::bench::BenchServer server(tls ? Scheme::Https : Scheme::Http);
+    server.put(StaticPath, client.last());
+    const QByteArray serverUrl = server.url(QString::fromLatin1(StaticPath + 1)).toLatin1();
+    Client serverClient({}, server.authorityPem());
     Figures figures;
     for (int round = 0; round < rounds; ++round) {
-        for (auto [figure, path] : {std::pair{&figures.file, StaticPath},
-                                    {&figures.descriptor, DescriptorPath},
-                                    {&figures.signature, SignaturePath}}) {
-            const auto [rate, connections] = client.rate(service.url(tls, path), requests);
-            figure->rates.push_back(rate);
-            figure->connections = connections;
-        }
+        add(figures.file, client.rate(service.url(tls, StaticPath), requests));
+        add(figures.descriptor, client.rate(service.url(tls, DescriptorPath), requests));
+        add(figures.signature, client.rate(service.url(tls, SignaturePath), requests));
+        add(figures.listener, serverClient.rate(serverUrl, requests));
     }
     return figures;
 }
@@ -207,6 +233,8 @@ void print(const char* scheme, const Figures& figures, int requests, int rounds)
                 figures.descriptor.connections);
     std::printf("  descriptor signature: %.0f requests a second (%ld)\n",
                 figures.signature.median(), figures.signature.connections);
+    std::printf("  listener alone, the same 7 KB from memory: %.0f requests a second (%ld)\n",
+                figures.listener.median(), figures.listener.connections);
     std::printf("  %s descriptor ratio: %.2f\n", scheme,
                 figures.descriptor.median() / figures.file.median());
 }
