@@ -4,9 +4,9 @@
 //  - N requests of a static file of about 7 KB (an English dictionary),
 //  - N requests of the release descriptor, which the service builds per request,
 //  - N requests of the descriptor's signature,
-//  - N requests of the same 7 KB from the bench server, the service's listener with a
-//    handler that only hands over bytes held in memory: what the listener, TLS and
-//    the client allow any handler,
+//  - N requests of the same 7 KB, then of the same descriptor bytes, from the bench
+//    server: the service's listener with a handler that only hands over bytes held in
+//    memory, which shows what the listener, TLS and the client allow any handler,
 // over HTTPS, then over plain HTTP. Each figure is the median of several rounds;
 // each row also says how many connections the client opened in its last round.
 // The last line, "descriptor ratio: R", is the descriptor rate divided by the static
@@ -193,7 +193,8 @@ struct Figures
     Figure file;
     Figure descriptor;
     Figure signature;
-    Figure listener;
+    Figure listenerFile;
+    Figure listenerDescriptor;
 };
 
 void add(Figure& figure, std::pair<double, long> measured)
@@ -206,19 +207,24 @@ void add(Figure& figure, std::pair<double, long> measured)
 Figures measure(const Service& service, bool tls, int requests, int rounds)
 {
     Client client(service.resolves(), service.authorityPem());
-    client.rate(service.url(tls, DescriptorPath), 5); // the first digests of every file
-    client.rate(service.url(tls, StaticPath), 1);
     using Scheme = zrv::bench::BenchServer::Scheme;
     zrv::bench::BenchServer server(tls ? Scheme::Https : Scheme::Http);
-    server.put(StaticPath, client.last());
-    const QByteArray serverUrl = server.url(QString::fromLatin1(StaticPath + 1)).toLatin1();
+    // The first request of the descriptor digests every file.
+    for (const char* path : {DescriptorPath, StaticPath}) {
+        client.rate(service.url(tls, path), 5);
+        server.put(path, client.last());
+    }
+    const auto serverUrl = [&server](const char* path) {
+        return server.url(QString::fromLatin1(path).mid(1)).toLatin1();
+    };
     Client serverClient({}, server.authorityPem());
     Figures figures;
     for (int round = 0; round < rounds; ++round) {
         add(figures.file, client.rate(service.url(tls, StaticPath), requests));
         add(figures.descriptor, client.rate(service.url(tls, DescriptorPath), requests));
         add(figures.signature, client.rate(service.url(tls, SignaturePath), requests));
-        add(figures.listener, serverClient.rate(serverUrl, requests));
+        add(figures.listenerFile, serverClient.rate(serverUrl(StaticPath), requests));
+        add(figures.listenerDescriptor, serverClient.rate(serverUrl(DescriptorPath), requests));
     }
     return figures;
 }
@@ -234,7 +240,11 @@ void print(const char* scheme, const Figures& figures, int requests, int rounds)
     std::printf("  descriptor signature: %.0f requests a second (%ld)\n",
                 figures.signature.median(), figures.signature.connections);
     std::printf("  listener alone, the same 7 KB from memory: %.0f requests a second (%ld)\n",
-                figures.listener.median(), figures.listener.connections);
+                figures.listenerFile.median(), figures.listenerFile.connections);
+    std::printf("  listener alone, the same descriptor from memory: %.0f requests a second (%ld)\n",
+                figures.listenerDescriptor.median(), figures.listenerDescriptor.connections);
+    std::printf("  %s listener ratio: %.2f\n", scheme,
+                figures.listenerDescriptor.median() / figures.listenerFile.median());
     std::printf("  %s descriptor ratio: %.2f\n", scheme,
                 figures.descriptor.median() / figures.file.median());
 }
