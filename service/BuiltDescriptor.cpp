@@ -29,15 +29,16 @@ QByteArray BuiltDescriptor::build(const QByteArray& text, const DescriptorDigest
     // A file listed under several releases is looked at once, so that all its
     // entries get the same digest.
     QHash<QString, std::optional<QByteArray>> asked;
-    built->descriptor = DescriptorDigests::apply(text, [&](const QString& url) {
-        const auto found = asked.constFind(url);
-        if (found != asked.constEnd())
-            return *found;
-        const std::optional<QByteArray> hex = digest(url);
-        asked.insert(url, hex);
-        built->digests.append({url, hex});
-        return hex;
-    });
+    built->descriptor =
+        DescriptorDigests::apply(m_placeholders.fill(text), [&](const QString& url) {
+            const auto found = asked.constFind(url);
+            if (found != asked.constEnd())
+                return *found;
+            const std::optional<QByteArray> hex = digest(url);
+            asked.insert(url, hex);
+            built->digests.append({url, hex});
+            return hex;
+        });
     const QByteArray descriptor = built->descriptor;
     QMutexLocker lock(&m_mutex);
     m_last = std::move(built);

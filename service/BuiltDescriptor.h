@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DescriptorDigests.h"
+#include "Placeholders.h"
 
 #include <QByteArray>
 #include <QList>
@@ -12,13 +13,16 @@
 
 namespace zrv::service {
 
-// The release descriptor as last built, kept with all it was built from: the text
-// and the digest that each URL it lists had. A request gets it again only while
-// the text is the same and every one of those digests still is, which is exactly
-// what building it afresh would give; anything else builds it anew.
+// The release descriptor as last built (host names filled in, digests added), kept
+// with all it was built from: the file's text and the digest that each URL it lists
+// had; the host names never change. A request gets it again only while the text is
+// the same and every one of those digests still is, which is exactly what building
+// it afresh would give; anything else builds it anew.
 class BuiltDescriptor
 {
 public:
+    explicit BuiltDescriptor(const Placeholders& placeholders) : m_placeholders(placeholders) {}
+
     QByteArray build(const QByteArray& text, const DescriptorDigests::Digest& digest);
 
 private:
@@ -32,6 +36,7 @@ private:
     static bool current(const Built& built, const QByteArray& text,
                         const DescriptorDigests::Digest& digest);
 
+    const Placeholders& m_placeholders;
     QMutex m_mutex;
     std::shared_ptr<const Built> m_last;
 };

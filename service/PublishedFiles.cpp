@@ -122,7 +122,7 @@ PublishedFiles::PublishedFiles(const QString& root, const QByteArray& urlPrefix,
                                const QString& baseUrl, const Placeholders& placeholders,
                                const ReleaseSigner* signer)
     : m_root(QDir(root).absolutePath()), m_urlPrefix(urlPrefix), m_baseUrl(baseUrl),
-      m_placeholders(placeholders)
+      m_placeholders(placeholders), m_descriptor(placeholders)
 {
     if (signer)
         m_signature.emplace(*signer);
@@ -132,10 +132,10 @@ bool PublishedFiles::isPlainRelative(const QString& relativePath)
 {
     return !relativePath.isEmpty() && !relativePath.startsWith(QLatin1Char('/')) &&
            !relativePath.contains(QLatin1Char('\\')) && !relativePath.contains(QChar(0)) &&
-           !relativePath.split(QLatin1Char('/')).contains(QLatin1String(".."));
+           !(QLatin1Char('/') + relativePath + QLatin1Char('/')).contains(QLatin1String("/../"));
 }
 
-std::optional<QByteArray> PublishedFiles::load(const QString& relativePath) const
+std::optional<QByteArray> PublishedFiles::read(const QString& relativePath) const
 {
     if (!isPlainRelative(relativePath))
         return std::nullopt;
@@ -153,7 +153,12 @@ std::optional<QByteArray> PublishedFiles::load(const QString& relativePath) cons
     const QString rootPath = root.fd < 0 ? QString() : openedPath(root, m_root);
     if (rootPath.isEmpty() || !openedPath(file, path).startsWith(rootPath + QLatin1Char('/')))
         return std::nullopt;
-    std::optional<QByteArray> bytes = readAll(file, info.st_size, MaxFileBytes);
+    return readAll(file, info.st_size, MaxFileBytes);
+}
+
+std::optional<QByteArray> PublishedFiles::load(const QString& relativePath) const
+{
+    const std::optional<QByteArray> bytes = read(relativePath);
     return bytes && isText(relativePath) ? m_placeholders.fill(*bytes) : bytes;
 }
 
@@ -169,18 +174,19 @@ std::optional<QByteArray> PublishedFiles::digest(const QString& relativePath) co
 
 std::optional<QByteArray> PublishedFiles::content(const QString& relativePath) const
 {
-    std::optional<QByteArray> bytes = load(relativePath);
-    if (bytes && relativePath == DescriptorName && !m_baseUrl.isEmpty()) {
-        bytes = m_descriptor.build(*bytes, [this](const QString& url) -> std::optional<QByteArray> {
-            const QStringView base = withoutScheme(m_baseUrl);
-            const QStringView named = withoutScheme(url);
-            if (!named.startsWith(base, Qt::CaseInsensitive))
-                return std::nullopt;
-            const QString name = named.mid(base.size()).toString();
-            return name == DescriptorName ? std::nullopt : digest(name);
-        });
-    }
-    return bytes;
+    if (relativePath != DescriptorName || m_baseUrl.isEmpty())
+        return load(relativePath);
+    const std::optional<QByteArray> text = read(relativePath);
+    if (!text)
+        return std::nullopt;
+    return m_descriptor.build(*text, [this](const QString& url) -> std::optional<QByteArray> {
+        const QStringView base = withoutScheme(m_baseUrl);
+        const QStringView named = withoutScheme(url);
+        if (!named.startsWith(base, Qt::CaseInsensitive))
+            return std::nullopt;
+        const QString name = named.mid(base.size()).toString();
+        return name == DescriptorName ? std::nullopt : digest(name);
+    });
 }
 
 HttpResponse PublishedFiles::serve(const HttpRequest& request) const

@@ -38,7 +38,9 @@ public:
 private:
     // Not empty, not absolute, no "..", "\\" or NUL.
     static bool isPlainRelative(const QString& relativePath);
-    // The served bytes of a regular file that lies inside the folder, links resolved.
+    // The bytes of a regular file that lies inside the folder, links resolved.
+    std::optional<QByteArray> read(const QString& relativePath) const;
+    // The same as served: a text file with the host names filled in.
     std::optional<QByteArray> load(const QString& relativePath) const;
     std::optional<QByteArray> digest(const QString& relativePath) const;
 

@@ -112,10 +112,12 @@ TEST(DescriptorDigests, EntriesGetTheDigestOfWhatIsServed)
 
 TEST(BuiltDescriptor, IsBuiltAgainWhenItsTextOrADigestChanges)
 {
-    const QByteArray text = "<setup><english><FREE><files><a.dll location=\"http://host/\"/>"
-                            "<b.dll location=\"http://host/\"/></files></FREE></english></setup>";
-    QHash<QString, std::optional<QByteArray>> digests = {{"http://host/a.dll", "aa"},
-                                                         {"http://host/b.dll", "bb"}};
+    const QByteArray text =
+        "<setup><english><FREE><files><a.dll location=\"http://{{setup}}/\"/>"
+        "<b.dll location=\"http://{{setup}}/\"/></files></FREE></english></setup>";
+    const QString host = "http://mail.zorva.co.uk.localhost:8000/";
+    QHash<QString, std::optional<QByteArray>> digests = {{host + "a.dll", "aa"},
+                                                         {host + "b.dll", "bb"}};
     const DescriptorDigests::Digest digest = [&](const QString& url) { return digests.value(url); };
     const struct
     {
@@ -125,21 +127,25 @@ TEST(BuiltDescriptor, IsBuiltAgainWhenItsTextOrADigestChanges)
         {"nothing", [&] { return text; }},
         {"a digest",
          [&] {
-             digests["http://host/b.dll"] = "cc";
+             digests[host + "b.dll"] = "cc";
              return text;
          }},
         {"a file gone",
          [&] {
-             digests["http://host/a.dll"] = std::nullopt;
+             digests[host + "a.dll"] = std::nullopt;
              return text;
          }},
-        {"the text", [&] { return QByteArray(text).replace("b.dll", "c.dll"); }},
+        {"the text", [&] { return QByteArray(text).replace("a.dll", "c.dll"); }},
     };
-    BuiltDescriptor built;
+    const ServiceProfile profile = profileOnPort(8000);
+    const Placeholders placeholders(profile);
+    BuiltDescriptor built(placeholders);
     for (const auto& c : cases) {
         const QByteArray next = c.apply();
-        EXPECT_EQ(built.build(next, digest), DescriptorDigests::apply(next, digest)) << c.change;
-        EXPECT_EQ(built.build(next, digest), DescriptorDigests::apply(next, digest)) << c.change;
+        const QByteArray fresh = DescriptorDigests::apply(placeholders.fill(next), digest);
+        ASSERT_TRUE(fresh.contains("sha256")) << c.change;
+        EXPECT_EQ(built.build(next, digest), fresh) << c.change;
+        EXPECT_EQ(built.build(next, digest), fresh) << c.change;
     }
 }
 
