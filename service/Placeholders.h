@@ -3,6 +3,7 @@
 #include "ServiceProfile.h"
 
 #include <QByteArray>
+#include <QHash>
 
 namespace zrv::service {
 
@@ -11,17 +12,16 @@ namespace zrv::service {
 // domain and port), {{premium:COUNTRY}} (a premium host and port), {{port}} and
 // {{scheme}} ("https" or "http", as the programs reach the service).
 // Works on the bytes, so any ASCII-compatible encoding of the file is kept;
-// an unknown name stays as written.
+// an unknown name stays as written. The values are the profile's when it is made:
+// the service makes it once its port is known, and the profile stays as it is.
 class Placeholders
 {
 public:
-    explicit Placeholders(const ServiceProfile& profile) : m_profile(profile) {}
+    explicit Placeholders(const ServiceProfile& profile);
     QByteArray fill(const QByteArray& text) const;
 
 private:
-    QByteArray value(const QByteArray& name, const QByteArray& argument) const;
-
-    const ServiceProfile& m_profile;
+    QHash<QByteArray, QByteArray> m_values; // by "NAME" or "NAME:ARGUMENT"
 };
 
 } // namespace zrv::service

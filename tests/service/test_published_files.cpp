@@ -1,3 +1,4 @@
+#include "BuiltDescriptor.h"
 #include "DescriptorDigests.h"
 #include "FileDigests.h"
 #include "Placeholders.h"
@@ -9,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -72,6 +74,7 @@ TEST(Placeholders, FillHostsAndPortOfTheProfile)
         {"{{image}} {{port}}", "images.zorva.co.uk.localhost:4321 4321"},
         {"{{scheme}}://{{setup}}/", "https://mail.zorva.co.uk.localhost:4321/"},
         {"{{domain:klingon}} {{nothing}} {{setup", "{{domain:klingon}} {{nothing}} {{setup"},
+        {"{{}} {{:}} {{port:}} {{domain:}} {{{port}}}", "{{}} {{:}} 4321 {{domain:}} {{{port}}}"},
         {"caf\xe9 {{port}} \xe9t\xe9", "caf\xe9 4321 \xe9t\xe9"}, // ISO-8859-1 bytes stay
     };
     for (const auto& c : cases)
@@ -105,6 +108,45 @@ TEST(DescriptorDigests, EntriesGetTheDigestOfWhatIsServed)
     const QByteArray broken = "<setup><english></setup>";
     EXPECT_EQ(DescriptorDigests::apply(broken, [](const QString&) { return std::nullopt; }),
               broken);
+}
+
+TEST(BuiltDescriptor, IsBuiltAgainWhenItsTextOrADigestChanges)
+{
+    const QByteArray text =
+        "<setup><english><FREE><files><a.dll location=\"http://{{setup}}/\"/>"
+        "<b.dll location=\"http://{{setup}}/\"/></files></FREE></english></setup>";
+    const QString host = "http://mail.zorva.co.uk.localhost:8000/";
+    QHash<QString, std::optional<QByteArray>> digests = {{host + "a.dll", "aa"},
+                                                         {host + "b.dll", "bb"}};
+    const DescriptorDigests::Digest digest = [&](const QString& url) { return digests.value(url); };
+    const struct
+    {
+        const char* change;
+        std::function<QByteArray()> apply; // gives the text of the next request
+    } cases[] = {
+        {"nothing", [&] { return text; }},
+        {"a digest",
+         [&] {
+             digests[host + "b.dll"] = "cc";
+             return text;
+         }},
+        {"a file gone",
+         [&] {
+             digests[host + "a.dll"] = std::nullopt;
+             return text;
+         }},
+        {"the text", [&] { return QByteArray(text).replace("a.dll", "c.dll"); }},
+    };
+    const ServiceProfile profile = profileOnPort(8000);
+    const Placeholders placeholders(profile);
+    BuiltDescriptor built(placeholders);
+    for (const auto& c : cases) {
+        const QByteArray next = c.apply();
+        const QByteArray fresh = DescriptorDigests::apply(placeholders.fill(next), digest);
+        ASSERT_TRUE(fresh.contains("sha256")) << c.change;
+        EXPECT_EQ(built.build(next, digest), fresh) << c.change;
+        EXPECT_EQ(built.build(next, digest), fresh) << c.change;
+    }
 }
 
 TEST(FileDigests, AFileIsHashedOnceUntilItChangesOnDisk)
@@ -194,6 +236,8 @@ TEST(PublishedFiles, ServesFreshContentAndNothingOutsideItsFolder)
     writeFile(root + "/page.html", "<p>{{setup}}</p>");
     writeFile(dir.path() + "/secret.txt", "secret");
     ASSERT_EQ(::symlink(qPrintable(dir.path() + "/secret.txt"), qPrintable(root + "/link.txt")), 0);
+    ASSERT_EQ(::symlink(qPrintable(root + "/page.html"), qPrintable(root + "/files/alias.html")),
+              0);
 
     const ServiceProfile profile = profileOnPort(8000);
     const Placeholders placeholders(profile);
@@ -204,6 +248,8 @@ TEST(PublishedFiles, ServesFreshContentAndNothingOutsideItsFolder)
     const HttpResponse page = files.serve(get("/app/zorvainside/page.html"));
     EXPECT_EQ(page.body, "<p>mail.zorva.co.uk.localhost:8000</p>");
     EXPECT_EQ(page.contentType, "text/html; charset=utf-8");
+    // A link that stays inside the folder is followed.
+    EXPECT_EQ(files.serve(get("/app/zorvainside/files/alias.html")).body, page.body);
 
     const auto digestOf = [&](const QByteArray& bytes) {
         return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
