@@ -64,3 +64,13 @@ function(zrv_check_test_labels)
     endif()
   endforeach()
 endfunction()
+
+# zrv_soname(VAR LIBRARY): the soname of a shared library's file, the name to dlopen it by.
+function(zrv_soname var library)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${library} OUTPUT_VARIABLE dump
+                  COMMAND_ERROR_IS_FATAL ANY)
+  if(NOT dump MATCHES "SONAME +([^\n]+)")
+    message(FATAL_ERROR "${library} names no soname")
+  endif()
+  set(${var} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()

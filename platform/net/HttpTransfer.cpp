@@ -3,7 +3,9 @@
 #include "com/ComError.h"
 #include "com/ComTypes.h"
 #include "machine/Debug.h"
+#include "machine/LazyLibrary.h"
 #include "machine/Machine.h"
+#include "net/CurlApi.h"
 #include "net/TransferScope.h"
 #include "net/TransferWait.h"
 #include "net/UrlCache.h"
@@ -14,7 +16,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <curl/curl.h>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -83,10 +84,18 @@ bool takeInjectedFailure()
     return left == 1;
 }
 
-void initCurl()
+// libcurl, loaded and initialised for the process's first transfer.
+void startCurl()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    try {
+        const CurlApi& curl = libcurl();
+        static std::once_flag once;
+        std::call_once(once, [&curl] { curl.global_init(CURL_GLOBAL_DEFAULT); });
+    } catch (const LibraryUnavailable& e) {
+        throw ComError(E_FAIL, kSource,
+                       QStringLiteral("The HTTP client cannot start: %1")
+                           .arg(QString::fromLocal8Bit(e.what())));
+    }
 }
 
 // The loopback host never goes through a proxy, whatever the environment says.
@@ -151,7 +160,7 @@ qint64 shorterDeclared(qint64 declared, const QString& value)
 qint64 bodyBytesCounted(CURL* curl)
 {
     curl_off_t counted = 0;
-    curl_easy_getinfo(curl, CURLINFO_SIZE_DOWNLOAD_T, &counted);
+    libcurl().easy_getinfo(curl, CURLINFO_SIZE_DOWNLOAD_T, &counted);
     return counted;
 }
 
@@ -164,7 +173,7 @@ bool longerThanDeclared(const Exchange& exchange)
     if (exchange.declaredLength < 0)
         return false;
     long version = 0;
-    curl_easy_getinfo(exchange.curl, CURLINFO_HTTP_VERSION, &version);
+    libcurl().easy_getinfo(exchange.curl, CURLINFO_HTTP_VERSION, &version);
     const bool framed = hasChunkedBody(exchange.response) || version >= CURL_HTTP_VERSION_2_0;
     const qint64 bytes =
         std::max(bodyBytesCounted(exchange.curl), framed ? qint64(0) : exchange.bytesIn);
@@ -253,16 +262,16 @@ private:
 
 struct CurlDeleter
 {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+    void operator()(CURL* curl) const { libcurl().easy_cleanup(curl); }
 };
 struct ListDeleter
 {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { libcurl().slist_free_all(list); }
 };
 
 struct MultiDeleter
 {
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+    void operator()(CURLM* multi) const { libcurl().multi_cleanup(multi); }
 };
 
 // One handle per thread, run by one multi handle per thread: the multi handle's
@@ -270,12 +279,12 @@ struct MultiDeleter
 // (no new connection, and no new server thread, per file of a release).
 CURL* threadHandle()
 {
-    thread_local std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
+    thread_local std::unique_ptr<CURL, CurlDeleter> handle(libcurl().easy_init());
     return handle.get();
 }
 CURLM* threadMulti()
 {
-    thread_local std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    thread_local std::unique_ptr<CURLM, MultiDeleter> multi(libcurl().multi_init());
     return multi.get();
 }
 
@@ -292,7 +301,7 @@ CURLcode performWaiting(CURL* curl, const std::function<bool()>& withinLimits,
                         const std::function<void()>& cancelled)
 {
     CURLM* multi = threadMulti();
-    if (!multi || curl_multi_add_handle(multi, curl) != CURLM_OK)
+    if (!multi || libcurl().multi_add_handle(multi, curl) != CURLM_OK)
         throw ComError(E_OUTOFMEMORY, kSource, QStringLiteral("The HTTP client cannot start."));
     running = true;
     struct Detach
@@ -302,7 +311,7 @@ CURLcode performWaiting(CURL* curl, const std::function<bool()>& withinLimits,
         bool& running;
         ~Detach()
         {
-            curl_multi_remove_handle(multi, curl);
+            libcurl().multi_remove_handle(multi, curl);
             running = false;
         }
     } detach{multi, curl, running};
@@ -310,13 +319,13 @@ CURLcode performWaiting(CURL* curl, const std::function<bool()>& withinLimits,
     int active = 1;
     auto lastHook = std::chrono::steady_clock::now();
     while (true) {
-        if (curl_multi_perform(multi, &active) != CURLM_OK)
+        if (libcurl().multi_perform(multi, &active) != CURLM_OK)
             return CURLE_FAILED_INIT;
         if (active == 0)
             break;
         if (!withinLimits())
             return CURLE_ABORTED_BY_CALLBACK;
-        curl_multi_poll(multi, nullptr, 0, WaitSliceMs, nullptr);
+        libcurl().multi_poll(multi, nullptr, 0, WaitSliceMs, nullptr);
         const auto now = std::chrono::steady_clock::now();
         if (now - lastHook >= std::chrono::milliseconds(WaitSliceMs)) {
             if (!runTransferWaitHook()) {
@@ -327,7 +336,7 @@ CURLcode performWaiting(CURL* curl, const std::function<bool()>& withinLimits,
         }
     }
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* message = libcurl().multi_info_read(multi, &left)) {
         if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
             return message->data.result;
     }
@@ -338,7 +347,7 @@ CURLcode performWaiting(CURL* curl, const std::function<bool()>& withinLimits,
 struct ResetAfterTransfer
 {
     CURL* curl;
-    ~ResetAfterTransfer() { curl_easy_reset(curl); }
+    ~ResetAfterTransfer() { libcurl().easy_reset(curl); }
 };
 
 // Whether the body's end was marked, so that a connection closed early shows as a
@@ -347,9 +356,9 @@ bool bodyEndMarked(CURL* curl, const HttpTransferRequest& request,
                    const HttpTransferResponse& response)
 {
     curl_off_t length = -1;
-    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    libcurl().easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     long version = 0;
-    curl_easy_getinfo(curl, CURLINFO_HTTP_VERSION, &version);
+    libcurl().easy_getinfo(curl, CURLINFO_HTTP_VERSION, &version);
     return length >= 0 || hasChunkedBody(response) || version >= CURL_HTTP_VERSION_2_0 ||
            request.method == "HEAD" || response.status == 204 || response.status == 304;
 }
@@ -357,19 +366,19 @@ bool bodyEndMarked(CURL* curl, const HttpTransferRequest& request,
 void setMethod(CURL* curl, const HttpTransferRequest& request)
 {
     if (request.method == "GET" && request.body.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        libcurl().easy_setopt(curl, CURLOPT_HTTPGET, 1L);
         return;
     }
     if (request.method == "HEAD") {
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        libcurl().easy_setopt(curl, CURLOPT_NOBODY, 1L);
         return;
     }
     if (request.method != "POST")
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.constData());
+        libcurl().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.constData());
     if (request.method == "POST" || !request.body.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
-                         static_cast<curl_off_t>(request.body.size()));
+        libcurl().easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.constData());
+        libcurl().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                              static_cast<curl_off_t>(request.body.size()));
     }
 }
 
@@ -381,10 +390,10 @@ std::unique_ptr<curl_slist, ListDeleter> headerList(const HttpTransferRequest& r
         expectSet = expectSet || name.compare("Expect", Qt::CaseInsensitive) == 0;
         // "Name;" is libcurl's way to send a header with an empty value.
         const QByteArray line = value.isEmpty() ? name + ';' : name + ": " + value;
-        list = curl_slist_append(list, line.constData());
+        list = libcurl().slist_append(list, line.constData());
     }
     if (!expectSet)
-        list = curl_slist_append(list, "Expect:"); // no 100-continue round trip
+        list = libcurl().slist_append(list, "Expect:"); // no 100-continue round trip
     return std::unique_ptr<curl_slist, ListDeleter>(list);
 }
 
@@ -413,7 +422,7 @@ HttpTransferResponse runTransfer(const HttpTransferRequest& request, const HttpB
     if (running)
         throw ComError(E_FAIL, kSource,
                        QStringLiteral("Another request of this thread is still running."));
-    initCurl();
+    startCurl();
     const HttpTimeouts limits = transferTimeouts();
     CURL* c = threadHandle();
     if (!c)
@@ -432,35 +441,35 @@ HttpTransferResponse runTransfer(const HttpTransferRequest& request, const HttpB
     QByteArray roots = TransferScope::machineRoots();
     curl_blob rootsBlob{roots.data(), static_cast<size_t>(roots.size()), CURL_BLOB_NOCOPY};
     const ResetAfterTransfer reset{c}; // declared last: runs before the buffers go
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall.count()));
-    curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(c, CURLOPT_USERAGENT, "Mozilla/4.0 (compatible; Zorva Inside)");
-    curl_easy_setopt(c, CURLOPT_NOPROXY, noProxy.constData());
+    libcurl().easy_setopt(c, CURLOPT_URL, url.constData());
+    libcurl().easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    libcurl().easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    libcurl().easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    libcurl().easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    libcurl().easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    libcurl().easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
+    libcurl().easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    libcurl().easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall.count()));
+    libcurl().easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+    libcurl().easy_setopt(c, CURLOPT_USERAGENT, "Mozilla/4.0 (compatible; Zorva Inside)");
+    libcurl().easy_setopt(c, CURLOPT_NOPROXY, noProxy.constData());
     // Peer and host name are verified (libcurl's default, never turned off).
     if (!roots.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &rootsBlob);
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &exchange);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &exchange);
-    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, onDebug);
-    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &exchange);
-    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L); // feeds onDebug only
+        libcurl().easy_setopt(c, CURLOPT_CAINFO_BLOB, &rootsBlob);
+    libcurl().easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    libcurl().easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+    libcurl().easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
+    libcurl().easy_setopt(c, CURLOPT_HEADERDATA, &exchange);
+    libcurl().easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
+    libcurl().easy_setopt(c, CURLOPT_WRITEDATA, &exchange);
+    libcurl().easy_setopt(c, CURLOPT_DEBUGFUNCTION, onDebug);
+    libcurl().easy_setopt(c, CURLOPT_DEBUGDATA, &exchange);
+    libcurl().easy_setopt(c, CURLOPT_VERBOSE, 1L); // feeds onDebug only
     // Credentials (given, or in the URL) answer whichever challenge the server makes.
-    curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
+    libcurl().easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
     if (!request.user.isEmpty() || !request.password.isEmpty()) {
-        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+        libcurl().easy_setopt(c, CURLOPT_USERNAME, user.constData());
+        libcurl().easy_setopt(c, CURLOPT_PASSWORD, password.constData());
     }
     setMethod(c, request);
 
@@ -481,10 +490,11 @@ HttpTransferResponse runTransfer(const HttpTransferRequest& request, const HttpB
         rc = CURLE_RECV_ERROR;
     if (rc != CURLE_OK || !exchange.stopReason.isEmpty()) {
         const bool stopped = !exchange.stopReason.isEmpty();
-        QString reason = stopped ? exchange.stopReason
-                         : exchange.injectedFailure
-                             ? QStringLiteral("the connection was broken (injected failure)")
-                             : QString::fromUtf8(*errorText ? errorText : curl_easy_strerror(rc));
+        QString reason =
+            stopped ? exchange.stopReason
+            : exchange.injectedFailure
+                ? QStringLiteral("the connection was broken (injected failure)")
+                : QString::fromUtf8(*errorText ? errorText : libcurl().easy_strerror(rc));
         if (!stopped && numberFor(rc) == kSecureChannelError)
             reason = QStringLiteral("no trusted connection to %1: %2").arg(parsed.host(), reason);
         trace(QStringLiteral("HTTP %1 %2 failed: %3")
@@ -493,7 +503,7 @@ HttpTransferResponse runTransfer(const HttpTransferRequest& request, const HttpB
                        QStringLiteral("The request to %1 failed: %2").arg(shownUrl, reason));
     }
     long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    libcurl().easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     exchange.response.status = static_cast<int>(status);
     exchange.response.bodyEndMarked = bodyEndMarked(c, request, exchange.response);
     trace(QStringLiteral("HTTP %1 %2 -> %3")

@@ -1,10 +1,10 @@
 #include "net/TrustedRoots.h"
 
+#include "machine/LazyLibrary.h"
 #include "machine/Machine.h"
+#include "net/GnuTlsApi.h"
 #include "registry/RegistryStore.h"
 
-#include <gnutls/gnutls.h>
-#include <gnutls/x509.h>
 #include <memory>
 #include <vector>
 
@@ -15,13 +15,19 @@ const QString BlobName = QStringLiteral("Blob");
 
 struct CertificateDeleter
 {
-    void operator()(gnutls_x509_crt_t certificate) const { gnutls_x509_crt_deinit(certificate); }
+    void operator()(gnutls_x509_crt_t certificate) const
+    {
+        libgnutls().x509_crt_deinit(certificate);
+    }
 };
 using Certificate = std::unique_ptr<std::remove_pointer_t<gnutls_x509_crt_t>, CertificateDeleter>;
 
 struct TrustListDeleter
 {
-    void operator()(gnutls_x509_trust_list_t list) const { gnutls_x509_trust_list_deinit(list, 1); }
+    void operator()(gnutls_x509_trust_list_t list) const
+    {
+        libgnutls().x509_trust_list_deinit(list, 1);
+    }
 };
 using TrustList =
     std::unique_ptr<std::remove_pointer_t<gnutls_x509_trust_list_t>, TrustListDeleter>;
@@ -35,7 +41,7 @@ gnutls_datum_t datumOf(const QByteArray& bytes)
 QByteArray takeDatum(gnutls_datum_t& datum)
 {
     QByteArray bytes(reinterpret_cast<const char*>(datum.data), static_cast<qsizetype>(datum.size));
-    gnutls_free(datum.data);
+    (*libgnutls().free)(datum.data);
     datum.data = nullptr;
     return bytes;
 }
@@ -48,17 +54,17 @@ std::vector<Certificate> readCertificates(const QByteArray& bytes)
     if (bytes.contains("-----BEGIN")) {
         gnutls_x509_crt_t* list = nullptr;
         unsigned int count = 0;
-        if (gnutls_x509_crt_list_import2(&list, &count, &datum, GNUTLS_X509_FMT_PEM, 0) < 0)
+        if (libgnutls().x509_crt_list_import2(&list, &count, &datum, GNUTLS_X509_FMT_PEM, 0) < 0)
             return {};
         for (unsigned int i = 0; i < count; ++i)
             certificates.emplace_back(list[i]);
-        gnutls_free(list);
+        (*libgnutls().free)(list);
         return certificates;
     }
     gnutls_x509_crt_t one = nullptr;
-    gnutls_x509_crt_init(&one);
+    libgnutls().x509_crt_init(&one);
     Certificate certificate(one);
-    if (gnutls_x509_crt_import(one, &datum, GNUTLS_X509_FMT_DER) >= 0)
+    if (libgnutls().x509_crt_import(one, &datum, GNUTLS_X509_FMT_DER) >= 0)
         certificates.push_back(std::move(certificate));
     return certificates;
 }
@@ -67,7 +73,7 @@ QString thumbprintOf(gnutls_x509_crt_t certificate)
 {
     unsigned char digest[20];
     size_t size = sizeof digest;
-    gnutls_x509_crt_get_fingerprint(certificate, GNUTLS_DIG_SHA1, digest, &size);
+    libgnutls().x509_crt_get_fingerprint(certificate, GNUTLS_DIG_SHA1, digest, &size);
     return QString::fromLatin1(
         QByteArray(reinterpret_cast<const char*>(digest), qsizetype(size)).toHex().toUpper());
 }
@@ -75,7 +81,7 @@ QString thumbprintOf(gnutls_x509_crt_t certificate)
 QString subjectOf(gnutls_x509_crt_t certificate)
 {
     gnutls_datum_t name{};
-    if (gnutls_x509_crt_get_dn3(certificate, &name, 0) < 0)
+    if (libgnutls().x509_crt_get_dn3(certificate, &name, 0) < 0)
         return QStringLiteral("(no subject)");
     return QString::fromUtf8(takeDatum(name));
 }
@@ -83,7 +89,7 @@ QString subjectOf(gnutls_x509_crt_t certificate)
 QByteArray derOf(gnutls_x509_crt_t certificate)
 {
     gnutls_datum_t der{};
-    if (gnutls_x509_crt_export2(certificate, GNUTLS_X509_FMT_DER, &der) < 0)
+    if (libgnutls().x509_crt_export2(certificate, GNUTLS_X509_FMT_DER, &der) < 0)
         return {};
     return takeDatum(der);
 }
@@ -97,6 +103,17 @@ QByteArray pemOf(const QByteArray& der)
     return pem + "-----END CERTIFICATE-----\n";
 }
 
+// Why GnuTLS cannot be loaded; empty once it is.
+QString gnutlsMissing()
+{
+    try {
+        libgnutls();
+        return {};
+    } catch (const LibraryUnavailable& e) {
+        return QString::fromLocal8Bit(e.what());
+    }
+}
+
 } // namespace
 
 QString TrustedRoots::storeKey()
@@ -106,13 +123,15 @@ QString TrustedRoots::storeKey()
 
 QStringList TrustedRoots::add(Machine& machine, const QByteArray& fileBytes)
 {
+    if (const QString missing = gnutlsMissing(); !missing.isEmpty())
+        throw Refused(QStringLiteral("certificates cannot be read: %1").arg(missing).toStdString());
     const std::vector<Certificate> certificates = readCertificates(fileBytes);
     if (certificates.empty())
         throw Refused("the file holds no certificate (PEM or DER)");
     QStringList thumbprints;
     for (const Certificate& certificate : certificates) {
         unsigned int critical = 0;
-        if (gnutls_x509_crt_get_ca_status(certificate.get(), &critical) <= 0)
+        if (libgnutls().x509_crt_get_ca_status(certificate.get(), &critical) <= 0)
             throw Refused(QStringLiteral("%1 is no certificate authority")
                               .arg(subjectOf(certificate.get()))
                               .toStdString());
@@ -150,6 +169,8 @@ QByteArray TrustedRoots::pem(Machine& machine)
 QString TrustedRoots::refusal(Machine& machine, const QList<QByteArray>& chainDer,
                               const QString& host)
 {
+    if (const QString missing = gnutlsMissing(); !missing.isEmpty())
+        return QStringLiteral("the certificate of %1 cannot be checked: %2").arg(host, missing);
     std::vector<Certificate> chain;
     for (const QByteArray& der : chainDer) {
         std::vector<Certificate> one = readCertificates(der);
@@ -160,13 +181,13 @@ QString TrustedRoots::refusal(Machine& machine, const QList<QByteArray>& chainDe
     if (chain.empty())
         return QStringLiteral("%1 showed no certificate").arg(host);
     gnutls_x509_trust_list_t made = nullptr;
-    gnutls_x509_trust_list_init(&made, 0);
+    libgnutls().x509_trust_list_init(&made, 0);
     TrustList roots(made);
-    gnutls_x509_trust_list_add_system_trust(made, 0, 0);
+    libgnutls().x509_trust_list_add_system_trust(made, 0, 0);
     const QByteArray machineRoots = pem(machine);
     if (!machineRoots.isEmpty()) {
         const gnutls_datum_t datum = datumOf(machineRoots);
-        gnutls_x509_trust_list_add_trust_mem(made, &datum, nullptr, GNUTLS_X509_FMT_PEM, 0, 0);
+        libgnutls().x509_trust_list_add_trust_mem(made, &datum, nullptr, GNUTLS_X509_FMT_PEM, 0, 0);
     }
     std::vector<gnutls_x509_crt_t> list;
     for (const Certificate& certificate : chain)
@@ -178,14 +199,14 @@ QString TrustedRoots::refusal(Machine& machine, const QList<QByteArray>& chainDe
         {GNUTLS_DT_KEY_PURPOSE_OID,
          reinterpret_cast<unsigned char*>(const_cast<char*>(GNUTLS_KP_TLS_WWW_SERVER)), 0}};
     unsigned int status = 0;
-    if (gnutls_x509_trust_list_verify_crt2(made, list.data(),
-                                           static_cast<unsigned int>(list.size()), purpose, 2, 0,
-                                           &status, nullptr) < 0)
+    if (libgnutls().x509_trust_list_verify_crt2(made, list.data(),
+                                                static_cast<unsigned int>(list.size()), purpose, 2,
+                                                0, &status, nullptr) < 0)
         return QStringLiteral("the certificate of %1 cannot be checked").arg(host);
     if (status == 0)
         return {};
     gnutls_datum_t why{};
-    gnutls_certificate_verification_status_print(status, GNUTLS_CRT_X509, &why, 0);
+    libgnutls().certificate_verification_status_print(status, GNUTLS_CRT_X509, &why, 0);
     return QStringLiteral("the certificate of %1 is refused: %2")
         .arg(host, QString::fromUtf8(takeDatum(why)));
 }

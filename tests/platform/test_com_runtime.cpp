@@ -258,6 +258,33 @@ TEST_F(ComRuntimeTest, OnlyABoxOnADisplayLoadsTheWindowSystem)
               QString::fromLatin1(ProgId_Calculator));
 }
 
+// The core loads libcurl and GnuTLS only for a transfer or a certificate check: neither
+// is named as needed by its file nor loaded by a registration. The controls show that
+// the dynamic section and the loader's trace were read at all.
+const char* const TransferLibraries[] = {"libcurl", "libgnutls"};
+
+TEST(PlatformCore, NamesNoTransferLibraryAsNeeded)
+{
+    const QString core =
+        QString::fromStdString((TestMachine::binaryDir() / "libzrv_platform.so").string());
+    const ProgramResult dynamic = run(QStringLiteral("readelf"), {QStringLiteral("-d"), core});
+    ASSERT_EQ(dynamic.exitCode, 0) << dynamic.errText().toStdString();
+    ASSERT_TRUE(dynamic.outText().contains(QLatin1String("(NEEDED)")));
+    EXPECT_TRUE(dynamic.outText().contains(QLatin1String("[libQt6Core.so")));
+    for (const char* library : TransferLibraries)
+        EXPECT_FALSE(dynamic.outText().contains(QLatin1String(library))) << library;
+}
+
+TEST_F(ComRuntimeTest, RegistrationLoadsNoTransferLibrary)
+{
+    const EnvironmentVariable loaderTrace("LD_DEBUG", "libs");
+    const ProgramResult result = regsvr32({QStringLiteral("/s"), SystemLibrary});
+    ASSERT_EQ(result.exitCode, 0);
+    ASSERT_TRUE(result.errText().contains(QLatin1String("libzrv_platform.so")));
+    for (const char* library : TransferLibraries)
+        EXPECT_FALSE(result.errText().contains(QLatin1String(library))) << library;
+}
+
 struct BadLibrary
 {
     const char* what;
