@@ -7,7 +7,8 @@
 //    counted); "check ratio: X (in processor time Y)" (10,000 entries).
 //  - pass: updateMe installing 500 and 2,000 new small files, each handed to the
 //    registration tool, beside libcurl fetching the same files to disk with one handle,
-//    in elapsed time; "pass ratio: X" (2,000 files).
+//    in elapsed time, and beside its floor: libcurl writing each file as the engine must,
+//    plus as many bare process starts; "pass ratio: X" (2,000 files, beside libcurl).
 //  - unregistered: the same pass where no registration tool can be started, beside
 //    libcurl writing each file as the engine must (synced and renamed into place): the
 //    engine's own cost; "unregistered pass ratio: X".
@@ -40,6 +41,8 @@
 #include <functional>
 #include <libxml/parser.h>
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 #include <utility>
@@ -159,6 +162,18 @@ void parseWithLibxml2(const QByteArray& text)
     if (!document)
         std::fprintf(stderr, "bench-update: libxml2 cannot parse a descriptor\n");
     xmlFreeDoc(document);
+}
+
+// The registration tool's starts at their barest: /bin/true, spawned and waited for.
+void startBareProcesses(int count)
+{
+    char program[] = "/bin/true";
+    char* const arguments[] = {program, nullptr};
+    for (int i = 0; i < count; ++i) {
+        pid_t pid = 0;
+        if (posix_spawn(&pid, program, nullptr, nullptr, arguments, environ) == 0)
+            waitpid(pid, nullptr, 0);
+    }
 }
 
 size_t writeToFile(char* data, size_t size, size_t count, void* file)
@@ -314,6 +329,13 @@ Bench::PassRatios Bench::passRatios(const fs::path& scratch, const char* over, P
             const double curl = curlTime(files, scratch / "curl", Writing::Plain);
             std::printf("%6d files%s: updateMe %9.1f ms, libcurl %8.1f ms, ratio %.2f\n", files,
                         over, pass, curl, pass / curl);
+            // What no pass can do without: each file written durably, and a process
+            // started for each.
+            const double durableCurl = curlTime(files, scratch / "curl", Writing::Durable);
+            const double starts = milliseconds([&] { startBareProcesses(files); });
+            std::printf("              floor: libcurl writing as the engine does %8.1f ms + %d "
+                        "bare process starts %8.1f ms; updateMe beside it %.2f\n",
+                        durableCurl, files, starts, pass / (durableCurl + starts));
             if (files == PassRatioSize)
                 ratios.registered = pass / curl;
         }

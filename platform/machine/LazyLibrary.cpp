@@ -25,8 +25,7 @@ void* LibrarySymbols::address(const char* name) const
     dlerror();
     void* found = dlsym(m_handle, name);
     if (!found)
-        throw LibraryUnavailable(std::string(m_soname) + " has no " + name + ": " +
-                                 linkerError());
+        throw LibraryUnavailable(std::string(m_soname) + " has no " + name + ": " + linkerError());
     return found;
 }
 

@@ -21,8 +21,7 @@ public:
     explicit LibrarySymbols(const char* soname);
 
     // Sets slot to the symbol's address: a function, or a variable of type T.
-    template <typename T>
-    void operator()(T*& slot, const char* name) const
+    template <typename T> void operator()(T*& slot, const char* name) const
     {
         slot = reinterpret_cast<T*>(address(name));
     }
@@ -37,8 +36,7 @@ private:
 // A library the platform opens on its first use rather than at start, so that the
 // processes that never use it do not pay for loading it and its own dependencies. Api is
 // a table of the library's symbols, which resolve fills in at once, every one found.
-template <typename Api>
-class LazyLibrary
+template <typename Api> class LazyLibrary
 {
 public:
     using Resolve = void (*)(const LibrarySymbols&, Api&);

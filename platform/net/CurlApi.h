@@ -5,11 +5,25 @@
 namespace zrv {
 
 // The libcurl functions the platform calls, by their names without "curl_".
-#define ZRV_CURL_FUNCTIONS(F)                                                                     \
-    F(global_init)                                                                                \
-    F(easy_init) F(easy_cleanup) F(easy_setopt) F(easy_getinfo) F(easy_reset) F(easy_strerror)   \
-        F(multi_init) F(multi_cleanup) F(multi_add_handle) F(multi_remove_handle)                 \
-            F(multi_perform) F(multi_poll) F(multi_info_read) F(slist_append) F(slist_free_all)
+// clang-format off
+#define ZRV_CURL_FUNCTIONS(F) \
+    F(global_init) \
+    F(easy_init) \
+    F(easy_cleanup) \
+    F(easy_setopt) \
+    F(easy_getinfo) \
+    F(easy_reset) \
+    F(easy_strerror) \
+    F(multi_init) \
+    F(multi_cleanup) \
+    F(multi_add_handle) \
+    F(multi_remove_handle) \
+    F(multi_perform) \
+    F(multi_poll) \
+    F(multi_info_read) \
+    F(slist_append) \
+    F(slist_free_all)
+// clang-format on
 
 struct CurlApi
 {

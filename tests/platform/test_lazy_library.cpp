@@ -14,14 +14,13 @@ struct ProcessApi
     decltype(&::environ) environment; // a variable: its address
 };
 
-template <const char* Soname, const char* PidSymbol>
-const ProcessApi& processApi()
+template <const char* Soname, const char* PidSymbol> const ProcessApi& processApi()
 {
-    static LazyLibrary<ProcessApi> library(Soname, [](const LibrarySymbols& symbols,
-                                                      ProcessApi& api) {
-        symbols(api.pid, PidSymbol);
-        symbols(api.environment, "environ");
-    });
+    static LazyLibrary<ProcessApi> library(Soname,
+                                           [](const LibrarySymbols& symbols, ProcessApi& api) {
+                                               symbols(api.pid, PidSymbol);
+                                               symbols(api.environment, "environ");
+                                           });
     return library.api();
 }
 
