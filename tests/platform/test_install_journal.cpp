@@ -139,9 +139,10 @@ TEST(InstallJournal, WhatIsWrittenBelowACreatedKeyGoesWithIt)
     ASSERT_EQ(registry.setValue(HKEY_LOCAL_MACHINE, "Software\\PRODUCT", text("Name", "p")), 0);
     ASSERT_EQ(registry.createKey(HKEY_LOCAL_MACHINE, "Software\\Product\\Other"), 0);
     ASSERT_EQ(registry.setValue(HKEY_CURRENT_USER, "Software\\Kept", text("Replaced", "new")), 0);
-    ASSERT_EQ(journal.runs().size(), 1);
+    const QList<InstallJournal::Run> runs = journal.runs();
+    ASSERT_EQ(runs.size(), 1);
     QStringList recorded;
-    for (const InstallOperation& operation : journal.runs().first().operations)
+    for (const InstallOperation& operation : runs.first().operations)
         recorded << operation.describe();
     EXPECT_EQ(recorded.size(), 2) << recorded.join(u'\n').toStdString();
 
