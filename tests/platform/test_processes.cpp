@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
 
 using namespace zrv;
 using zrv::test::waitFor;
@@ -207,11 +209,37 @@ TEST(Processes, WaitingForAStartedProgramEndsWhenItEndsAndNotBefore)
     const auto hang = tm.machine().mapPath(QStringLiteral("C:\\WINDOWS")) / "hang.exe";
     std::filesystem::create_directories(hang.parent_path());
     std::filesystem::copy_file("/bin/sleep", hang);
-    // Started without waiting, the program is not a child of the test.
+    // Started without waiting, the program is reaped by the platform, not by its caller.
     const qint64 pid = startProgram(QStringLiteral("C:\\WINDOWS\\hang.exe 600"), WindowStyle::Hide);
     ASSERT_GT(pid, 0);
     EXPECT_FALSE(waitForProcessEnd(pid, 200));
     ASSERT_TRUE(terminateProcess(pid));
     EXPECT_TRUE(waitForProcessEnd(pid, 30000));
     EXPECT_FALSE(runningAs(hang));
+}
+
+TEST(Processes, AProgramStartedWithoutWaitingHasItsOwnSessionAndLeavesNoZombie)
+{
+    test::TestMachine tm;
+    const auto hang = tm.machine().mapPath(QStringLiteral("C:\\WINDOWS")) / "hang.exe";
+    std::filesystem::create_directories(hang.parent_path());
+    std::filesystem::copy_file("/bin/sleep", hang);
+    const qint64 pid = startProgram(QStringLiteral("C:\\WINDOWS\\hang.exe 600"), WindowStyle::Hide);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(::getsid(pid_t(pid)), pid_t(pid));
+    ASSERT_TRUE(terminateProcess(pid));
+    // A zombie keeps its entry in /proc until someone reaps it.
+    EXPECT_TRUE(waitFor([&] { return !std::filesystem::exists("/proc/" + std::to_string(pid)); }));
+}
+
+// A starter keeps what it found for its own starts only: the next one finds a program
+// placed since.
+TEST(Processes, AStarterAfterAProgramWasPlacedFindsIt)
+{
+    test::TestMachine tm;
+    const auto tool = tm.machine().mapPath(QStringLiteral("C:\\WINDOWS\\system32")) / "later.exe";
+    ProgramStarter before;
+    EXPECT_THROW(before.startAndWait(QStringLiteral("later /x"), WindowStyle::Hide), ComError);
+    writeScript(tool, "exit 7");
+    EXPECT_EQ(ProgramStarter().startAndWait(QStringLiteral("later /x"), WindowStyle::Hide), 7);
 }
