@@ -44,6 +44,15 @@ bool runningAs(const std::filesystem::path& program)
     return false;
 }
 
+// C:\WINDOWS\hang.exe: sleep, copied, since a link would lead out of the machine.
+std::filesystem::path placeHang(test::TestMachine& tm)
+{
+    const auto hang = tm.machine().mapPath(QStringLiteral("C:\\WINDOWS")) / "hang.exe";
+    std::filesystem::create_directories(hang.parent_path());
+    std::filesystem::copy_file("/bin/sleep", hang);
+    return hang;
+}
+
 } // namespace
 
 TEST(Processes, SnapshotNamesAProcessByItsExecutableAndTerminateEndsIt)
@@ -177,9 +186,7 @@ TEST(Processes, StartWithoutWaitingReturnsAtOnce)
 TEST(Processes, AProgramThatOverrunsItsTimeIsEnded)
 {
     test::TestMachine tm;
-    const auto hang = tm.machine().mapPath(QStringLiteral("C:\\WINDOWS")) / "hang.exe";
-    std::filesystem::create_directories(hang.parent_path());
-    std::filesystem::copy_file("/bin/sleep", hang); // a link would lead out of the machine
+    const auto hang = placeHang(tm);
     // Had the limit been ignored, the program would have ended by itself with 0.
     EXPECT_EQ(
         startProgramAndWait(QStringLiteral("C:\\WINDOWS\\hang.exe 60"), WindowStyle::Hide, 300),
@@ -206,9 +213,7 @@ TEST(Processes, AMissingOrEscapingProgramIsFileNotFound)
 TEST(Processes, WaitingForAStartedProgramEndsWhenItEndsAndNotBefore)
 {
     test::TestMachine tm;
-    const auto hang = tm.machine().mapPath(QStringLiteral("C:\\WINDOWS")) / "hang.exe";
-    std::filesystem::create_directories(hang.parent_path());
-    std::filesystem::copy_file("/bin/sleep", hang);
+    const auto hang = placeHang(tm);
     // Started without waiting, the program is reaped by the platform, not by its caller.
     const qint64 pid = startProgram(QStringLiteral("C:\\WINDOWS\\hang.exe 600"), WindowStyle::Hide);
     ASSERT_GT(pid, 0);
@@ -221,9 +226,7 @@ TEST(Processes, WaitingForAStartedProgramEndsWhenItEndsAndNotBefore)
 TEST(Processes, AProgramStartedWithoutWaitingHasItsOwnSessionAndLeavesNoZombie)
 {
     test::TestMachine tm;
-    const auto hang = tm.machine().mapPath(QStringLiteral("C:\\WINDOWS")) / "hang.exe";
-    std::filesystem::create_directories(hang.parent_path());
-    std::filesystem::copy_file("/bin/sleep", hang);
+    const auto hang = placeHang(tm);
     const qint64 pid = startProgram(QStringLiteral("C:\\WINDOWS\\hang.exe 600"), WindowStyle::Hide);
     ASSERT_GT(pid, 0);
     EXPECT_EQ(::getsid(pid_t(pid)), pid_t(pid));
