@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -101,8 +102,14 @@ int reap(pid_t pid)
 pid_t spawnDetached(const ProgramSpawn& program)
 {
     const pid_t pid = spawn(program, true);
-    if (pid > 0)
-        std::thread([pid] { reap(pid); }).detach();
+    // The program has started whatever happens here: a process out of threads leaves a
+    // zombie until it ends itself, rather than reporting a start that did happen as failed.
+    if (pid > 0) {
+        try {
+            std::thread([pid] { reap(pid); }).detach();
+        } catch (const std::system_error&) {
+        }
+    }
     return pid;
 }
 
