@@ -330,7 +330,7 @@ public:
 private:
     struct Close
     {
-        void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+        void operator()(sqlite3* db) const { registry::closeDatabase(db); }
     };
     struct Statements
     {

@@ -2,11 +2,16 @@
 
 #include <QFile>
 #include <QtEndian>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zrv::registry {
@@ -95,6 +100,41 @@ FileKind identify(const std::filesystem::path& file)
     return qFromBigEndian<std::uint32_t>(header.constData() + 68) == kApplicationId
                ? FileKind::Ours
                : FileKind::Foreign;
+}
+
+// The registry files this process has open, by device and inode, one entry a
+// connection. Closing a descriptor drops every lock the process holds on its file, its
+// connections' too; another process's last connection would then take the write-ahead
+// log away from under them, and they would never see a later change. So a file that is
+// open here is not opened again to read its header.
+struct OpenFiles
+{
+    using FileId = std::pair<dev_t, ino_t>;
+    std::mutex mutex;
+    std::map<sqlite3*, FileId> connections;
+
+    static std::optional<FileId> idOf(const std::filesystem::path& file)
+    {
+        struct stat status = {};
+        if (::stat(file.c_str(), &status) != 0)
+            return std::nullopt;
+        return FileId{status.st_dev, status.st_ino};
+    }
+    // Under the mutex.
+    bool holds(const std::filesystem::path& file) const
+    {
+        const std::optional<FileId> id = idOf(file);
+        return id &&
+               std::any_of(connections.cbegin(), connections.cend(),
+                           [&id](const auto& connection) { return connection.second == *id; });
+    }
+};
+
+// Never destroyed: connections held by other statics close at exit, after it would be.
+OpenFiles& openFiles()
+{
+    static auto* const files = new OpenFiles;
+    return *files;
 }
 
 struct CloseDatabase
@@ -220,7 +260,9 @@ void upgrade(sqlite3* db, const std::filesystem::path& file)
 
 sqlite3* openDatabase(const std::filesystem::path& file, RegistryStore::Open mode)
 {
-    FileKind kind = identify(file);
+    OpenFiles& open = openFiles();
+    const std::lock_guard lock(open.mutex);
+    FileKind kind = open.holds(file) ? FileKind::Ours : identify(file);
     if (kind == FileKind::Missing && mode == RegistryStore::Open::CreateWhenMissing) {
         createWhole(file);
         kind = identify(file);
@@ -238,7 +280,17 @@ sqlite3* openDatabase(const std::filesystem::path& file, RegistryStore::Open mod
                 .toStdString());
     if (version < kLayoutVersion)
         upgrade(db.get(), file);
+    if (const std::optional<OpenFiles::FileId> id = OpenFiles::idOf(file))
+        open.connections.emplace(db.get(), *id);
     return db.release();
+}
+
+void closeDatabase(sqlite3* db)
+{
+    OpenFiles& open = openFiles();
+    const std::lock_guard lock(open.mutex);
+    open.connections.erase(db);
+    sqlite3_close_v2(db);
 }
 
 void checkIntegrity(sqlite3* db, const std::filesystem::path& file)

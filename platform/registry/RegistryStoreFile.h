@@ -22,6 +22,8 @@ enum FixedKey : qint64 {
 // current layout. The file is identified from its header before SQLite opens it, so
 // that nothing is ever written to a file that is not a registry.
 sqlite3* openDatabase(const std::filesystem::path& file, RegistryStore::Open mode);
+// Closes what openDatabase opened.
+void closeDatabase(sqlite3* db);
 
 // Reads every page; throws the damage error when SQLite finds any fault.
 void checkIntegrity(sqlite3* db, const std::filesystem::path& file);
