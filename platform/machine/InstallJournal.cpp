@@ -3,17 +3,20 @@
 #include "com/ComError.h"
 #include "machine/Debug.h"
 #include "machine/InstallLog.h"
+#include "machine/JournalCompaction.h"
 #include "machine/Machine.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <atomic>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -73,6 +76,41 @@ bool writeAll(int fd, QByteArrayView bytes)
         bytes = bytes.sliced(written);
     }
     return true;
+}
+
+// The journal file opened and locked against every other writer. A compaction replaces
+// the file while a writer waits for the lock: the writer then opens the new one.
+Descriptor lockedJournal(const fs::path& path)
+{
+    for (;;) {
+        Descriptor fd{::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644)};
+        if (fd.fd < 0 || ::flock(fd.fd, LOCK_EX) != 0)
+            cannotRecord(QStringLiteral("a change"), systemError());
+        struct stat opened = {};
+        struct stat named = {};
+        if (::fstat(fd.fd, &opened) != 0)
+            cannotRecord(QStringLiteral("a change"), systemError());
+        if (::stat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
+            named.st_dev == opened.st_dev)
+            return Descriptor{std::exchange(fd.fd, -1)};
+    }
+}
+
+QByteArray readAll(int fd)
+{
+    QByteArray bytes;
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw std::system_error(errno, std::generic_category(), "read");
+        if (got == 0)
+            return bytes;
+        bytes.append(buffer, got);
+        at += got;
+    }
 }
 
 // Copies a file with its bytes on the disk before the copy is named.
@@ -287,9 +325,7 @@ void InstallJournal::appendRecord(const QJsonObject& record, Sync sync)
     fs::create_directories(path.parent_path(), ec);
     const QByteArray json = QJsonDocument(record).toJson(QJsonDocument::Compact);
     const QByteArray line = json + '\t' + checksum(json) + '\n';
-    const Descriptor fd{::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)};
-    if (fd.fd < 0 || ::flock(fd.fd, LOCK_EX) != 0)
-        cannotRecord(QStringLiteral("a change"), systemError());
+    const Descriptor fd = lockedJournal(path);
     // A record that a killed process left half written never described a change made.
     off_t size = ::lseek(fd.fd, 0, SEEK_END);
     char last = '\n';
@@ -525,6 +561,45 @@ void InstallJournal::end(int runId, const char* event)
     appendRecord({{QStringLiteral("run"), runId},
                   {QStringLiteral("event"), QLatin1String(event)},
                   {QStringLiteral("time"), now()}});
+    // The run is over whether or not the journal can be made smaller now.
+    try {
+        compact();
+    } catch (const std::exception& e) {
+        log(QStringLiteral("install journal not compacted: %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+void InstallJournal::compact() const
+{
+    const fs::path path = file();
+    const Descriptor fd = lockedJournal(path);
+    QList<QByteArray> lines = readAll(fd.fd).split('\n');
+    lines.removeLast(); // empty, or a record never finished
+    if (lines.isEmpty() || lines.first() != Header)
+        return;
+    lines.removeFirst();
+    const std::optional<JournalCompaction> compaction = compactJournal(lines);
+    if (!compaction || compaction->dropped == 0)
+        return;
+    QByteArray text = Header.toByteArray() + '\n';
+    for (const QByteArray& record : compaction->records)
+        text += record + '\n';
+    const fs::path partial = path.string() + ".compact";
+    const Descriptor out{
+        ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644)};
+    std::error_code ec;
+    if (out.fd < 0 || !writeAll(out.fd, text) || ::fsync(out.fd) != 0 ||
+        (fs::rename(partial, path, ec), ec)) {
+        const QString why = systemError();
+        fs::remove(partial, ec);
+        throw std::runtime_error(why.toStdString());
+    }
+    const Descriptor folder{::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (folder.fd >= 0)
+        ::fsync(folder.fd);
+    for (const QString& backup : compaction->backups)
+        if (!backup.contains(u'/') && !backup.startsWith(u'.'))
+            fs::remove(backupFolder() / backup.toStdString(), ec);
 }
 
 void InstallJournal::removeBackups(int runId) const
@@ -566,8 +641,10 @@ void InstallJournal::commit()
     std::lock_guard lock(journalMutex);
     deactivate();
     if (m_runId && !m_joined) {
-        end(m_runId, eventName(State::Committed));
+        // The room kept for undoing lets the last record in on a full disk; a rollback
+        // that follows a failure here needs no more than it gives back.
         releaseReserve();
+        end(m_runId, eventName(State::Committed));
         log(QStringLiteral("installation %1 committed").arg(m_runId));
         qunsetenv(RunVariable);
         qunsetenv(LogVariable);
@@ -660,14 +737,17 @@ int InstallJournal::recover(QStringList* failures)
     return recovered;
 }
 
-QStringList InstallJournal::uninstall()
+QStringList InstallJournal::uninstall(const std::function<bool(const InstallOperation&)>& last)
 {
     std::lock_guard lock(journalMutex);
     QStringList failures;
     QList<Run> all = runs();
-    for (auto it = all.crbegin(); it != all.crend(); ++it) {
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
         if (it->state != State::Committed)
             continue;
+        // Undone from the end: what goes last comes first in the list.
+        if (last)
+            std::stable_partition(it->operations.begin(), it->operations.end(), last);
         const QStringList left = undo(*it);
         if (left.isEmpty()) {
             end(it->id, eventName(State::Uninstalled));

@@ -77,8 +77,10 @@ public:
     QStringList rollBackTo(int mark);
     // Rolls back every run that was left open; the number of runs rolled back.
     int recover(QStringList* failures = nullptr);
-    // Undoes every committed run, latest first; what could not be undone, in words.
-    QStringList uninstall();
+    // Undoes every committed run, latest first; what could not be undone, in words. The
+    // changes for which last is true are undone at the end of their run, folders after
+    // what they held: an uninstaller killed half way must still be there to finish.
+    QStringList uninstall(const std::function<bool(const InstallOperation&)>& last = {});
 
     // Receives one line for each change recorded and each change undone. Programs started
     // while the run is open tell theirs in logFile (a host path) when one is given.
@@ -115,6 +117,9 @@ private:
     QStringList undo(const Run& run);
     void end(int runId, const char* event);
     void removeBackups(int runId) const;
+    // Drops the records that nothing can need any more (see JournalCompaction), so that
+    // the old data of what ended runs replaced does not stay on the machine.
+    void compact() const;
     void makeReserve() const;
     void releaseReserve() const;
     void recordMissingFolders(const std::filesystem::path& folder);

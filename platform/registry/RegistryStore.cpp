@@ -886,4 +886,14 @@ void RegistryStore::checkIntegrity()
     registry::checkIntegrity(d->db(), d->file());
 }
 
+bool RegistryStore::forgetOldPages()
+{
+    std::lock_guard lock(d->mutex);
+    int logFrames = -1;
+    int moved = -1;
+    return sqlite3_wal_checkpoint_v2(d->db(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames,
+                                     &moved) == SQLITE_OK &&
+           logFrames == 0;
+}
+
 } // namespace zrv

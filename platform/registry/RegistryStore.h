@@ -167,6 +167,11 @@ public:
     // Reads the whole database; throws RegistryError when any of it is damaged.
     void checkIntegrity();
 
+    // Moves every change into the database file and empties its write-ahead log, where
+    // the old pages of deleted values stay readable until it is written over; false when
+    // a reader of another process kept it from doing so.
+    bool forgetOldPages();
+
 private:
     bool observeKeyCreation(std::uint32_t root, const QString& path) const;
     bool observeValueChange(std::uint32_t root, const QString& path, const QString& name,

@@ -272,6 +272,8 @@ sqlite3* openDatabase(const std::filesystem::path& file, RegistryStore::Open mod
     // Ours and already in WAL mode: neither writes anything.
     exec(db.get(), file, "PRAGMA journal_mode = WAL");
     exec(db.get(), file, "PRAGMA synchronous = NORMAL");
+    // A deleted value (a stored credential) must not stay readable in the file's free space.
+    exec(db.get(), file, "PRAGMA secure_delete = ON");
     const int version = pragmaNumber(db.get(), file, "PRAGMA user_version");
     if (version > kLayoutVersion)
         throw RegistryError(

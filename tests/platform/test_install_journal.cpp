@@ -265,3 +265,102 @@ TEST(InstallJournal, AChangeThatCannotBeRecordedIsNotMade)
     EXPECT_THROW(writeXml("C:\\new.xml", "<new/>"), std::exception);
     EXPECT_FALSE(fs::exists(tm.machine().mapPath("C:\\new.xml")));
 }
+
+// Once runs have ended, the journal keeps no old data that no undoing can need: not what
+// a rolled-back or uninstalled run replaced, nor what a committed run replaced of an
+// earlier committed run's (undoing that one sets it back anyway). What the machine held
+// before the first run stays until the uninstall has used it.
+TEST(InstallJournal, OldDataNoUndoingNeedsLeavesTheJournal)
+{
+    test::TestMachine tm;
+    prepareMachine(tm.machine());
+    const auto before = test::MachineSnapshot::of(tm.machine());
+    RegistryStore& registry = tm.machine().registry();
+    const auto install = [&](InstallJournal& journal, const char* secret, const char* file) {
+        journal.open(QStringLiteral("install"));
+        EXPECT_EQ(registry.setValue(HKEY_CURRENT_USER, "Software\\Kept", text("PassUser", secret)),
+                  0);
+        EXPECT_EQ(registry.setValue(HKEY_CURRENT_USER, "Software\\Kept", text("Replaced", secret)),
+                  0);
+        writeXml("C:\\WINDOWS\\system32\\shared.xml", file);
+    };
+    const auto holds = [&](const char* secret) {
+        const QByteArray data = text("PassUser", secret).data;
+        const QByteArray bytes = journalBytes(InstallJournal(tm.root()));
+        return bytes.contains(data.toBase64()) || bytes.contains(secret);
+    };
+    const auto backups = [&] {
+        return std::distance(fs::directory_iterator(InstallJournal(tm.root()).backupFolder()),
+                             fs::directory_iterator());
+    };
+
+    {
+        InstallJournal first(tm.root());
+        install(first, "first-secret", "<first/>");
+        first.commit();
+    }
+    EXPECT_EQ(backups(), 1); // the machine's own shared.xml
+    {
+        InstallJournal second(tm.root());
+        install(second, "second-secret", "<second/>");
+        ASSERT_TRUE(holds("first-secret"));
+        second.commit();
+    }
+    EXPECT_FALSE(holds("first-secret"));
+    EXPECT_EQ(backups(), 1);
+    {
+        InstallJournal failed(tm.root());
+        install(failed, "failed-secret", "<failed/>");
+        ASSERT_TRUE(holds("second-secret"));
+        EXPECT_EQ(failed.rollBack(), QStringList());
+    }
+    EXPECT_FALSE(holds("second-secret"));
+    EXPECT_EQ(backups(), 1);
+
+    InstallJournal uninstaller(tm.root());
+    EXPECT_EQ(uninstaller.uninstall(), QStringList());
+    EXPECT_EQ(test::MachineSnapshot::of(tm.machine()).differencesFrom(before), QString());
+    EXPECT_EQ(backups(), 0);
+    const QList<InstallJournal::Run> runs = uninstaller.runs();
+    ASSERT_EQ(runs.size(), 3);
+    for (const InstallJournal::Run& run : runs)
+        EXPECT_TRUE(run.operations.isEmpty()) << run.id;
+    EXPECT_FALSE(journalBytes(uninstaller).contains("\"old\""));
+}
+
+// The changes an uninstall keeps for last are undone after every other of their run,
+// folders after what they held.
+TEST(InstallJournal, WhatAnUninstallKeepsForLastGoesLast)
+{
+    test::TestMachine tm;
+    const auto before = test::MachineSnapshot::of(tm.machine());
+    {
+        InstallJournal journal(tm.root());
+        journal.open(QStringLiteral("install"));
+        makeFolder("C:\\Program Files\\Product");
+        writeXml("C:\\Program Files\\Product\\last.xml", "<last/>");
+        writeXml("C:\\Program Files\\Product\\a.xml", "<a/>");
+        ASSERT_EQ(tm.machine().registry().createKeyAndSetValue(HKEY_CURRENT_USER, "Software\\P",
+                                                               text("A", "b")),
+                  0);
+        journal.commit();
+    }
+    InstallJournal uninstaller(tm.root());
+    QStringList undone;
+    uninstaller.setLog([&undone](const QString& line) {
+        if (line.startsWith(QLatin1String("undone: ")))
+            undone << line.mid(8);
+    });
+    EXPECT_EQ(uninstaller.uninstall([](const InstallOperation& operation) {
+        return operation.kind == InstallOperation::Kind::FolderCreate ||
+               operation.target.endsWith(QLatin1String("last.xml"));
+    }),
+              QStringList());
+    ASSERT_GE(undone.size(), 4);
+    EXPECT_EQ(
+        undone.mid(undone.size() - 2),
+        (QStringList{QStringLiteral("file C:\\Program Files\\Product\\last.xml: absent -> "
+                                    "written"),
+                     QStringLiteral("folder C:\\Program Files\\Product: absent -> created")}));
+    EXPECT_EQ(test::MachineSnapshot::of(tm.machine()).differencesFrom(before), QString());
+}
