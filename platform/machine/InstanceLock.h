@@ -14,4 +14,8 @@ namespace zrv {
 // cannot be opened, NoMachineError when the process has no machine.
 bool acquireInstanceLock(const QString& program);
 
+// The lock of the machine's installation, which the programs that change it (the wizard,
+// the uninstaller) take, so that one at a time does.
+inline const QString InstallationLock = QStringLiteral("installation");
+
 } // namespace zrv

@@ -30,6 +30,11 @@ SetupStart startSetup(const QString& page)
     try {
         if (!acquireInstanceLock(QStringLiteral("SetupZI")))
             return {false, AlreadyRunning, {}};
+        if (!acquireInstanceLock(InstallationLock))
+            return failed(page + QStringLiteral(".uninstallRunning"),
+                          QStringLiteral("Zorva Inside cannot be installed now: it is being "
+                                         "uninstalled on this computer. Nothing was changed. "
+                                         "Start the setup again when the uninstaller has ended."));
     } catch (const std::exception& e) {
         return failed(page + QStringLiteral(".instanceLock"), QString::fromUtf8(e.what()));
     }

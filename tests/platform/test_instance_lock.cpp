@@ -1,48 +1,14 @@
 #include "machine/InstanceLock.h"
-#include "support/ProgramRun.h"
+#include "support/LockHolder.h"
 #include "support/TestMachine.h"
 
-#include <QProcess>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
 using namespace zrv;
 
-namespace {
-
-// Another process of the machine at root, holding the program's lock.
-class LockHolder
-{
-public:
-    LockHolder(const std::filesystem::path& root, const QStringList& arguments)
-    {
-        auto environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("ZRV_MACHINE"), QString::fromStdString(root.string()));
-        m_process.setProcessEnvironment(environment);
-        m_process.start(test::builtProgram("zrv_test_lock_holder"), arguments);
-        EXPECT_TRUE(m_process.waitForStarted(30000));
-    }
-    ~LockHolder() { kill(); }
-
-    // Its next line of output.
-    QString line()
-    {
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(30000)) {
-        }
-        return QString::fromUtf8(m_process.readLine()).trimmed();
-    }
-    void kill()
-    {
-        m_process.kill(); // SIGKILL: the process ends without a word
-        m_process.waitForFinished(30000);
-    }
-
-private:
-    QProcess m_process;
-};
-
-} // namespace
+using test::LockHolder;
 
 TEST(InstanceLock, OneProcessAMachineHoldsAProgramsLockUntilItEnds)
 {

@@ -1,9 +1,11 @@
 #include "Uninstaller.h"
 #include "machine/InstallJournal.h"
 #include "machine/InstallLog.h"
+#include "machine/InstanceLock.h"
 #include "machine/MachineFolders.h"
 #include "registry/RegistryStore.h"
 #include "support/ChildProgram.h"
+#include "support/LockHolder.h"
 #include "support/MachineSnapshot.h"
 #include "support/MessageBoxIds.h"
 #include "support/TestMachine.h"
@@ -38,15 +40,26 @@ QByteArray fileBytes(const fs::path& file)
     return input.open(QIODevice::ReadOnly) ? input.readAll() : QByteArray();
 }
 
-// A machine with a file that the installation replaces, then the installation as the
-// wizard records it (the product's settings, its folder, the replaced file), then what
-// the product did on its own: a file in its folder and its tray program, still running.
+// A machine with a file that the installation replaces (and, when asked, the user's own
+// files in the folder the product goes to), then the installation as the wizard records
+// it (the product's settings, its folder, the replaced file), then what the product did
+// on its own: a file in its folder and its tray program, still running.
 class InstalledMachine
 {
 public:
-    explicit InstalledMachine(const QString& language = QStringLiteral("english"))
+    explicit InstalledMachine(const QString& language = QStringLiteral("english"),
+                              bool usersFiles = false)
     {
         writeXml(Shared, "<old/>");
+        if (usersFiles) {
+            fs::create_directories(folder() / "photos");
+            for (const char* file : {"thesis.doc", "photos/a.jpg"}) {
+                QFile own(QString::fromStdString((folder() / file).string()));
+                EXPECT_TRUE(own.open(QIODevice::WriteOnly));
+                own.write("the user's own ");
+                own.write(file);
+            }
+        }
         before = test::MachineSnapshot::of(tm.machine());
         InstallJournal journal(tm.root());
         journal.open(QStringLiteral("SetupZI"));
@@ -57,7 +70,8 @@ public:
         EXPECT_EQ(registry.setValue(HKEY_CURRENT_USER, "Software\\Zorva",
                                     RegValue::string("language", language)),
                   0);
-        makeFolder(Folder.chopped(1));
+        if (!usersFiles)
+            makeFolder(Folder.chopped(1));
         writeXml(Folder + QStringLiteral("oi_setup.xml"), "<setup/>");
         writeXml(Shared, "<new/>");
         journal.commit();
@@ -71,6 +85,18 @@ public:
     }
 
     fs::path folder() { return tm.machine().mapPath(Folder); }
+    // The machine as before the installation, with what the product made on its own:
+    // not the installation's, so not the uninstaller's to take.
+    test::MachineSnapshot beforeWithProductsOwn() const
+    {
+        test::MachineSnapshot expected = before;
+        for (const char* folder : {"/Program Files/zorva/", "/Program Files/zorva/plugins/"})
+            expected.files.insert(QString::fromLatin1(folder), {});
+        expected.files.insert(QStringLiteral("/Program Files/zorva/plugins/cache.dat"), {});
+        expected.files.insert(QStringLiteral("/Program Files/zorva/Zrv_SysTray.exe"),
+                              fileBytes("/bin/sleep"));
+        return expected;
+    }
     InstallJournal journal() const { return InstallJournal(tm.root()); }
     QString differencesFrom(const test::MachineSnapshot& snapshot)
     {
@@ -127,8 +153,8 @@ TEST(Uninstaller, ANoChangesNothing)
     }
 }
 
-// Asked and answered Yes, or silent: the product's programs end, its installations are
-// undone and what it left in its folder goes; the log tells the outcome.
+// Asked and answered Yes, or silent: the product's programs end and its installations
+// are undone; the log tells the outcome.
 TEST(Uninstaller, AYesOrSilenceTakesTheProductOff)
 {
     for (const bool silent : {false, true}) {
@@ -146,7 +172,7 @@ TEST(Uninstaller, AYesOrSilenceTakesTheProductOff)
                       QStringLiteral("Zorva Inside was removed from this computer."));
         }
         EXPECT_EQ(machine.tray->waitForEnd(), SIGKILL);
-        EXPECT_EQ(machine.differencesFrom(machine.before), QString());
+        EXPECT_EQ(machine.differencesFrom(machine.beforeWithProductsOwn()), QString());
         for (const auto& run : machine.journal().runs())
             EXPECT_EQ(run.state, InstallJournal::State::Uninstalled);
         const QString log =
@@ -234,4 +260,62 @@ TEST(Uninstaller, ADamagedJournalChangesNothing)
     EXPECT_EQ(machine.differencesFrom(machine.installed), QString());
     EXPECT_EQ(fileBytes(machine.journal().file()), journal);
     EXPECT_TRUE(machine.tray->leftAlone());
+}
+
+// The user's files in the folder the product went to stay, and the folder with them.
+TEST(Uninstaller, TheUsersFilesStay)
+{
+    InstalledMachine machine(QStringLiteral("english"), true);
+    ASSERT_TRUE(fs::exists(machine.folder() / "oi_setup.xml"));
+
+    EXPECT_EQ(Uninstaller(true).run(), Uninstaller::Uninstalled);
+    EXPECT_EQ(machine.differencesFrom(machine.beforeWithProductsOwn()), QString());
+}
+
+// Without an installation it can undo (an empty or missing journal, or one whose runs
+// all ended otherwise) or while another program changes the installation, it says why,
+// ends with status 1 and changes nothing.
+TEST(Uninstaller, RefusesWhatItCannotDoWhole)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(InstalledMachine&)> prepare;
+        const char* id;
+        const char* text;
+    } cases[] = {
+        {"empty journal",
+         [](InstalledMachine& machine) { fs::resize_file(machine.journal().file(), 0); },
+         "Uninstall.noRecord", "there is no record of its installation"},
+        {"no journal", [](InstalledMachine& machine) { fs::remove(machine.journal().file()); },
+         "Uninstall.noRecord", "there is no record of its installation"},
+        {"uninstalled already",
+         [](InstalledMachine& machine) { EXPECT_EQ(machine.journal().uninstall(), QStringList()); },
+         "Uninstall.noRecord", "there is no record of its installation"},
+        {"setup running", nullptr, "Uninstall.busy", "its setup is running on this computer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstalledMachine machine;
+        std::optional<test::LockHolder> setup;
+        if (c.prepare) {
+            c.prepare(machine);
+        } else {
+            setup.emplace(machine.tm.root(), QStringList{InstallationLock});
+            ASSERT_EQ(setup->line(), QStringLiteral("held"));
+        }
+        const auto prepared = test::MachineSnapshot::of(machine.tm.machine());
+        const QByteArray journal = fileBytes(machine.journal().file());
+        MessageBoxRecorder boxes;
+        boxes.queueAnswer(QStringLiteral("Uninstall.confirm"), MsgBox::Yes);
+
+        EXPECT_EQ(Uninstaller(false).run(), Uninstaller::Failed);
+        ASSERT_EQ(test::messageIds(boxes), QStringList{QString::fromLatin1(c.id)});
+        EXPECT_TRUE(boxes.messages().first().text.contains(QString::fromLatin1(c.text)))
+            << boxes.messages().first().text.toStdString();
+        EXPECT_EQ(test::MachineSnapshot::of(machine.tm.machine()).differencesFrom(prepared),
+                  QString());
+        EXPECT_EQ(fileBytes(machine.journal().file()), journal);
+        EXPECT_TRUE(machine.tray->leftAlone());
+    }
 }

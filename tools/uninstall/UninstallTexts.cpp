@@ -18,7 +18,13 @@ const std::array<std::pair<const char*, UninstallTexts>, 7>& table()
           QStringLiteral("%1 could not be removed completely. These changes could not be undone:"),
           QStringLiteral(
               "%1 cannot be removed: the record of its installation is damaged. Nothing was "
-              "changed.")}},
+              "changed."),
+          QStringLiteral("%1 cannot be removed now: its setup is running on this computer. Nothing "
+                         "was changed. "
+                         "Try again when it has ended."),
+          QStringLiteral(
+              "%1 cannot be removed: there is no record of its installation on this computer. "
+              "Nothing was changed.")}},
         {"french",
          {QStringLiteral("QuilMail Inside"),
           QStringLiteral(
@@ -29,7 +35,13 @@ const std::array<std::pair<const char*, UninstallTexts>, 7>& table()
               "annulées :"),
           QStringLiteral(
               "%1 ne peut pas être supprimé : le journal de son installation est endommagé. Rien "
-              "n'a été modifié.")}},
+              "n'a été modifié."),
+          QStringLiteral(
+              "%1 ne peut pas être supprimé maintenant : son installation est en cours sur cet "
+              "ordinateur. Rien n'a été modifié. Réessayez lorsqu'elle sera terminée."),
+          QStringLiteral("%1 ne peut pas être supprimé : cet ordinateur n'a aucun journal de son "
+                         "installation. "
+                         "Rien n'a été modifié.")}},
         {"german",
          {QStringLiteral("Zorva Inside"),
           QStringLiteral(
@@ -41,7 +53,13 @@ const std::array<std::pair<const char*, UninstallTexts>, 7>& table()
               "rückgängig gemacht werden:"),
           QStringLiteral(
               "%1 kann nicht entfernt werden: Das Protokoll seiner Installation ist beschädigt. Es "
-              "wurde nichts geändert.")}},
+              "wurde nichts geändert."),
+          QStringLiteral(
+              "%1 kann jetzt nicht entfernt werden: Sein Setup läuft auf diesem Computer. Es wurde "
+              "nichts geändert. Versuchen Sie es erneut, wenn es beendet ist."),
+          QStringLiteral(
+              "%1 kann nicht entfernt werden: Auf diesem Computer gibt es kein Protokoll seiner "
+              "Installation. Es wurde nichts geändert.")}},
         {"italian",
          {QStringLiteral("Zorva Inside"),
           QStringLiteral("Rimuovere davvero %1 e tutti i suoi componenti da questo computer?"),
@@ -51,7 +69,13 @@ const std::array<std::pair<const char*, UninstallTexts>, 7>& table()
               "annullate:"),
           QStringLiteral(
               "Impossibile rimuovere %1: il registro della sua installazione è danneggiato. Non è "
-              "stato modificato nulla.")}},
+              "stato modificato nulla."),
+          QStringLiteral("Impossibile rimuovere %1 ora: la sua installazione è in corso su questo "
+                         "computer. Non "
+                         "è stato modificato nulla. Riprovare al suo termine."),
+          QStringLiteral(
+              "Impossibile rimuovere %1: su questo computer non esiste alcun registro della sua "
+              "installazione. Non è stato modificato nulla.")}},
         {"spanish",
          {QStringLiteral("Zorva Inside"),
           QStringLiteral(
@@ -61,7 +85,13 @@ const std::array<std::pair<const char*, UninstallTexts>, 7>& table()
               "No se pudo quitar %1 por completo. Estos cambios no se pudieron deshacer:"),
           QStringLiteral(
               "No se puede quitar %1: el registro de su instalación está dañado. No se ha cambiado "
-              "nada.")}},
+              "nada."),
+          QStringLiteral("No se puede quitar %1 ahora: su instalación se está ejecutando en este "
+                         "equipo. No se "
+                         "ha cambiado nada. Vuelva a intentarlo cuando haya terminado."),
+          QStringLiteral("No se puede quitar %1: no hay ningún registro de su instalación en este "
+                         "equipo. No se "
+                         "ha cambiado nada.")}},
         {"dutch",
          {QStringLiteral("Zorva Inside"),
           QStringLiteral(
@@ -72,7 +102,13 @@ const std::array<std::pair<const char*, UninstallTexts>, 7>& table()
                          "gemaakt:"),
           QStringLiteral(
               "%1 kan niet worden verwijderd: het logboek van de installatie is beschadigd. Er is "
-              "niets gewijzigd.")}},
+              "niets gewijzigd."),
+          QStringLiteral(
+              "%1 kan nu niet worden verwijderd: de installatie ervan wordt op deze computer "
+              "uitgevoerd. Er is niets gewijzigd. Probeer het opnieuw wanneer deze is voltooid."),
+          QStringLiteral("%1 kan niet worden verwijderd: er is geen logboek van de installatie op "
+                         "deze computer. "
+                         "Er is niets gewijzigd.")}},
         {"swedish",
          {QStringLiteral("Fjorn Inside"),
           QStringLiteral("Är du säker på att du vill ta bort %1 och alla dess komponenter från den "
@@ -80,7 +116,13 @@ const std::array<std::pair<const char*, UninstallTexts>, 7>& table()
           QStringLiteral("%1 har tagits bort från den här datorn."),
           QStringLiteral("%1 kunde inte tas bort helt. De här ändringarna kunde inte ångras:"),
           QStringLiteral(
-              "%1 kan inte tas bort: installationens logg är skadad. Ingenting har ändrats.")}},
+              "%1 kan inte tas bort: installationens logg är skadad. Ingenting har ändrats."),
+          QStringLiteral("%1 kan inte tas bort nu: installationen körs på den här datorn. "
+                         "Ingenting har ändrats. "
+                         "Försök igen när den är klar."),
+          QStringLiteral(
+              "%1 kan inte tas bort: det finns ingen logg över installationen på den här datorn. "
+              "Ingenting har ändrats.")}},
     }};
     return texts;
 }

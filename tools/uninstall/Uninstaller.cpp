@@ -1,11 +1,13 @@
 #include "Uninstaller.h"
 
 #include "machine/InstallJournal.h"
+#include "machine/InstanceLock.h"
 #include "machine/Machine.h"
 #include "process/MachineProcesses.h"
 #include "registry/RegistryStore.h"
 #include "ui/MessageBox.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <system_error>
 
@@ -15,6 +17,9 @@ namespace zrv::tools {
 namespace {
 
 const QString ProductKey = QStringLiteral("Software\\Zorva");
+// The Uninstall entries of the machine, by which the uninstaller is found again.
+const QString UninstallEntries =
+    QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
 constexpr int ProgramEndWaitMs = 10000;
 // Desktop, Programs menu, system, Program Files, Common Files.
 constexpr int SystemFolderIds[] = {0, 2, 37, 38, 43};
@@ -45,18 +50,32 @@ QString Uninstaller::productValue(const QString& name)
 Uninstaller::Status Uninstaller::run()
 {
     InstallJournal journal(m_machine.root());
-    // A damaged journal is found before anything is asked or changed.
+    // Whatever keeps the uninstaller from doing all of it is found before anything is
+    // asked or changed: another program changing the installation, a damaged journal, or
+    // no installation recorded at all.
+    bool alone = false;
     try {
-        journal.runs();
-    } catch (const InstallJournalError& error) {
-        try {
-            m_log.open(InstallLog::besideJournal(journal));
-        } catch (const std::runtime_error&) {
-            // The outcome still reaches the user.
-        }
-        return report(Failed, m_texts.damaged.arg(m_texts.product) + QStringLiteral("\n\n") +
-                                  QString::fromUtf8(error.what()));
+        alone = acquireInstanceLock(InstallationLock);
+    } catch (const std::exception& error) {
+        return refuse(m_texts.failed.arg(m_texts.product) + QStringLiteral("\n\n  ") +
+                          QString::fromUtf8(error.what()),
+                      QStringLiteral("Uninstall.failed"), journal);
     }
+    if (!alone)
+        return refuse(m_texts.busy.arg(m_texts.product), QStringLiteral("Uninstall.busy"), journal);
+    QList<InstallJournal::Run> runs;
+    try {
+        runs = journal.runs();
+    } catch (const InstallJournalError& error) {
+        return refuse(m_texts.damaged.arg(m_texts.product) + QStringLiteral("\n\n") +
+                          QString::fromUtf8(error.what()),
+                      QStringLiteral("Uninstall.failed"), journal);
+    }
+    if (std::none_of(runs.cbegin(), runs.cend(), [](const InstallJournal::Run& run) {
+            return run.state == InstallJournal::State::Committed;
+        }))
+        return refuse(m_texts.noRecord.arg(m_texts.product), QStringLiteral("Uninstall.noRecord"),
+                      journal);
     if (!m_silent && msgBox(m_texts.confirm.arg(m_texts.product),
                             MsgBox::YesNo | MsgBox::Question | MsgBox::DefaultButton2,
                             m_texts.product, QStringLiteral("Uninstall.confirm")) != MsgBox::Yes)
@@ -71,23 +90,56 @@ Uninstaller::Status Uninstaller::run()
     m_log.write(QStringLiteral("== uninstall on the machine %1")
                     .arg(QString::fromStdString(m_machine.root().string())));
 
-    const fs::path folder = installFolder();
+    const fs::path folder = installFolder(productValue(QStringLiteral("Path")));
     if (!folder.empty())
         endPrograms(folder);
     journal.setLog([this](const QString& line) { m_log.write(line); });
     try {
-        m_failures += journal.uninstall();
+        m_failures += journal.uninstall(isUninstallerPiece);
+        // The stored credentials it deleted must not stay in the registry's old pages.
+        if (!m_machine.registry().forgetOldPages())
+            m_log.write(
+                QStringLiteral("the registry's log was not emptied: another program reads it"));
     } catch (const std::exception& error) {
         m_failures.append(QString::fromUtf8(error.what()));
     }
-    removeLeftovers(folder);
+    tellLeftovers(folder);
     return m_failures.isEmpty() ? report(Uninstalled, m_texts.done.arg(m_texts.product))
                                 : report(Failed, m_texts.failed.arg(m_texts.product));
 }
 
-fs::path Uninstaller::installFolder()
+bool Uninstaller::isUninstallerPiece(const InstallOperation& operation)
 {
-    const QString path = productValue(QStringLiteral("Path"));
+    switch (operation.kind) {
+    case InstallOperation::Kind::FolderCreate:
+        return true;
+    case InstallOperation::Kind::FileWrite:
+        // By name: a run cut short may have taken the product's settings already.
+        return operation.target.endsWith(QStringLiteral("\\uninstall.exe"), Qt::CaseInsensitive) ||
+               operation.target.endsWith(QStringLiteral("\\uninstall.lnk"), Qt::CaseInsensitive);
+    case InstallOperation::Kind::KeyCreate:
+    case InstallOperation::Kind::ValueWrite:
+    case InstallOperation::Kind::TreeDelete:
+        return operation.target.startsWith(UninstallEntries, Qt::CaseInsensitive);
+    case InstallOperation::Kind::ProcessStart:
+        break;
+    }
+    return false;
+}
+
+Uninstaller::Status Uninstaller::refuse(const QString& text, const QString& id,
+                                        const InstallJournal& journal)
+{
+    try {
+        m_log.open(InstallLog::besideJournal(journal));
+    } catch (const std::runtime_error&) {
+        // The outcome still reaches the user.
+    }
+    return report(Failed, text, id);
+}
+
+fs::path Uninstaller::installFolder(const QString& path)
+{
     if (path.isEmpty())
         return {};
     try {
@@ -116,36 +168,17 @@ void Uninstaller::endPrograms(const fs::path& folder)
             QStringLiteral("program ended: %1 (process %2)").arg(ended.exeName).arg(ended.pid));
 }
 
-void Uninstaller::removeLeftovers(const fs::path& folder)
+void Uninstaller::tellLeftovers(const fs::path& folder)
 {
-    if (!folder.empty())
-        remove(folder);
-    // Normally gone with its folder; a copy run from elsewhere on the machine goes too.
+    // What the installations did not write is not theirs to take: the user's files, and
+    // what the product made while it ran, stay with the folder that holds them.
     std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec && !m_machine.windowsPath(self).isEmpty())
-        remove(self);
+    if (!folder.empty() && fs::exists(folder, ec))
+        m_log.write(QStringLiteral("left as it is, with what the installations did not write: ") +
+                    m_machine.windowsPath(folder));
 }
 
-void Uninstaller::remove(const fs::path& hostPath)
-{
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(hostPath, ec)))
-        return;
-    const QString name = m_machine.windowsPath(hostPath);
-    try {
-        m_machine.requireWritable(hostPath);
-        if (fs::remove_all(hostPath, ec), ec)
-            throw std::system_error(ec);
-        m_log.write(QStringLiteral("removed with what was left in it: ") + name);
-    } catch (const std::exception& error) {
-        m_failures.append(
-            QStringLiteral("%1: not removed (%2)").arg(name, QString::fromUtf8(error.what())));
-        m_log.write(QStringLiteral("not removed: ") + m_failures.last());
-    }
-}
-
-Uninstaller::Status Uninstaller::report(Status status, const QString& text)
+Uninstaller::Status Uninstaller::report(Status status, const QString& text, const QString& id)
 {
     const QString outcome = status == Uninstalled  ? QStringLiteral("everything undone")
                             : m_failures.isEmpty() ? text
@@ -163,8 +196,9 @@ Uninstaller::Status Uninstaller::report(Status status, const QString& text)
     }
     msgBox(shown, MsgBox::OkOnly | (status == Uninstalled ? MsgBox::Information : MsgBox::Critical),
            m_texts.product,
-           status == Uninstalled ? QStringLiteral("Uninstall.done")
-                                 : QStringLiteral("Uninstall.failed"));
+           !id.isEmpty()           ? id
+           : status == Uninstalled ? QStringLiteral("Uninstall.done")
+                                   : QStringLiteral("Uninstall.failed"));
     return status;
 }
 
