@@ -101,22 +101,31 @@ bool Installation::runStep(const QString& step, StepKind kind, const std::functi
     return false;
 }
 
+bool Installation::commit()
+{
+    if (!m_journal || m_commit != Commit::NotYet)
+        return m_commit != Commit::Failed;
+    settleRegistrations();
+    try {
+        m_journal->commit();
+        m_commit = Commit::Done;
+    } catch (const std::exception& e) {
+        log(QStringLiteral("the installation cannot be committed: %1")
+                .arg(QString::fromUtf8(e.what())));
+        m_commit = Commit::Failed;
+    }
+    return m_commit == Commit::Done;
+}
+
 Installation::Ending Installation::finish(int status)
 {
     Ending ending{status, false, {}};
     if (!m_journal)
         return ending;
     const bool changed = changedMachine();
+    if (status == 0 && !commit())
+        ending.status = 1;
     settleRegistrations();
-    if (status == 0) {
-        try {
-            m_journal->commit();
-        } catch (const std::exception& e) {
-            log(QStringLiteral("the installation cannot be committed: %1")
-                    .arg(QString::fromUtf8(e.what())));
-            ending.status = 1;
-        }
-    }
     if (ending.status != 0) {
         try {
             ending.notUndone = m_journal->rollBack();
@@ -146,6 +155,7 @@ void Installation::reset()
     m_recoveryFailures.clear();
     m_failures.clear();
     m_extrasNotDone.clear();
+    m_commit = Commit::NotYet;
 }
 
 } // namespace zrv::setup

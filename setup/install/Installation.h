@@ -54,6 +54,9 @@ public:
     const QStringList& failures() const { return m_failures; }
     const QStringList& extrasNotDone() const { return m_extrasNotDone; }
 
+    // Commits the run before the program says it is installed or starts what it
+    // installed; false when it cannot be (finish() then rolls it back, with status 1).
+    bool commit();
     // Ends the run: committed on status 0, else rolled back. A run that cannot be
     // committed is rolled back too, and its status is then 1.
     struct Ending
@@ -79,6 +82,7 @@ private:
     QStringList m_recoveryFailures;
     QStringList m_failures;
     QStringList m_extrasNotDone;
+    enum class Commit { NotYet, Done, Failed } m_commit = Commit::NotYet;
     std::function<void(const QString&)> m_causeHandler;
 };
 

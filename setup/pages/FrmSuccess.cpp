@@ -153,8 +153,6 @@ void FrmSuccess::hideMailClients()
 
 void FrmSuccess::finish(bool openMailClient)
 {
-    if (const auto notStarted = startTrayApplication(m_wizard.target.installPath, m_words))
-        showMessage(*notStarted);
     runGuarded(
         QStringLiteral("desktop shortcuts"),
         [this] {
@@ -163,6 +161,13 @@ void FrmSuccess::finish(bool openMailClient)
                                    m_wizard.target.installPath);
         },
         StepKind::Extra);
+    // Nothing says "installed" and nothing installed runs before the installation is kept.
+    if (!Installation::instance().commit()) {
+        m_flow.endProgram(PageFlow::Failed);
+        return;
+    }
+    if (const auto notStarted = startTrayApplication(m_wizard.target.installPath, m_words))
+        showMessage(*notStarted);
     if (openMailClient)
         runGuarded(
             QStringLiteral("mail client"), [this] { openChosenMailClient(); }, StepKind::Cosmetic);
