@@ -2,6 +2,7 @@
 
 #include "browser/BrowserPage.h"
 #include "machine/Debug.h"
+#include "process/UserHome.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -82,8 +83,13 @@ QString makePrivateFolder()
 QWebEngineProfile* privateProfile()
 {
     static QWebEngineProfile* profile = [] {
-        auto* made = new QWebEngineProfile();
         const QString folder = makePrivateFolder();
+        // The engine opens its certificate store below HOME, with no setting to put it
+        // elsewhere; it must be pointed away before the engine starts.
+        const QString home = folder + QStringLiteral("/home");
+        QDir().mkpath(home);
+        pointHomeAt(home);
+        auto* made = new QWebEngineProfile();
         made->setDownloadPath(folder + QStringLiteral("/downloads"));
         made->setCachePath(folder + QStringLiteral("/cache"));
         made->setPersistentStoragePath(folder + QStringLiteral("/storage"));

@@ -16,7 +16,8 @@ class InstallLog
 public:
     static std::filesystem::path besideJournal(const InstallJournal& journal);
 
-    // Opens the log for appending; throws std::runtime_error naming the file when it cannot.
+    // Opens the log for appending; throws std::runtime_error naming the file when it cannot,
+    // also when the file is a symbolic link.
     void open(const std::filesystem::path& file);
     bool isOpen() const { return m_file.isOpen(); }
     // One line, with the time; nothing while the log is closed.

@@ -6,6 +6,7 @@
 #include "machine/MachineProfile.h"
 #include "machine/StandardKeys.h"
 #include "machine/SystemComponents.h"
+#include "process/UserHome.h"
 #include "registry/RegistryStore.h"
 
 #include <QDir>
@@ -72,7 +73,7 @@ fs::path Machine::defaultRoot()
         return absoluteFolder(hostPath(configured));
     fs::path data = hostPath(qgetenv("XDG_DATA_HOME"));
     if (!data.is_absolute())
-        data = fs::path(QDir::homePath().toStdString()) / ".local" / "share";
+        data = fs::path(QFile::encodeName(userHomePath()).toStdString()) / ".local" / "share";
     return data / "zorva" / "machine";
 }
 

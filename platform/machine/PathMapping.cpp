@@ -1,5 +1,7 @@
 #include "machine/PathMapping.h"
 
+#include "machine/WindowsNames.h"
+
 #include <QStringList>
 #include <algorithm>
 #include <optional>
@@ -29,31 +31,6 @@ fs::path normalFolder(const fs::path& path)
     if (!normal.has_filename() && normal.has_relative_path())
         normal = normal.parent_path();
     return normal;
-}
-
-bool isDeviceName(const QString& name)
-{
-    static const QStringList devices = {QStringLiteral("CON"),    QStringLiteral("PRN"),
-                                        QStringLiteral("AUX"),    QStringLiteral("NUL"),
-                                        QStringLiteral("CONIN$"), QStringLiteral("CONOUT$"),
-                                        QStringLiteral("CLOCK$")};
-    // "nul.txt" and "COM1 " name the device too.
-    QString base = name.section(QLatin1Char('.'), 0, 0);
-    while (base.endsWith(QLatin1Char(' ')))
-        base.chop(1);
-    base = base.toUpper();
-    if (devices.contains(base))
-        return true;
-    return base.size() == 4 &&
-           (base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT"))) &&
-           base[3] >= QLatin1Char('1') && base[3] <= QLatin1Char('9');
-}
-
-bool hasInvalidCharacter(const QString& name)
-{
-    static const QString invalid = QStringLiteral("<>:\"|?*");
-    return std::any_of(name.begin(), name.end(),
-                       [](QChar c) { return c.unicode() < 0x20 || invalid.contains(c); });
 }
 
 // The folder names below the drive, with "." and ".." applied, as the platform
@@ -96,7 +73,7 @@ QStringList driveComponents(const QString& windowsPath)
             name.chop(1);
         if (name.isEmpty())
             refuse(windowsPath, QStringLiteral("a folder name is empty"));
-        if (hasInvalidCharacter(name))
+        if (hasForbiddenNameCharacter(name))
             refuse(windowsPath,
                    QStringLiteral("\"%1\" holds a character that names cannot hold").arg(name));
         if (isDeviceName(name))

@@ -5,6 +5,7 @@
 #include "machine/InstallJournal.h"
 #include "machine/Machine.h"
 #include "process/ProgramSpawn.h"
+#include "process/UserHome.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -326,7 +327,7 @@ ProgramSpawn ProgramStarter::prepare(const QString& commandLine, int windowStyle
         resolveCommand(commandLine, [this](const QString& name) { return program(name); });
     journalProgramStart(commandLine);
     // Taken at each start: a run of the install journal that began since adds its own.
-    auto env = QProcessEnvironment::systemEnvironment();
+    auto env = withUserHome(QProcessEnvironment::systemEnvironment());
     env.insert(QStringLiteral("ZRV_WINDOW_STYLE"), QString::number(windowStyle));
     // Also when this process found its machine without the variable: the program
     // belongs to the machine by it.

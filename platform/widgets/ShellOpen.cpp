@@ -2,6 +2,7 @@
 
 #include "machine/Debug.h"
 #include "process/Processes.h"
+#include "process/UserHome.h"
 #include "shell/AppPaths.h"
 
 #include <QDesktopServices>
@@ -33,8 +34,12 @@ bool startRegistered(const QString& program, const QString& parameters, int wind
 bool shellOpen(const QString& file, const QString& parameters, int windowStyle)
 {
     const QUrl url(file, QUrl::StrictMode);
-    if (isWebAddress(url))
-        return QDesktopServices::openUrl(url);
+    if (isWebAddress(url)) {
+        // The desktop's opener and the browser it starts are the user's, not the engine's.
+        bool opened = false;
+        runWithUserHome([&] { opened = QDesktopServices::openUrl(url); });
+        return opened;
+    }
     const QString program = registeredProgram(file);
     if (!program.isEmpty())
         return startRegistered(program, parameters, windowStyle);

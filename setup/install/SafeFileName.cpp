@@ -1,5 +1,7 @@
 #include "install/SafeFileName.h"
 
+#include "machine/WindowsNames.h"
+
 #include <QRegularExpression>
 
 namespace zrv::setup {
@@ -8,22 +10,14 @@ namespace {
 bool isForbidden(QChar c)
 {
     // Formatting characters too: a right-to-left mark can make a name read as another.
-    return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
-           QStringLiteral("\\/:*?\"<>|").contains(c);
+    return isForbiddenNameCharacter(c) || c.category() == QChar::Other_Control ||
+           c.category() == QChar::Other_Format;
 }
 
 QString trimmedOfBlanksAndDots(const QString& text)
 {
     static const QRegularExpression ends(QStringLiteral("^[\\s.]+|[\\s.]+$"));
     return QString(text).remove(ends);
-}
-
-bool isDeviceName(const QString& name)
-{
-    static const QRegularExpression device(
-        QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])(\\..*)?$"),
-        QRegularExpression::CaseInsensitiveOption);
-    return device.match(name).hasMatch();
 }
 
 } // namespace

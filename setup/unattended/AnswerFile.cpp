@@ -1,17 +1,25 @@
 #include "unattended/AnswerFile.h"
 
 #include "config/BrandProfile.h"
+#include "config/MessageBoxIds.h"
+#include "machine/WindowsNames.h"
 #include "pages/SignupLimits.h"
 #include "ui/MessageBox.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <functional>
 #include <map>
 
 namespace zrv::setup {
 namespace {
+
+// The examples take well under a kilobyte; a file far larger is no answer file.
+constexpr qint64 FileMaxBytes = 64 * 1024;
+// A sign-up field takes a line of text; the service's longest takes 40.
+constexpr int FormValueMaxLength = 255;
+// What CreateDirectory takes: MAX_PATH less room for a file name of 8.3 characters.
+constexpr int FolderMaxLength = 248;
 
 struct Line
 {
@@ -61,14 +69,18 @@ public:
     }
 
     // The field would cut a longer value and sign in with what is left.
-    QString fitting(const Line& line, int maxLength) const
+    QString fitting(const Line& line, int maxLength,
+                    const QString& limit = QStringLiteral("the field takes")) const
     {
         if (line.value.size() > maxLength)
-            fail(line, QStringLiteral("%1 characters, more than the %2 that the field takes")
+            fail(line, QStringLiteral("%1 characters, more than the %2 that %3")
                            .arg(line.value.size())
-                           .arg(maxLength));
+                           .arg(maxLength)
+                           .arg(limit));
         return line.value;
     }
+
+    QString folder(const Line& line) const;
 
     void apply(const Line& line);
 
@@ -117,34 +129,7 @@ void Reader::apply(const Line& line)
         {QStringLiteral("Install"),
          {{QStringLiteral("OutlookExpressAccount"), [&] { a.outlookExpressAccount = yesNo(line); }},
           {QStringLiteral("OfficeOutlookToolbar"), [&] { a.officeOutlookToolbar = yesNo(line); }},
-          {QStringLiteral("Folder"),
-           [&] {
-               const QString folder = text(line);
-               if (folder.compare(QLatin1String("default"), Qt::CaseInsensitive) == 0) {
-                   a.folder.clear();
-                   return;
-               }
-               if (folder.size() < 3 || folder[1] != u':' || folder[2] != u'\\' ||
-                   !folder[0].isLetter())
-                   fail(line, QStringLiteral(
-                                  "\"%1\" is neither default nor a folder such as C:\\Programs")
-                                  .arg(folder));
-               if (folder[0].toUpper() != u'C')
-                   fail(line,
-                        QStringLiteral("\"%1\" is on drive %2:, and the machine has drive C: only")
-                            .arg(folder, folder[0].toUpper()));
-               static const QRegularExpression forbidden(QStringLiteral("[<>:\"/|?*\\x00-\\x1f]"));
-               for (const QString& name : folder.mid(3).split(u'\\', Qt::SkipEmptyParts)) {
-                   if (name == QLatin1String(".") || name == QLatin1String(".."))
-                       fail(line, QStringLiteral(
-                                      "\"%1\" names a folder by \"%2\"; give the folder itself")
-                                      .arg(folder, name));
-                   if (name.contains(forbidden) || name.endsWith(u' ') || name.endsWith(u'.'))
-                       fail(line, QStringLiteral("\"%1\" holds \"%2\", which is not a folder name")
-                                      .arg(folder, name));
-               }
-               a.folder = folder;
-           }},
+          {QStringLiteral("Folder"), [&] { a.folder = folder(line); }},
           {QStringLiteral("Cancel"),
            [&] {
                a.cancelDuringDownloads =
@@ -166,10 +151,21 @@ void Reader::apply(const Line& line)
            }}}},
     };
     if (line.section == QLatin1String("Form")) {
-        a.form.append({line.key, line.value});
+        a.form.append({line.key, fitting(line, FormValueMaxLength)});
         return;
     }
     if (line.section == QLatin1String("Messages")) {
+        // An answer under a mistyped id would never be given, and the run would stop at
+        // the box it meant.
+        if (!isMessageBoxId(line.key)) {
+            for (const QString& id : messageBoxIds()) {
+                if (id.compare(line.key, Qt::CaseInsensitive) == 0)
+                    fail(
+                        line,
+                        QStringLiteral("unknown message box id (ids keep their case: %1)").arg(id));
+            }
+            fail(line, QStringLiteral("unknown message box id"));
+        }
         a.messages.insert(line.key, oneOf<int>(line, {{QStringLiteral("ok"), MsgBox::Ok},
                                                       {QStringLiteral("cancel"), MsgBox::Cancel},
                                                       {QStringLiteral("yes"), MsgBox::Yes},
@@ -186,6 +182,34 @@ void Reader::apply(const Line& line)
     if (key == section->second.end())
         fail(line, QStringLiteral("unknown key"));
     key->second();
+}
+
+// Empty for the default folder.
+QString Reader::folder(const Line& line) const
+{
+    text(line);
+    const QString folder =
+        fitting(line, FolderMaxLength, QStringLiteral("a folder's path may have on Windows"));
+    if (folder.compare(QLatin1String("default"), Qt::CaseInsensitive) == 0)
+        return {};
+    if (folder.size() < 3 || folder[1] != u':' || folder[2] != u'\\' || !folder[0].isLetter())
+        fail(line, QStringLiteral("\"%1\" is neither default nor a folder such as C:\\Programs")
+                       .arg(folder));
+    if (folder[0].toUpper() != u'C')
+        fail(line, QStringLiteral("\"%1\" is on drive %2:, and the machine has drive C: only")
+                       .arg(folder, folder[0].toUpper()));
+    for (const QString& name : folder.mid(3).split(u'\\', Qt::SkipEmptyParts)) {
+        if (name == QLatin1String(".") || name == QLatin1String(".."))
+            fail(line, QStringLiteral("\"%1\" names a folder by \"%2\"; give the folder itself")
+                           .arg(folder, name));
+        if (hasForbiddenNameCharacter(name) || name.endsWith(u' ') || name.endsWith(u'.'))
+            fail(line, QStringLiteral("\"%1\" holds \"%2\", which is not a folder name")
+                           .arg(folder, name));
+        if (isDeviceName(name))
+            fail(line, QStringLiteral("\"%1\" holds \"%2\", which names a device, not a folder")
+                           .arg(folder, name));
+    }
+    return folder;
 }
 
 // A value in double quotes keeps its blanks; a quote inside is written twice.
@@ -276,7 +300,15 @@ AnswerFile AnswerFile::read(const QString& path)
     Line line;
     bool languageGiven = false;
     bool accountGiven = false;
-    const QStringList lines = textLines(path, file.readAll());
+    // Read no further than the limit: the path may name an endless stream.
+    const QByteArray bytes = file.read(FileMaxBytes + 1);
+    if (bytes.size() > FileMaxBytes)
+        throw AnswerFileError(
+            QStringLiteral("%1: more than the %2 bytes that an answer file may have")
+                .arg(path)
+                .arg(FileMaxBytes)
+                .toStdString());
+    const QStringList lines = textLines(path, bytes);
     for (const QString& raw : lines) {
         ++line.number;
         const QString text = raw.trimmed();

@@ -32,8 +32,9 @@ public:
 //   [Messages]  a message box's id = ok | cancel | yes | no | abort | retry | ignore
 //
 // Lines starting with ";" or "#" are comments. A value in double quotes keeps its blanks
-// ("" inside stands for one quote). Unknown sections and keys, values outside their set and
-// values longer than their field are refused. The file is UTF-8, or UTF-16 with a BOM.
+// ("" inside stands for one quote). Unknown sections, keys and message box ids, values
+// outside their set, values longer than their field and folders that Windows would not
+// make are refused. The file is UTF-8, or UTF-16 with a BOM, of at most 64 KiB.
 struct AnswerFile
 {
     enum class Account { Existing, New };

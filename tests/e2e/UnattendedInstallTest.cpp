@@ -1,6 +1,7 @@
 #include "UnattendedInstallTest.h"
 
 #include "config/CredentialText.h"
+#include "config/MessageBoxIds.h"
 #include "config/ProductSettings.h"
 #include "install/SpecialFolderPath.h"
 #include "machine/MachineProfile.h"
@@ -22,6 +23,9 @@ void UnattendedInstallTest::SetUpTestSuite()
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qputenv("XDG_RUNTIME_DIR", s_runtime->path().toUtf8());
+    // A home of the suite's own, to see that the wizard leaves nothing in it.
+    QDir(s_runtime->path()).mkdir(QStringLiteral("home"));
+    qputenv("HOME", (s_runtime->path() + QStringLiteral("/home")).toUtf8());
 }
 
 void UnattendedInstallTest::TearDownTestSuite()
@@ -82,10 +86,14 @@ UnattendedInstallTest::Run UnattendedInstallTest::install(const QByteArray& answ
                                             QRegularExpression::MultilineOption);
     for (auto match = message.globalMatch(run.result.outText()); match.hasNext();)
         run.messageIds << match.next().captured(1);
+    // A box that an answer file could not name could not be answered either.
+    for (const QString& id : run.messageIds)
+        EXPECT_TRUE(setup::isMessageBoxId(id)) << id.toStdString();
     // Whatever the browser wrote went to the run's private folder, gone with the run.
     EXPECT_EQ(QDir(s_runtime->path())
                   .entryList({QStringLiteral("zorva-browser-*")}, QDir::AllEntries | QDir::Hidden),
               QStringList());
+    EXPECT_FALSE(QDir(s_runtime->path()).exists(QStringLiteral("home/.pki")));
     return run;
 }
 

@@ -1,3 +1,4 @@
+#include "config/MessageBoxIds.h"
 #include "support/TestMachine.h"
 #include "ui/MessageBox.h"
 #include "unattended/AnswerFile.h"
@@ -114,6 +115,34 @@ TEST_F(AnswerFileTest, QuotedValuesKeepTheirBlanksAndFieldsTakeTheirLength)
     }
 }
 
+TEST_F(AnswerFileTest, TakesFoldersThatOnlyLookLikeDevices)
+{
+    for (const char* folder : {"C:\\CONSOLE", "C:\\COM10", "C:\\com0", "C:\\nulls\\x",
+                               "C:\\auxiliary.txt", "C:\\LPT", "C:\\my.con"}) {
+        const QByteArray text = Start + "Address = a@b.c\n[Install]\nFolder = " + folder + "\n";
+        try {
+            EXPECT_EQ(AnswerFile::read(write(text)).folder, QString::fromUtf8(folder));
+        } catch (const AnswerFileError& error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
+}
+
+// Every box the wizard can show can be answered, those named by their page too.
+TEST_F(AnswerFileTest, AnswersEveryMessageBoxId)
+{
+    QByteArray text = Start + "Address = a@b.c\n[Messages]\n";
+    for (const QString& id : setup::messageBoxIds())
+        text += id.toUtf8() + " = ok\n";
+    const AnswerFile answers = AnswerFile::read(write(text));
+    for (const char* id :
+         {"FrmSelectLanguage.noRights", "FrmSelectLanguage.instanceLock",
+          "FrmSelectLanguage.journal", "frmSetup.cancelInstall", "SetupZI.recovered",
+          "Frmsignup.descriptorRefused", "frmSetup.releaseFileFailure",
+          "frm_choice.certificateRefused", "LanguageEngine.status401", "VersionEngine.failure"})
+        EXPECT_EQ(answers.messages.value(QString::fromLatin1(id)), MsgBox::Ok) << id;
+}
+
 TEST_F(AnswerFileTest, ReadsUtf8AndUtf16WithAByteOrderMark)
 {
     const QString text =
@@ -194,6 +223,27 @@ TEST_F(AnswerFileTest, ABadFileIsRefusedWithItsLineAndKey)
         {utf16(QString::fromUtf8(start) + QChar(0xD800) + u'\n', false),
          ":6: the file is not UTF-16 text"},
         {utf16(QString::fromUtf8(start), true) + "\n", ":6: the file is not UTF-16 text"},
+        {start + "[Install]\nFolder = C:\\NUL\n",
+         ":7: [Install] Folder: \"C:\\NUL\" holds \"NUL\", which names a device"},
+        {start + "[Install]\nFolder = C:\\COM1\n", ":7: [Install] Folder: \"C:\\COM1\" holds"},
+        {start + "[Install]\nFolder = C:\\Program Files\\CON\n", ":7: [Install] Folder:"},
+        {start + "[Install]\nFolder = C:\\Data\\aux.txt\n", ":7: [Install] Folder:"},
+        {start + "[Install]\nFolder = C:\\prn\\zorva\n", ":7: [Install] Folder:"},
+        {start + "[Install]\nFolder = C:\\Lpt9 .log\n", ":7: [Install] Folder:"},
+        {start + "[Install]\nFolder = \"C:\\x\\nul \"\n", ":7: [Install] Folder:"},
+        {start + "[Install]\nFolder = C:\\CON.\n", ":7: [Install] Folder:"},
+        {start + "[Install]\nFolder = C:\\" + QByteArray(246, 'f') + "\n",
+         ":7: [Install] Folder: 249 characters, more than the 248"},
+        {start + "[Messages]\nFrmSuccess.noTrayProgam = ok\n",
+         ":7: [Messages] FrmSuccess.noTrayProgam: unknown message box id"},
+        {start + "[Messages]\nfrmsetup.cancelinstall = yes\n",
+         ":7: [Messages] frmsetup.cancelinstall: unknown message box id (ids keep their case: "
+         "frmSetup.cancelInstall)"},
+        {start + "[Messages]\nFrmSelectLanguage = yes\n", ":7: [Messages] FrmSelectLanguage:"},
+        {start + "[Form]\nlogin = " + QByteArray(256, 'l') + "\n",
+         ":7: [Form] login: 256 characters, more than the 255"},
+        {start + "[Form]\nnote = " + QByteArray(5 * 1024 * 1024, 'x') + "\n",
+         ": more than the 65536 bytes"},
     };
     for (const auto& c : cases) {
         const QString path = write(c.text);
