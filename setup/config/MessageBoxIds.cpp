@@ -25,9 +25,9 @@ QStringList descriptorIds(const char* page)
 QStringList allIds()
 {
     QStringList ids = InstallNoticeIds;
-    ids << ofPage("FrmSelectLanguage",
-                  {"noRights", "instanceLock", "journal", "info", "noConnection",
-                   "alreadyInstalled", "mailClientRunning", "dictionaryFailed", "languageFailure"})
+    ids << ofPage("FrmSelectLanguage", {"noRights", "instanceLock", "uninstallRunning", "journal",
+                                        "info", "noConnection", "alreadyInstalled",
+                                        "mailClientRunning", "dictionaryFailed", "languageFailure"})
         << descriptorIds("FrmSelectLanguage")
         << ofPage("Frmsignup",
                   {"noConnection", "emptyFields", "emailError", "unknownDomain", "connectionFailed",
