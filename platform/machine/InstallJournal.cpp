@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
@@ -158,10 +159,21 @@ const char* eventName(InstallJournal::State state)
         return "rollback";
     case InstallJournal::State::Uninstalled:
         return "uninstall";
+    case InstallJournal::State::Abandoned:
+        return "abandon";
     case InstallJournal::State::Open:
         break;
     }
     return "begin";
+}
+
+// What a recovery told that it could not undo of a run.
+QStringList toldList(const QJsonObject& record)
+{
+    const QJsonValue left = record.value(QStringLiteral("left"));
+    if (!left.isArray() || left.toArray().isEmpty())
+        throw InstallJournalError("no list of what was not undone");
+    return left.toVariant().toStringList();
 }
 
 } // namespace
@@ -291,6 +303,7 @@ QList<InstallJournal::Run> InstallJournal::readRuns(Operations operations) const
                          record.value(QStringLiteral("program")).toString(),
                          record.value(QStringLiteral("time")).toString(),
                          State::Open,
+                         {},
                          {}});
             continue;
         }
@@ -309,6 +322,10 @@ QList<InstallJournal::Run> InstallJournal::readRuns(Operations operations) const
                 run->state = State::RolledBack;
             else if (event == QLatin1String("uninstall"))
                 run->state = State::Uninstalled;
+            else if (event == QLatin1String("abandon"))
+                run->state = State::Abandoned;
+            else if (event == QLatin1String("told"))
+                run->notUndone = toldList(record);
             else
                 throw InstallJournalError("unknown event");
         } catch (const InstallJournalError& e) {
@@ -714,13 +731,24 @@ QStringList InstallJournal::rollBackTo(int mark)
     return {};
 }
 
-int InstallJournal::recover(QStringList* failures)
+int InstallJournal::recover(QStringList* failures,
+                            const std::function<bool(const QStringList&)>& retryTold)
 {
     std::lock_guard lock(journalMutex);
     int recovered = 0;
     for (const Run& run : runs()) {
         if (run.state != State::Open || run.id == m_runId)
             continue;
+        // Told once, a run that cannot be undone is the user's to decide on: it must not
+        // keep every later start busy.
+        if (!run.notUndone.isEmpty()) {
+            if (!retryTold)
+                continue;
+            if (!retryTold(run.notUndone)) {
+                abandon(run);
+                continue;
+            }
+        }
         releaseReserve();
         const QStringList left = undo(run);
         if (left.isEmpty()) {
@@ -728,6 +756,10 @@ int InstallJournal::recover(QStringList* failures)
             removeBackups(run.id);
         } else if (failures) {
             *failures += left;
+            appendRecord({{QStringLiteral("run"), run.id},
+                          {QStringLiteral("event"), QStringLiteral("told")},
+                          {QStringLiteral("left"), QJsonArray::fromStringList(left)},
+                          {QStringLiteral("time"), now()}});
         }
         log(QStringLiteral("unfinished installation %1 (%2, %3) rolled back")
                 .arg(run.id)
@@ -735,6 +767,14 @@ int InstallJournal::recover(QStringList* failures)
         ++recovered;
     }
     return recovered;
+}
+
+void InstallJournal::abandon(const Run& run)
+{
+    end(run.id, eventName(State::Abandoned));
+    log(QStringLiteral("unfinished installation %1 (%2, %3) closed as it stands, not undone: %4")
+            .arg(run.id)
+            .arg(run.program, run.began, run.notUndone.join(QStringLiteral("; "))));
 }
 
 QStringList InstallJournal::uninstall(const std::function<bool(const InstallOperation&)>& last)

@@ -28,7 +28,9 @@ class Machine;
 class InstallJournal : private RegistryChangeObserver
 {
 public:
-    enum class State { Open, Committed, RolledBack, Uninstalled };
+    // Abandoned: a run that could not be wholly undone, closed as it stands on the
+    // user's word; what it left is in the install log.
+    enum class State { Open, Committed, RolledBack, Uninstalled, Abandoned };
     struct Run
     {
         int id = 0;
@@ -36,6 +38,8 @@ public:
         QString began; // ISO 8601, UTC
         State state = State::Open;
         QList<InstallOperation> operations;
+        // What a recovery could not undo of this open run and told; empty until then.
+        QStringList notUndone;
     };
 
     // The journal of the machine at root. Nothing is read or written yet.
@@ -75,8 +79,13 @@ public:
     // after such a mark (a step that failed alone); the run goes on recording.
     int mark() const;
     QStringList rollBackTo(int mark);
-    // Rolls back every run that was left open; the number of runs rolled back.
-    int recover(QStringList* failures = nullptr);
+    // Rolls back every run that was left open; the number of runs rolled back. A run
+    // that cannot be wholly undone stays open; when failures is given, what it left goes
+    // there, to be told, and the run records it (Run::notUndone). A run told so at an
+    // earlier recovery is not tried again on its own: retryTold, given what it left,
+    // says whether to try again (true) or to abandon it (false); without it, it waits.
+    int recover(QStringList* failures = nullptr,
+                const std::function<bool(const QStringList&)>& retryTold = {});
     // Undoes every committed run, latest first; what could not be undone, in words. The
     // changes for which last is true are undone at the end of their run, folders after
     // what they held: an uninstaller killed half way must still be there to finish.
@@ -116,6 +125,8 @@ private:
     void appendRecord(const QJsonObject& record, Sync sync = Sync::Now);
     QStringList undo(const Run& run);
     void end(int runId, const char* event);
+    // Ends an open run that could not be wholly undone as it stands.
+    void abandon(const Run& run);
     void removeBackups(int runId) const;
     // Drops the records that nothing can need any more (see JournalCompaction), so that
     // the old data of what ended runs replaced does not stay on the machine.

@@ -25,7 +25,8 @@ QStringList descriptorIds(const char* page)
 QStringList allIds()
 {
     QStringList ids = InstallNoticeIds;
-    ids << ofPage("FrmSelectLanguage", {"noRights", "instanceLock", "uninstallRunning", "journal",
+    ids << ofPage("SetupZI", {"notUndone"})
+        << ofPage("FrmSelectLanguage", {"noRights", "instanceLock", "uninstallRunning", "journal",
                                         "info", "noConnection", "alreadyInstalled",
                                         "mailClientRunning", "dictionaryFailed", "languageFailure"})
         << descriptorIds("FrmSelectLanguage")

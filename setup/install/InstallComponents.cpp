@@ -8,6 +8,7 @@
 #include "install/InstallFolder.h"
 #include "install/PayloadCatalogue.h"
 #include "install/ReleaseFiles.h"
+#include "install/RunCancellation.h"
 #include "install/SystemFolders.h"
 #include "install/UpdateEngineSetup.h"
 
@@ -110,6 +111,7 @@ InstalledComponents installComponents(const QString& parentFolder,
         return installed;
     installed.releaseFiles = releaseFileTargets(localCopy, parts.words.language, state);
 
+    startDownloads();
     runGuarded(QStringLiteral("update engine"), [&] {
         installed.engineFailure =
             runUpdateEngineSetup(engineRegistration, progressBar, state, parts.words.language);

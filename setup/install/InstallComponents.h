@@ -29,9 +29,10 @@ struct InstalledComponents
 // The components' part of the install run: the installation folder in parentFolder
 // (the target's installPath), the product's settings, the Office Outlook and
 // grid components, the update engine's library and the icon, the saved copy of the
-// release descriptor, then the update engine's setup, which installs the release's
-// files. Each step is guarded: a failed one is traced and the next runs. The progress
-// bar advances by name after the steps as designed, and goes to the engine.
+// release descriptor, then, past the run's point where its downloads start
+// (startDownloads), the update engine's setup, which installs the release's files. Each step is
+// guarded: a failed one is traced and the next runs. The progress bar advances by name after the
+// steps as designed, and goes to the engine.
 InstalledComponents installComponents(const QString& parentFolder,
                                       const ComPtr<IDispatch>& progressBar,
                                       const InstallParts& parts);

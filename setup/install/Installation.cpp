@@ -33,7 +33,8 @@ void Installation::enable(const QString& logFile)
     m_logFile = logFile;
 }
 
-int Installation::open(const std::filesystem::path& machineRoot)
+int Installation::open(const std::filesystem::path& machineRoot,
+                       const std::function<bool(const QStringList&)>& retryNotUndone)
 {
     if (!m_enabled)
         return 0;
@@ -55,7 +56,7 @@ int Installation::open(const std::filesystem::path& machineRoot)
     m_journal->setLog([this](const QString& line) { log(line); },
                       QString::fromStdString(logFile.string()));
     settleRegistrations();
-    const int recovered = m_journal->recover(&m_recoveryFailures);
+    const int recovered = m_journal->recover(&m_recoveryFailures, retryNotUndone);
     m_journal->open(QStringLiteral("SetupZI"));
     return recovered;
 }

@@ -30,10 +30,13 @@ public:
     void enable(const QString& logFile = {});
 
     // When enabled: rolls back what a setup that was killed left unfinished, then
-    // records this process's changes. The number of runs rolled back; throws
+    // records this process's changes. A run that an earlier start could not wholly undo,
+    // and said so, is tried again when retryNotUndone answers true for what it left, and
+    // closed as it stands when false. The number of runs rolled back; throws
     // InstallJournalError when the journal is damaged, std::runtime_error when the log
     // cannot be opened.
-    int open(const std::filesystem::path& machineRoot);
+    int open(const std::filesystem::path& machineRoot,
+             const std::function<bool(const QStringList&)>& retryNotUndone = {});
     bool isOpen() const { return m_journal != nullptr; }
     // What the last open() could not undo of a run cut short.
     const QStringList& recoveryFailures() const { return m_recoveryFailures; }

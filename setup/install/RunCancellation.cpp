@@ -24,4 +24,11 @@ void stopIfCancelled()
         throw RunCancelled{};
 }
 
+void startDownloads()
+{
+    if (t_cancellation)
+        t_cancellation->downloadsStart();
+    stopIfCancelled();
+}
+
 } // namespace zrv::setup

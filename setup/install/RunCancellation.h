@@ -3,6 +3,7 @@
 #include "net/TransferWait.h"
 
 #include <atomic>
+#include <functional>
 
 namespace zrv::setup {
 
@@ -14,8 +15,19 @@ public:
     void request() { m_requested = true; }
     bool requested() const { return m_requested; }
 
+    // Runs on the run's thread as it starts fetching the release's files, before the
+    // first, and the run waits for it: whoever drives the page clicks there what a
+    // person would click during the downloads, however fast they go. Set before the run.
+    void onDownloads(std::function<void()> hook) { m_onDownloads = std::move(hook); }
+    void downloadsStart() const
+    {
+        if (m_onDownloads)
+            m_onDownloads();
+    }
+
 private:
     std::atomic<bool> m_requested{false};
+    std::function<void()> m_onDownloads;
 };
 
 // Thrown at the run's next stop point once its cancellation was asked for. Not a
@@ -42,5 +54,9 @@ private:
 
 // Throws RunCancelled when the calling thread's run was asked to stop.
 void stopIfCancelled();
+
+// The calling thread's run starts fetching the release's files: its cancellation's
+// hook runs first, then the run stops here if it was asked to.
+void startDownloads();
 
 } // namespace zrv::setup

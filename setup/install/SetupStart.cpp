@@ -19,9 +19,20 @@ SetupStart failed(const QString& id, const QString& text)
     return {false, Failed, {{id, text, MsgBox::Critical, QStringLiteral("Zorva Inside")}}};
 }
 
+Message notUndoneQuestion(const QStringList& notUndone)
+{
+    return {QStringLiteral("SetupZI.notUndone"),
+            QStringLiteral("An earlier installation of Zorva Inside on this computer did not end, "
+                           "and these of its changes could not be undone:\n\n  ") +
+                notUndone.join(QStringLiteral("\n  ")) +
+                QStringLiteral("\n\nTry again to undo them? No closes that installation as it "
+                               "stands; the install log keeps what it left."),
+            MsgBox::YesNo | MsgBox::Exclamation, QStringLiteral("Zorva Inside")};
+}
+
 } // namespace
 
-SetupStart startSetup(const QString& page)
+SetupStart startSetup(const QString& page, const MessageSink& ask)
 {
     if (!AdminTest())
         return failed(
@@ -40,7 +51,10 @@ SetupStart startSetup(const QString& page)
     }
     Installation& installation = Installation::instance();
     try {
-        if (installation.open(Machine::current().root()) == 0)
+        const auto retry = [&ask](const QStringList& notUndone) {
+            return ask(notUndoneQuestion(notUndone)) == MsgBox::Yes;
+        };
+        if (installation.open(Machine::current().root(), retry) == 0)
             return {true, 0, {}};
     } catch (const std::exception& e) {
         return failed(page + QStringLiteral(".journal"),

@@ -368,6 +368,7 @@ void FrmSetup::installNow()
         },
         this);
     connect(m_run, &InstallThread::finished, this, &FrmSetup::onRunFinished);
+    connect(m_run, &InstallThread::downloadsStarting, this, &FrmSetup::downloadsStarting);
     m_run->start();
 }
 

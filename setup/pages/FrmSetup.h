@@ -38,6 +38,11 @@ public:
     // their greyed pictures in their place.
     void offerPaidOptions(bool offered);
 
+signals:
+    // The install run starts fetching the release's files and waits for the receivers: a
+    // Cancel clicked there is asked before the first download.
+    void downloadsStarting();
+
 protected:
     // Over the page's background the info bubble goes.
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "ui/ApplicationThread.h"
 
+#include <QPointer>
 #include <QThread>
 #include <exception>
 
@@ -17,6 +18,12 @@ struct InstallThread::Shared
 InstallThread::InstallThread(Run run, QObject* parent)
     : QObject(parent), m_shared(std::make_shared<Shared>())
 {
+    m_shared->cancellation.onDownloads([self = QPointer<InstallThread>(this)] {
+        callOnApplicationThread([self] {
+            if (self)
+                emit self->downloadsStarting();
+        });
+    });
     m_thread = QThread::create([shared = m_shared, run = std::move(run)] {
         try {
             shared->result = run(shared->cancellation);

@@ -39,6 +39,9 @@ public:
 
 signals:
     void finished();
+    // The run starts fetching the release's files and waits until the receivers have
+    // run, on this object's thread: a Cancel clicked there is heard before the first.
+    void downloadsStarting();
 
 private:
     struct Shared;

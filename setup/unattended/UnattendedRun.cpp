@@ -4,6 +4,7 @@
 #include "browser/WebBrowser.h"
 #include "install/InstallNotices.h"
 #include "install/Installation.h"
+#include "pages/FrmSetup.h"
 #include "pages/NetworkWait.h"
 #include "pages/Page.h"
 #include "pages/PageFlow.h"
@@ -16,8 +17,6 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
-#include <QResizeEvent>
-#include <algorithm>
 #include <cstdio>
 
 namespace zrv::setup {
@@ -164,10 +163,6 @@ void UnattendedRun::actOn(Page& page)
         registrationStep(page);
         return;
     }
-    if (m_cancelDue && !m_cancelClicked && name == QLatin1String("frmSetup")) {
-        cancelInstall(page);
-        return;
-    }
     // The check page moves on by its own timer.
     if (m_acted || name == QLatin1String("frm_cheking"))
         return;
@@ -268,28 +263,18 @@ void UnattendedRun::installOptions(Page& page)
     log(QStringLiteral("install into %1")
             .arg(m_answers.folder.isEmpty() ? QStringLiteral("the default folder")
                                             : m_answers.folder));
-    if (m_answers.cancelDuringDownloads) {
-        if (QWidget* fill = control(page, "Img_progress")) {
-            m_widestFill = fill->width();
-            fill->installEventFilter(this);
-        }
-    }
+    // The run waits where its downloads start until the click has been answered: no
+    // download is too fast for it.
+    auto* setupPage = qobject_cast<FrmSetup*>(&page);
+    if (m_answers.cancelDuringDownloads && setupPage)
+        connect(
+            setupPage, &FrmSetup::downloadsStarting, this,
+            [this, setupPage] { cancelInstall(*setupPage); }, Qt::SingleShotConnection);
     clickControl(control(page, "btonInstallNow"));
-}
-
-bool UnattendedRun::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Resize) {
-        const int width = static_cast<QResizeEvent*>(event)->size().width();
-        m_cancelDue = m_cancelDue || width < m_widestFill;
-        m_widestFill = std::max(m_widestFill, width);
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 void UnattendedRun::cancelInstall(Page& page)
 {
-    m_cancelClicked = true;
     log(QStringLiteral("cancel the installation while its files are fetched"));
     clickControl(control(page, "btonCancel"));
 }

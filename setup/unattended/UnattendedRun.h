@@ -18,7 +18,7 @@ class Page;
 // person would click and type: each page as it shows, message boxes by their ids, the
 // folder chooser with the answer's folder. It stops the program when a page does not
 // move on, a box has no answer, or nothing happens for minutes, and says why. Asked to,
-// it clicks the install page's Cancel once the release's files are being fetched.
+// it clicks the install page's Cancel where the run starts fetching the release's files.
 class UnattendedRun : public QObject
 {
     Q_OBJECT
@@ -30,10 +30,6 @@ public:
     // the run did not end on the success page.
     int exitStatus(int flowStatus) const;
     const MessageBoxRecorder& messages() const { return m_boxes; }
-
-protected:
-    // Watches the install page's progress bar for the update engine taking it over.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void tick();
@@ -58,11 +54,6 @@ private:
     int m_steps = 0;
     QElapsedTimer m_sinceChange;
     QString m_failure;
-    // The widest the progress bar's fill was since "Install now"; it shrinks when the
-    // update engine starts its first section.
-    int m_widestFill = 0;
-    bool m_cancelDue = false;
-    bool m_cancelClicked = false;
 };
 
 } // namespace zrv::setup

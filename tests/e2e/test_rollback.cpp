@@ -222,28 +222,30 @@ TEST_F(Rollback, AMachineThatDoesNotTrustTheServiceRefusesItAndKeepsNothing)
     expectAsBefore(before);
 }
 
-// Cancel while a release file is held by the service: the question answered yes, the
-// run stops in the middle of the download and everything it did is undone.
-TEST_F(Rollback, CancelDuringTheDownloadsLeavesTheMachineAsBeforeAndTheNextInstallWhole)
+// Cancel against the suite's service, which serves the release's files at once: each
+// run asks however fast its downloads go; Yes undoes everything, No lets it end whole.
+TEST_F(Rollback, CancelDuringTheDownloadsIsAskedEveryTime)
 {
+    const QByteArray cancel = Anna + "[Install]\nCancel = during-downloads\n[Messages]\n"
+                                     "frmSetup.cancelInstall = ";
+    const QString question = QStringLiteral("frmSetup.cancelInstall");
     const MachineSnapshot before = snapshot();
-    {
-        ServiceProcess slow({QStringLiteral("--fault"),
-                             QStringLiteral("/app/zorvainside/files/Zrv_SysTray.exe:delay=600000")},
-                            {}, &service());
-        ASSERT_TRUE(slow.running());
-        const ProfileOf profile(slow);
-        const Run run = install(Anna + "[Install]\nCancel = during-downloads\n"
-                                       "[Messages]\nfrmSetup.cancelInstall = yes\n");
+    constexpr int Runs = 10;
+    for (int i = 0; i < Runs; ++i) {
+        SCOPED_TRACE(i);
+        const Run run = install(cancel + "yes\n");
         EXPECT_EQ(run.result.exitCode, 2) << run.result.errText().toStdString();
         EXPECT_TRUE(
             run.result.outText().contains(QStringLiteral("SetupZI: cancel the installation")))
             << run.result.outText().toStdString();
-        EXPECT_EQ(run.messageIds, (QStringList{QStringLiteral("frmSetup.cancelInstall"),
-                                               QStringLiteral("SetupZI.rolledBack")}));
+        EXPECT_EQ(run.messageIds, (QStringList{question, QStringLiteral("SetupZI.rolledBack")}));
+        expectAsBefore(before);
     }
-    expectAsBefore(before);
-    expectInstallSucceeds();
+    const Run kept = install(cancel + "no\n");
+    ASSERT_EQ(kept.result.exitCode, 0) << kept.result.errText().toStdString();
+    EXPECT_EQ(kept.messageIds, QStringList{question});
+    expectInstalled({QStringLiteral("English"), QStringLiteral("anna@zorva.co.uk"),
+                     QStringLiteral("anna-free-2004"), QStringLiteral("FREE"), 0});
 }
 
 // The service goes away while the release's files are fetched.

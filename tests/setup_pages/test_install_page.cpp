@@ -526,6 +526,29 @@ TEST_F(InstallWithASlowTrayProgram, ThePageKeepsPaintingDuringTheDownloadAndCanc
     EXPECT_TRUE(success == nullptr || !success->isVisible());
 }
 
+// The run waits where it starts fetching the release's files while the page tells of it:
+// a Cancel clicked there is asked before the first file, however fast the service.
+TEST_F(InstallOptionsPage, ACancelWhereTheDownloadsStartIsAskedBeforeAnyFileIsFetched)
+{
+    checkedAccount(Anna);
+    FrmSetup& page = showPage(false);
+    const std::filesystem::path tray = m_machine.machine().mapPath(
+        setup::programFilesFolder() + QStringLiteral("\\zorva\\Zrv_SysTray.exe"));
+    bool fetchedBeforeCancel = true;
+    QObject::connect(&page, &FrmSetup::downloadsStarting, &page, [&] {
+        fetchedBeforeCancel = std::filesystem::exists(tray);
+        clickOn(page, control(page, "btonCancel"));
+    });
+    m_boxes.queueAnswer(QStringLiteral("frmSetup.cancelInstall"), MsgBox::Yes);
+    installNow(page);
+
+    EXPECT_FALSE(fetchedBeforeCancel);
+    EXPECT_EQ(messageIds(m_boxes), QStringList{QStringLiteral("frmSetup.cancelInstall")});
+    ASSERT_TRUE(m_wizard.flow.ended());
+    EXPECT_EQ(m_wizard.flow.status(), PageFlow::Cancelled);
+    EXPECT_FALSE(std::filesystem::exists(tray));
+}
+
 TEST_F(InstallOptionsPage, AnUpdateEngineThatCannotBeCreatedEndsWithAMessageAndNoSuccessPage)
 {
     checkedAccount(Anna);
