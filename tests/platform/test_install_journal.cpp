@@ -363,41 +363,41 @@ TEST(InstallJournal, WhatAnUninstallKeepsForLastGoesLast)
                                     "written"),
                      QStringLiteral("folder C:\\Program Files\\Product: absent -> created")}));
     EXPECT_EQ(test::MachineSnapshot::of(tm.machine()).differencesFrom(before), QString());
+}
 
-    // A run that no start can undo (the old bytes of a file it replaced are gone) is told
-    // once; later recoveries leave it to the caller, and closing it ends it for good.
-    TEST(InstallJournal, ARunThatCannotBeUndoneIsToldOnceThenLeftToTheCaller)
+// A run that no start can undo (the old bytes of a file it replaced are gone) is told
+// once; later recoveries leave it to the caller, and closing it ends it for good.
+TEST(InstallJournal, ARunThatCannotBeUndoneIsToldOnceThenLeftToTheCaller)
+{
+    test::TestMachine tm;
+    prepareMachine(tm.machine());
     {
-        test::TestMachine tm;
-        prepareMachine(tm.machine());
-        {
-            InstallJournal killed(tm.root());
-            killed.open(QStringLiteral("killed"));
-            writeXml("C:\\WINDOWS\\system32\\shared.xml", "<new/>");
-        }
-        InstallJournal next(tm.root());
-        fs::remove_all(next.backupFolder());
-
-        QStringList told;
-        EXPECT_EQ(next.recover(&told), 1);
-        ASSERT_EQ(told.size(), 1);
-        EXPECT_TRUE(told.first().contains(QLatin1String("shared.xml")))
-            << told.first().toStdString();
-        EXPECT_EQ(next.runs().constLast().notUndone, told);
-        EXPECT_EQ(next.runs().constLast().state, InstallJournal::State::Open);
-
-        QStringList again;
-        EXPECT_EQ(next.recover(&again), 0);
-        EXPECT_EQ(again, QStringList());
-        QStringList asked;
-        EXPECT_EQ(next.recover(&again,
-                               [&asked](const QStringList& notUndone) {
-                                   asked = notUndone;
-                                   return false;
-                               }),
-                  0);
-        EXPECT_EQ(asked, told);
-        EXPECT_EQ(next.runs().constLast().state, InstallJournal::State::Abandoned);
-        EXPECT_EQ(next.recover(&again, [](const QStringList&) { return true; }), 0);
-        EXPECT_EQ(again, QStringList());
+        InstallJournal killed(tm.root());
+        killed.open(QStringLiteral("killed"));
+        writeXml("C:\\WINDOWS\\system32\\shared.xml", "<new/>");
     }
+    InstallJournal next(tm.root());
+    fs::remove_all(next.backupFolder());
+
+    QStringList told;
+    EXPECT_EQ(next.recover(&told), 1);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().contains(QLatin1String("shared.xml"))) << told.first().toStdString();
+    EXPECT_EQ(next.runs().constLast().notUndone, told);
+    EXPECT_EQ(next.runs().constLast().state, InstallJournal::State::Open);
+
+    QStringList again;
+    EXPECT_EQ(next.recover(&again), 0);
+    EXPECT_EQ(again, QStringList());
+    QStringList asked;
+    EXPECT_EQ(next.recover(&again,
+                           [&asked](const QStringList& notUndone) {
+                               asked = notUndone;
+                               return false;
+                           }),
+              0);
+    EXPECT_EQ(asked, told);
+    EXPECT_EQ(next.runs().constLast().state, InstallJournal::State::Abandoned);
+    EXPECT_EQ(next.recover(&again, [](const QStringList&) { return true; }), 0);
+    EXPECT_EQ(again, QStringList());
+}
