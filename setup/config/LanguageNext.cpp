@@ -8,6 +8,7 @@
 #include "com/ComRuntime.h"
 #include "config/BrandProfile.h"
 #include "config/CredentialText.h"
+#include "config/RemoteText.h"
 #include "config/ServiceProfileSetting.h"
 #include "config/SetupDescriptor.h"
 #include "install/AdminTest.h"
@@ -67,6 +68,18 @@ ComPtr<IDispatch> loadLanguageEngine(const QString& languageFile)
     }
 }
 
+Messages dictionaryServerFailure(const QString& languageFile, const WizardLanguage& words,
+                                 const QString& page)
+{
+    // The dictionary service words its own failures in its own language; asked again
+    // without a dictionary, the server's failure is told in the install's.
+    WizardLanguage unworded;
+    unworded.language = words.language;
+    const FetchedText fetched =
+        fetchText(languageFile + QStringLiteral("outlookIntegration.xml"), unworded, page);
+    return fetched.serverFailure ? fetched.messages : Messages();
+}
+
 LanguageNextResult languageNext(const LanguageNextTexts& texts, const QString& selectedItem,
                                 WizardLanguage& words, InstallTarget& target,
                                 const MessageSink& show)
@@ -114,6 +127,12 @@ LanguageNextResult languageNext(const LanguageNextTexts& texts, const QString& s
     if (!words.languageEngine)
         words.languageEngine = loadLanguageEngine(words.languageFile);
     if (!words.languageEngine) {
+        const Messages serverFailure =
+            dictionaryServerFailure(words.languageFile, words, Form.chopped(1));
+        for (const Message& message : serverFailure)
+            show(message);
+        if (!serverFailure.isEmpty())
+            return endProgram(Failed);
         show(failure(
             QStringLiteral(
                 "The texts of the setup could not be loaded from \"%1\". Please make sure that "
