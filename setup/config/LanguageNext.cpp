@@ -13,6 +13,7 @@
 #include "config/SetupDescriptor.h"
 #include "install/AdminTest.h"
 #include "install/ComponentRegistration.h"
+#include "install/DiskRoom.h"
 #include "install/Installation.h"
 #include "install/MailClientShutdown.h"
 #include "install/PayloadCatalogue.h"
@@ -97,10 +98,8 @@ LanguageNextResult languageNext(const LanguageNextTexts& texts, const QString& s
                   texts.windowTitle}) == MsgBox::No)
             return endProgram(Cancelled);
     }
-    if (!AdminTest()) {
-        show(
-            failure(QStringLiteral("Sorry, you don't have the rights to install this application."),
-                    texts.windowTitle, QStringLiteral("noRights")));
+    if (const auto refusal = rightsRefusal(Form.chopped(1), texts.windowTitle)) {
+        show(*refusal);
         return endProgram(Failed);
     }
     if (isMailClientRunning()) {
@@ -127,6 +126,11 @@ LanguageNextResult languageNext(const LanguageNextTexts& texts, const QString& s
     if (!words.languageEngine)
         words.languageEngine = loadLanguageEngine(words.languageFile);
     if (!words.languageEngine) {
+        // The dictionary service's library may have found no room to be written.
+        if (const QString full = diskFullText(); !full.isEmpty()) {
+            show(failure(full, texts.windowTitle, QStringLiteral("diskFull")));
+            return endProgram(Failed);
+        }
         const Messages serverFailure =
             dictionaryServerFailure(words.languageFile, words, Form.chopped(1));
         for (const Message& message : serverFailure)

@@ -89,7 +89,7 @@ TEST_F(FullDisk, EndsWholeOrLeavesTheMachineAsBefore)
         ASSERT_EQ(installOn(roomy).exitCode, 0);
         installedKib = roomy.usedKib();
     }
-    constexpr int Steps = 8;
+    constexpr int Steps = 12;
     int succeeded = 0;
     int failed = 0;
     for (int step = 0; step <= Steps; ++step) {
@@ -109,6 +109,14 @@ TEST_F(FullDisk, EndsWholeOrLeavesTheMachineAsBefore)
             ++failed;
             EXPECT_EQ(result.exitCode, 1) << result.errText().toStdString();
             EXPECT_EQ(after.differencesFrom(before), QString());
+            // Whichever step ran out of room, the user is told that the disk is full.
+            const QString shown = result.outText() + result.errText();
+            EXPECT_TRUE(shown.contains(QLatin1String("The disk C: is full")) &&
+                        shown.contains(QLatin1String("needs at least")))
+                << shown.toStdString();
+            for (const char* misreading :
+                 {"don't have the rights", "connected to the Internet", "Failure writing output"})
+                EXPECT_FALSE(shown.contains(QLatin1String(misreading))) << misreading;
             continue;
         }
         ++succeeded;
