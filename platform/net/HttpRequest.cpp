@@ -195,8 +195,10 @@ bool HttpRequest::downloadToFile(const QString& url, const std::filesystem::path
         // A body that the file could not take (a full disk) is no failure of the transfer.
         return failed(writeFailure.isEmpty() ? e.description() : writeFailure);
     }
+    // The commit takes a flush that fails for want of room as a success, with the file
+    // left short: the flush of our own tells.
     errno = 0;
-    if (!file.commit())
+    if (!file.flush() || !file.commit())
         return failed(notWritten(file));
     return true;
 }

@@ -114,8 +114,8 @@ TEST_F(FullDisk, EndsWholeOrLeavesTheMachineAsBefore)
             EXPECT_TRUE(shown.contains(QLatin1String("The disk C: is full")) &&
                         shown.contains(QLatin1String("needs at least")))
                 << shown.toStdString();
-            for (const char* misreading :
-                 {"don't have the rights", "connected to the Internet", "Failure writing output"})
+            for (const char* misreading : {"don't have the rights", "connected to the Internet",
+                                           "Failure writing output", "does not match its sha256"})
                 EXPECT_FALSE(shown.contains(QLatin1String(misreading))) << misreading;
             continue;
         }

@@ -5,6 +5,7 @@
 #include "net/UrlCache.h"
 #include "support/CertificateCases.h"
 #include "support/LocalHttpServer.h"
+#include "support/QtPrinters.h"
 #include "support/TestMachine.h"
 #include "support/WaitFor.h"
 
@@ -15,11 +16,13 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <condition_variable>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
 #include <stdexcept>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -499,6 +502,48 @@ TEST_F(HttpRequestTest, ABodyThatOnlyTheConnectionClosingEndsIsNotTakenForAWhole
         EXPECT_EQ(std::filesystem::exists(target), c.accepted) << c.path;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), c.accepted ? 1 : 0)
             << c.path;
+    }
+}
+
+// A small memory file system, full to its last block.
+TEST_F(HttpRequestTest, ADownloadThatTheDiskCannotTakeFailsWithTheDisksReason)
+{
+    QTemporaryDir dir;
+    const std::string disk = dir.path().toStdString();
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "no memory file system can be mounted here";
+    const struct Unmount
+    {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    {
+        std::ofstream fill(disk + "/fill", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (fill.write(block.data(), std::streamsize(block.size())) && fill.flush()) {
+        }
+    }
+    const struct
+    {
+        const char* what;
+        qsizetype size;
+    } bodies[] = {
+        {"a body that the file's buffer holds until the end", 3000},
+        {"a body written as it arrives", 135000},
+    };
+    for (const auto& body : bodies) {
+        SCOPED_TRACE(body.what);
+        const QString path = QStringLiteral("body%1.dll").arg(body.size);
+        server.route(u'/' + path,
+                     HttpReply::text(QByteArray(body.size, 'b'), "application/octet-stream"));
+        const std::filesystem::path target = disk + "/file.dll";
+        QString failure;
+        EXPECT_FALSE(HttpRequest::downloadToFile(
+            server.url(path), target, HttpRequest::Completeness::CheckedByCaller, &failure));
+        EXPECT_TRUE(failure.contains(QLatin1String("No space left on device")))
+            << failure.toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("fill")});
     }
 }
 
