@@ -6,6 +6,7 @@
 #include "support/CertificateCases.h"
 #include "support/LocalHttpServer.h"
 #include "support/QtPrinters.h"
+#include "support/SmallDisk.h"
 #include "support/TestMachine.h"
 #include "support/WaitFor.h"
 
@@ -16,13 +17,11 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <condition_variable>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
 #include <stdexcept>
-#include <sys/mount.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -505,24 +504,12 @@ TEST_F(HttpRequestTest, ABodyThatOnlyTheConnectionClosingEndsIsNotTakenForAWhole
     }
 }
 
-// A small memory file system, full to its last block.
 TEST_F(HttpRequestTest, ADownloadThatTheDiskCannotTakeFailsWithTheDisksReason)
 {
-    QTemporaryDir dir;
-    const std::string disk = dir.path().toStdString();
-    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
+    const SmallDisk disk(256);
+    if (!disk.mounted())
         GTEST_SKIP() << "no memory file system can be mounted here";
-    const struct Unmount
-    {
-        std::string path;
-        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-    } unmount{disk};
-    {
-        std::ofstream fill(disk + "/fill", std::ios::binary);
-        const std::string block(4096, 'f');
-        while (fill.write(block.data(), std::streamsize(block.size())) && fill.flush()) {
-        }
-    }
+    disk.fill();
     const struct
     {
         const char* what;
@@ -536,13 +523,13 @@ TEST_F(HttpRequestTest, ADownloadThatTheDiskCannotTakeFailsWithTheDisksReason)
         const QString path = QStringLiteral("body%1.dll").arg(body.size);
         server.route(u'/' + path,
                      HttpReply::text(QByteArray(body.size, 'b'), "application/octet-stream"));
-        const std::filesystem::path target = disk + "/file.dll";
+        const std::filesystem::path target = disk.path() + "/file.dll";
         QString failure;
         EXPECT_FALSE(HttpRequest::downloadToFile(
             server.url(path), target, HttpRequest::Completeness::CheckedByCaller, &failure));
         EXPECT_TRUE(failure.contains(QLatin1String("No space left on device")))
             << failure.toStdString();
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+        EXPECT_EQ(QDir(QString::fromStdString(disk.path())).entryList(QDir::Files | QDir::Hidden),
                   QStringList{QStringLiteral("fill")});
     }
 }
