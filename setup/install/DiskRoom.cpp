@@ -19,8 +19,8 @@ qint64 wholeMiB(qint64 bytes)
     return (bytes + MiB - 1) / MiB;
 }
 
-} // namespace
-
+// The files the program carries, the room the install journal keeps for undoing, and
+// the margin.
 qint64 installationRoomBytes()
 {
     qint64 bytes = InstallJournal::ReserveBytes + MarginBytes;
@@ -30,6 +30,8 @@ qint64 installationRoomBytes()
             bytes += programResourceSize(QLatin1String(payload.resource), QStringLiteral("CUSTOM"));
     return bytes;
 }
+
+} // namespace
 
 QString diskFullText()
 {

@@ -16,16 +16,15 @@ InstallRunResult runInstallation(const QString& parentFolder, const ComPtr<IDisp
         const InstalledComponents components = installComponents(parentFolder, progressBar, parts);
         // Steps that ran out of room fail with what failed in their turn; the user must
         // first hear that the disk is full.
-        const QString full = diskFullText();
         if (components.end == StepEnd::EndProgram) {
-            if (!full.isEmpty())
+            if (const QString full = diskFullText(); !full.isEmpty())
                 parts.tell({QStringLiteral("frmSetup.diskFull"), full, MsgBox::Critical,
                             QStringLiteral("Zorva Inside")});
             return {InstallRunResult::End::EndProgram, {}};
         }
         runInstallSteps(options, mailClients, parts);
         QStringList failures = components.failures() + Installation::instance().failures();
-        if (!failures.isEmpty() && !full.isEmpty())
+        if (const QString full = failures.isEmpty() ? QString() : diskFullText(); !full.isEmpty())
             failures.prepend(full);
         return {InstallRunResult::End::Done, failures};
     } catch (const RunCancelled&) {
