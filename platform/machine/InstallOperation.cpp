@@ -1,11 +1,11 @@
 #include "machine/InstallOperation.h"
 
 #include "machine/Machine.h"
+#include "machine/WholeFile.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <algorithm>
 #include <array>
 #include <system_error>
@@ -134,10 +134,8 @@ void restoreFile(const fs::path& backup, const fs::path& target)
     const QByteArray bytes = old.readAll();
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
-    QSaveFile file(QString::fromStdString(target.string()));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error("cannot restore " + target.string() + ": " +
-                                 file.errorString().toStdString());
+    if (const QString reason = writeWholeFile(target, bytes); !reason.isEmpty())
+        throw std::runtime_error("cannot restore " + target.string() + ": " + reason.toStdString());
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <cerrno>
+#include <system_error>
 
 namespace zrv {
 namespace {
@@ -35,6 +37,17 @@ QByteArray normalizedMethod(const QString& method)
                                          QStringLiteral("POST"),   QStringLiteral("PUT")};
     const QString upper = method.toUpper();
     return (standard.contains(upper) ? upper : method).toLatin1();
+}
+
+// Why a write of the file just failed: the system's reason (a full disk) where Qt only
+// knows that it failed.
+QString notWritten(const QSaveFile& file)
+{
+    const int error = errno;
+    const QString reason = error != 0
+                               ? QString::fromStdString(std::generic_category().message(error))
+                               : file.errorString();
+    return QStringLiteral("%1 could not be written: %2").arg(file.fileName(), reason);
 }
 
 } // namespace
@@ -163,10 +176,15 @@ bool HttpRequest::downloadToFile(const QString& url, const std::filesystem::path
     QSaveFile file(QString::fromStdString(target.string()));
     if (!file.open(QIODevice::WriteOnly))
         return failed(file.errorString());
+    QString writeFailure;
     try {
         const auto response = detail::runTransfer(
-            {"GET", url, {}, {}, {}, {}}, [&file](const char* data, size_t size) {
-                return file.write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
+            {"GET", url, {}, {}, {}, {}}, [&file, &writeFailure](const char* data, size_t size) {
+                errno = 0;
+                if (file.write(data, static_cast<qint64>(size)) == static_cast<qint64>(size))
+                    return true;
+                writeFailure = notWritten(file);
+                return false;
             });
         if (response.status / 100 != 2)
             return failed(QStringLiteral("status %1").arg(response.status));
@@ -174,10 +192,14 @@ bool HttpRequest::downloadToFile(const QString& url, const std::filesystem::path
             return failed(QStringLiteral("the server gave neither the length nor chunks, so a body "
                                          "cut short cannot be told from a whole one"));
     } catch (const ComError& e) {
-        return failed(e.description());
+        // A body that the file could not take (a full disk) is no failure of the transfer.
+        return failed(writeFailure.isEmpty() ? e.description() : writeFailure);
     }
-    if (!file.commit())
-        return failed(file.errorString());
+    // The commit takes a flush that fails for want of room as a success, with the file
+    // left short: the flush of our own tells.
+    errno = 0;
+    if (!file.flush() || !file.commit())
+        return failed(notWritten(file));
     return true;
 }
 

@@ -3,9 +3,9 @@
 #include "com/ComError.h"
 #include "machine/AnsiCodePage.h"
 #include "machine/Machine.h"
+#include "machine/WholeFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QtEndian>
 #include <optional>
@@ -403,11 +403,9 @@ void RegFile::exportKey(RegistryStore& store, const KeyPath& key, const std::fil
     } catch (const ComError& error) {
         throw RegFileError(error.description().toStdString());
     }
-    QSaveFile out(fileName(file));
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        throw RegFileError(QStringLiteral("cannot write %1: %2")
-                               .arg(fileName(file), out.errorString())
-                               .toStdString());
+    if (const QString reason = writeWholeFile(file, bytes); !reason.isEmpty())
+        throw RegFileError(
+            QStringLiteral("cannot write %1: %2").arg(fileName(file), reason).toStdString());
 }
 
 void RegFile::importData(RegistryStore& store, const QByteArray& bytes)

@@ -4,11 +4,11 @@
 #include "com/ComTypes.h"
 #include "machine/InstallJournal.h"
 #include "machine/Machine.h"
+#include "machine/WholeFile.h"
 #include "shell/ShellLinkFormat.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -149,9 +149,8 @@ void saveShortcut(const QString& linkPath, const ShortcutSettings& settings)
     if (!fs::is_directory(host.parent_path(), ec))
         fail(PathNotFound, linkPath, QStringLiteral("the folder does not exist"));
     journalFileChange(host);
-    QSaveFile file(QString::fromStdString(host.string()));
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        fail(AccessDenied, linkPath, file.errorString());
+    if (const QString reason = writeWholeFile(host, content); !reason.isEmpty())
+        fail(AccessDenied, linkPath, reason);
 }
 
 bool isShortcutFile(const QString& linkPath)

@@ -4,11 +4,11 @@
 #include "com/ComTypes.h"
 #include "machine/InstallJournal.h"
 #include "machine/Machine.h"
+#include "machine/WholeFile.h"
 #include "xml/XmlDocumentData.h"
 #include "xml/XmlParser.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <libxml/parser.h>
 
 namespace zrv {
@@ -149,11 +149,8 @@ void XmlDocument::save(const std::filesystem::path& file) const
 
     Machine::requireWritableOnCurrent(file);
     journalFileChange(file);
-    QSaveFile output(displayName(file));
-    if (!output.open(QIODevice::WriteOnly) || output.write(content) != content.size() ||
-        !output.commit())
-        fail(E_FAIL,
-             QStringLiteral("Cannot save %1: %2").arg(displayName(file), output.errorString()));
+    if (const QString reason = writeWholeFile(file, content); !reason.isEmpty())
+        fail(E_FAIL, QStringLiteral("Cannot save %1: %2").arg(displayName(file), reason));
 }
 
 } // namespace zrv

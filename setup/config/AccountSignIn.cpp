@@ -84,6 +84,10 @@ SignInResult signIn(const QString& typedAddress, const QString& password, Accoun
     ComPtr<IDispatch> engine = loadLanguageEngine(lookup.location);
     if (!engine) {
         Messages messages = lookup.messages;
+        const Messages serverFailure =
+            dictionaryServerFailure(lookup.location, words, Form.chopped(1));
+        if (!serverFailure.isEmpty())
+            return {SignInResult::End::Stay, messages + serverFailure};
         messages.append(
             {Form + QStringLiteral("dictionaryFailed"),
              QStringLiteral(

@@ -8,10 +8,12 @@
 #include "com/ComRuntime.h"
 #include "config/BrandProfile.h"
 #include "config/CredentialText.h"
+#include "config/RemoteText.h"
 #include "config/ServiceProfileSetting.h"
 #include "config/SetupDescriptor.h"
 #include "install/AdminTest.h"
 #include "install/ComponentRegistration.h"
+#include "install/DiskRoom.h"
 #include "install/Installation.h"
 #include "install/MailClientShutdown.h"
 #include "install/PayloadCatalogue.h"
@@ -67,6 +69,18 @@ ComPtr<IDispatch> loadLanguageEngine(const QString& languageFile)
     }
 }
 
+Messages dictionaryServerFailure(const QString& languageFile, const WizardLanguage& words,
+                                 const QString& page)
+{
+    // The dictionary service words its own failures in its own language; asked again
+    // without a dictionary, the server's failure is told in the install's.
+    WizardLanguage unworded;
+    unworded.language = words.language;
+    const FetchedText fetched =
+        fetchText(languageFile + QStringLiteral("outlookIntegration.xml"), unworded, page);
+    return fetched.serverFailure ? fetched.messages : Messages();
+}
+
 LanguageNextResult languageNext(const LanguageNextTexts& texts, const QString& selectedItem,
                                 WizardLanguage& words, InstallTarget& target,
                                 const MessageSink& show)
@@ -84,10 +98,8 @@ LanguageNextResult languageNext(const LanguageNextTexts& texts, const QString& s
                   texts.windowTitle}) == MsgBox::No)
             return endProgram(Cancelled);
     }
-    if (!AdminTest()) {
-        show(
-            failure(QStringLiteral("Sorry, you don't have the rights to install this application."),
-                    texts.windowTitle, QStringLiteral("noRights")));
+    if (const auto refusal = rightsRefusal(Form.chopped(1), texts.windowTitle)) {
+        show(*refusal);
         return endProgram(Failed);
     }
     if (isMailClientRunning()) {
@@ -114,6 +126,17 @@ LanguageNextResult languageNext(const LanguageNextTexts& texts, const QString& s
     if (!words.languageEngine)
         words.languageEngine = loadLanguageEngine(words.languageFile);
     if (!words.languageEngine) {
+        // The dictionary service's library may have found no room to be written.
+        if (const QString full = diskFullText(); !full.isEmpty()) {
+            show(failure(full, texts.windowTitle, QStringLiteral("diskFull")));
+            return endProgram(Failed);
+        }
+        const Messages serverFailure =
+            dictionaryServerFailure(words.languageFile, words, Form.chopped(1));
+        for (const Message& message : serverFailure)
+            show(message);
+        if (!serverFailure.isEmpty())
+            return endProgram(Failed);
         show(failure(
             QStringLiteral(
                 "The texts of the setup could not be loaded from \"%1\". Please make sure that "

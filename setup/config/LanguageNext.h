@@ -42,4 +42,10 @@ QString isZorvaInsideInstalled();
 // when either fails.
 ComPtr<IDispatch> loadLanguageEngine(const QString& languageFile);
 
+// After the dictionary at languageFile did not load: when its server fails (a 5xx
+// status), the message that says so in the language of words, the status and the URL
+// noted as the cause; else none.
+Messages dictionaryServerFailure(const QString& languageFile, const WizardLanguage& words,
+                                 const QString& page);
+
 } // namespace zrv::setup

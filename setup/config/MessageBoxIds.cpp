@@ -26,17 +26,18 @@ QStringList allIds()
 {
     QStringList ids = InstallNoticeIds;
     ids << ofPage("SetupZI", {"notUndone"})
-        << ofPage("FrmSelectLanguage", {"noRights", "instanceLock", "uninstallRunning", "journal",
-                                        "info", "noConnection", "alreadyInstalled",
-                                        "mailClientRunning", "dictionaryFailed", "languageFailure"})
+        << ofPage("FrmSelectLanguage",
+                  {"noRights", "diskFull", "serverFailure", "instanceLock", "uninstallRunning",
+                   "journal", "info", "noConnection", "alreadyInstalled", "mailClientRunning",
+                   "dictionaryFailed", "languageFailure"})
         << descriptorIds("FrmSelectLanguage")
-        << ofPage("Frmsignup",
-                  {"noConnection", "emptyFields", "emailError", "unknownDomain", "connectionFailed",
-                   "msgBoxAccountNotFound", "dictionaryFailed", "languageFailure"})
+        << ofPage("Frmsignup", {"noConnection", "diskFull", "serverFailure", "emptyFields",
+                                "emailError", "unknownDomain", "connectionFailed",
+                                "msgBoxAccountNotFound", "dictionaryFailed", "languageFailure"})
         << descriptorIds("Frmsignup") << ofPage("frm_choice", {"certificateRefused"})
         << ofPage("frm_registration", {"noAnswer", "cancel", "certificateRefused"})
-        << ofPage("frmSetup", {"cancelInstall", "installFailed", "outlookProfile", "emailError",
-                               "releaseFileFailure"})
+        << ofPage("frmSetup", {"cancelInstall", "diskFull", "installFailed", "outlookProfile",
+                               "emailError", "releaseFileFailure"})
         << descriptorIds("frmSetup") << ofPage("FrmSuccess", {"noTrayProgram"})
         << ofPage("LanguageEngine", {"status401", "status404", "status", "fileFailed",
                                      "downloadFailed", "connection"})

@@ -15,13 +15,17 @@ namespace {
 
 const QString ProductTitle = QStringLiteral("Zorva Inside");
 
-enum class DescriptorLoad { Loaded, NotXml, NoAnswer, Refused };
+// Ended: the user was told why the program ends (a descriptor that the release key does
+// not prove, a server failure).
+enum class DescriptorLoad { Loaded, NotXml, NoAnswer, Ended };
 
 DescriptorLoad loadDescriptor(XmlDocument& document, const QString& url,
                               const WizardLanguage& words, const QString& page, Messages& messages)
 {
     const FetchedText fetched = fetchText(url, words, page);
     messages += fetched.messages;
+    if (fetched.serverFailure)
+        return DescriptorLoad::Ended;
     if (fetched.failed)
         return DescriptorLoad::NoAnswer;
     // A descriptor that came must be the service's own before anything of it is read.
@@ -35,7 +39,7 @@ DescriptorLoad loadDescriptor(XmlDocument& document, const QString& url,
                                             "installed from it.")
                                  .arg(refusal),
                              MsgBox::OkOnly | MsgBox::Critical, ProductTitle});
-            return DescriptorLoad::Refused;
+            return DescriptorLoad::Ended;
         }
     }
     if (document.loadXML(fetched.text))
@@ -100,7 +104,7 @@ LanguageFileLocation getLanguageFileLocation(const QString& descriptorUrl,
         loadDescriptor(descriptor, descriptorUrl, words, page, result.messages);
     if (load == DescriptorLoad::NotXml)
         return result;
-    if (load == DescriptorLoad::Refused) {
+    if (load == DescriptorLoad::Ended) {
         result.end = StepEnd::EndProgram;
         return result;
     }
@@ -128,7 +132,7 @@ DescriptorCopy saveSetupDescriptor(const QString& descriptorUrl, const QString& 
         loadDescriptor(document, descriptorUrl, words, page, result.messages);
     if (load == DescriptorLoad::NotXml)
         return result;
-    if (load == DescriptorLoad::Refused) {
+    if (load == DescriptorLoad::Ended) {
         result.end = StepEnd::EndProgram;
         return result;
     }

@@ -27,7 +27,8 @@ struct DescriptorCopy
 // LANGUAGE being that of words (whose dictionary words the server's status messages).
 // A descriptor that is not XML (or an empty 201/207 answer) says "Failed to load
 // descriptor file." and gives no location; no answer, an unworded status message or
-// no such entry says "language failure" and asks for the end of the program.
+// no such entry says "language failure" and asks for the end of the program; a server
+// failure before any dictionary is loaded says so in the install's language instead.
 // page names the asking page in the ids of the messages.
 LanguageFileLocation getLanguageFileLocation(const QString& descriptorUrl,
                                              const WizardLanguage& words,

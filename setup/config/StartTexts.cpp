@@ -1,5 +1,7 @@
 #include "config/StartTexts.h"
 
+#include "config/BrandProfile.h"
+
 #include <array>
 
 namespace zrv::setup {
@@ -21,6 +23,8 @@ const char* const mailClient = "Outlook / Outlook Express is running. Please clo
                                "then restart the installation. ";
 const char* const noConnection =
     "Connecting to Zorva inside. Please make sure that you are connected to the Internet.";
+const char* const serverFailure = "The setup server is not available at the moment (it may be "
+                                  "under maintenance). Please try again later.";
 } // namespace EnglishStartTexts
 
 namespace {
@@ -29,7 +33,7 @@ namespace {
 const std::array<StartTexts, 8> Rows = {{
     {1033, "Welcome to Zorva Inside",
      "Choose the language in which you would like to install Zorva Inside.", "next", "cancel",
-     "Zorva Inside", "ZORVA", nullptr, nullptr, nullptr},
+     "Zorva Inside", "ZORVA", nullptr, nullptr, nullptr, nullptr},
     {1031, "Willkommen zu Zorva Inside",
      "Bitte wählen Sie die Sprache in der Sie Zorva Inside installieren möchten.", "weiter",
      "abbrechen", "Zorva Inside", "ZORVA",
@@ -44,7 +48,9 @@ const std::array<StartTexts, 8> Rows = {{
      "derzeitigen Installation fortfahren<br>werden die Einstellungen für diesen Nutzer mit den "
      "neuen überschrieben.",
      "Ihr Outlook ist momentan geöffnet. Bitte schliessen Sie Outlook, damit Zorva Inside "
-     "installiert werden kann."},
+     "installiert werden kann.",
+     "Der Installationsserver ist im Moment nicht erreichbar (vielleicht wird er gerade "
+     "gewartet). Bitte versuchen Sie es später noch einmal."},
     {1036, "Bienvenue dans QuilMail Inside,", "Sélectionnez votre langue.", "Suivant", "Annuler",
      "QuilMail Inside", "QUIL",
      "Vous allez créer votre boîte aux lettres personnelle sur Internet en quelques minutes.<br>Si "
@@ -60,7 +66,9 @@ const std::array<StartTexts, 8> Rows = {{
      "vous continuer la configuration actuelle de QuilMail Inside et l’accès à cette boîte aux "
      "lettres<br>seront perdus.",
      "Outlook/Outlook Express est en cours d’exécution. Veuillez fermer\r\nOutlook puis "
-     "recommencer l’installation."},
+     "recommencer l’installation.",
+     "Le serveur d’installation n’est pas disponible pour le moment (il est peut-être en "
+     "maintenance). Veuillez réessayer plus tard."},
     {1040, "Benvenuto a Zorva Inside.",
      "Scegli il linguaggio che desideri per l'installazione di Zorva Inside.", "Successivo",
      "Annulla", "Zorva Inside", "ZORVA",
@@ -77,7 +85,9 @@ const std::array<StartTexts, 8> Rows = {{
      "lil programma attualmente installato<br>sarà sovrascritto e perderai i dati del tuo account "
      "precedente.",
      "Outlook/Outlook Express è in esecuzione. Ti preghiamo di chiudere Outlook e di ripartire con "
-     "l'installazione."},
+     "l'installazione.",
+     "Il server di installazione non è al momento disponibile (potrebbe essere in "
+     "manutenzione). Riprova più tardi."},
     {1043, "Welkom bij Zorva Inside", "Kies je taal voor Zorva Inside", "volgende", "annuleren",
      "Zorva Inside", "ZORVA",
      "Binnen enkele minuten kun je gebruik maken van jouw Zorva Mail account. <br> Sluit Outlook "
@@ -89,7 +99,9 @@ const std::array<StartTexts, 8> Rows = {{
      "Zorva Inside is al geïnstalleerd op deze computer<br>voor het account: <br>Als je doorgaat "
      "zal de huidige Zorva Inside installatie<br>overschreven worden en verlies je al je huidige "
      "instellingen van je account.",
-     "Outlook/Outlook Express is actief. Sluit<br>Outlook a.u.b. en herstart de installatie."},
+     "Outlook/Outlook Express is actief. Sluit<br>Outlook a.u.b. en herstart de installatie.",
+     "De installatieserver is op dit moment niet beschikbaar (misschien wordt er onderhoud "
+     "uitgevoerd). Probeer het later opnieuw."},
     {1053, "Välkommen till Fjorn Inside", "Välj det språk som du vill använda på  Fjorn  Inside.",
      "Nästa", "Avbryt", "Fjorn Inside", "FJORN",
      "Du är nu endast ett par minuter ifrån ditt eget email konto.<br>Ifall du har en email-klient "
@@ -103,7 +115,9 @@ const std::array<StartTexts, 8> Rows = {{
      "Fjorn Inside är redan installerat på den här datorn<br>för kontot : <br>Om du fortsätter "
      "kommer din nuvarande installation<br>skrivas över och alla inställningar förloras..",
      "Outlook/Outlook Express är öppen. Stäng<br>Outlook och starta om installationen för att "
-     "fortsätta."},
+     "fortsätta.",
+     "Installationsservern är inte tillgänglig just nu (den kan vara under underhåll). Försök "
+     "igen senare."},
     {3082, "Bienvenido a Zorva Inside",
      "Elige el lenguaje en el que deseas realizar la instalación.", "siguiente", "cancelación",
      "Zorva Inside", "ZORVA",
@@ -119,12 +133,15 @@ const std::array<StartTexts, 8> Rows = {{
      "Zorva Inside ya está instalado en tu ordenador<br> : <br>Si continuas la instalacción de "
      "Zorva Inside<br>sobreescribirás tu configuración y perderás los cambios.",
      " Outlook/Outlook Express está encendido. Por favor, cierra<br>Outlook y reinicia el programa "
-     "de nuevo."},
+     "de nuevo.",
+     "El servidor de instalación no está disponible en este momento (puede que esté en "
+     "mantenimiento). Por favor, inténtalo de nuevo más tarde."},
     {0, "Welcome to Zorva Inside",
      "Choose the language in which you would like to install Zorva Inside.", nullptr, nullptr,
      "Zorva Inside", "ZORVA", nullptr, nullptr,
      "Your outlook is currently running.To continue with Zorva Inside installation please close "
-     "it."},
+     "it.",
+     nullptr},
 }};
 
 } // namespace
@@ -135,6 +152,12 @@ const StartTexts& startTextsOf(int lcid)
         if (row.lcid == lcid)
             return row;
     return Rows.back();
+}
+
+QString serverFailureText(const QString& language)
+{
+    const char* text = startTextsOf(brandProfileOf(language).lcid).serverFailure;
+    return QString::fromUtf8(text ? text : EnglishStartTexts::serverFailure);
 }
 
 } // namespace zrv::setup

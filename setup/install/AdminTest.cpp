@@ -1,8 +1,10 @@
 #include "install/AdminTest.h"
 
 #include "SpecialFolders.h"
+#include "install/DiskRoom.h"
 #include "machine/Debug.h"
 #include "machine/MachineFolders.h"
+#include "ui/MessageBox.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -30,6 +32,17 @@ bool AdminTest()
         trace(QStringLiteral("rights test: %1").arg(QString::fromUtf8(error.what())));
         return false;
     }
+}
+
+std::optional<Message> rightsRefusal(const QString& page, const QString& title)
+{
+    if (AdminTest())
+        return std::nullopt;
+    if (const QString full = diskFullText(); !full.isEmpty())
+        return Message{page + QStringLiteral(".diskFull"), full, MsgBox::Critical, title};
+    return Message{page + QStringLiteral(".noRights"),
+                   QStringLiteral("Sorry, you don't have the rights to install this application."),
+                   MsgBox::Critical, title};
 }
 
 } // namespace zrv::setup

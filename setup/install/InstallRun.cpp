@@ -1,7 +1,9 @@
 #include "install/InstallRun.h"
 
+#include "install/DiskRoom.h"
 #include "install/InstallComponents.h"
 #include "install/Installation.h"
+#include "ui/MessageBox.h"
 
 namespace zrv::setup {
 
@@ -12,11 +14,19 @@ InstallRunResult runInstallation(const QString& parentFolder, const ComPtr<IDisp
     const CancellableRun cancellable(cancellation);
     try {
         const InstalledComponents components = installComponents(parentFolder, progressBar, parts);
-        if (components.end == StepEnd::EndProgram)
+        // Steps that ran out of room fail with what failed in their turn; the user must
+        // first hear that the disk is full.
+        if (components.end == StepEnd::EndProgram) {
+            if (const QString full = diskFullText(); !full.isEmpty())
+                parts.tell({QStringLiteral("frmSetup.diskFull"), full, MsgBox::Critical,
+                            QStringLiteral("Zorva Inside")});
             return {InstallRunResult::End::EndProgram, {}};
+        }
         runInstallSteps(options, mailClients, parts);
-        return {InstallRunResult::End::Done,
-                components.failures() + Installation::instance().failures()};
+        QStringList failures = components.failures() + Installation::instance().failures();
+        if (const QString full = failures.isEmpty() ? QString() : diskFullText(); !full.isEmpty())
+            failures.prepend(full);
+        return {InstallRunResult::End::Done, failures};
     } catch (const RunCancelled&) {
         return {InstallRunResult::End::Cancelled, {}};
     }

@@ -2,8 +2,7 @@
 
 #include "machine/InstallJournal.h"
 #include "machine/Machine.h"
-
-#include <QSaveFile>
+#include "machine/WholeFile.h"
 
 namespace zrv::setup {
 
@@ -14,9 +13,7 @@ bool writeMachineFile(const QString& targetPath, const QByteArray& content)
         const auto target = machine.mapPath(targetPath);
         machine.requireWritable(target);
         journalFileChange(target);
-        QSaveFile file(QString::fromStdString(target.string()));
-        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() &&
-               file.commit();
+        return writeWholeFile(target, content).isEmpty();
     } catch (const std::exception&) {
         return false;
     }

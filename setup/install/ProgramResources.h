@@ -9,4 +9,7 @@ namespace zrv::setup {
 // regard to case ("Custom" finds "CUSTOM"). Throws ComError when there is none.
 QByteArray programResource(const QString& name, const QString& type);
 
+// Its size in bytes, found the same way; 0 when there is none.
+qint64 programResourceSize(const QString& name, const QString& type);
+
 } // namespace zrv::setup

@@ -1,6 +1,7 @@
 #include "install/SetupStart.h"
 
 #include "install/AdminTest.h"
+#include "install/DiskRoom.h"
 #include "install/InstallNotices.h"
 #include "install/Installation.h"
 #include "machine/InstanceLock.h"
@@ -34,10 +35,8 @@ Message notUndoneQuestion(const QStringList& notUndone)
 
 SetupStart startSetup(const QString& page, const MessageSink& ask)
 {
-    if (!AdminTest())
-        return failed(
-            page + QStringLiteral(".noRights"),
-            QStringLiteral("Sorry, you don't have the rights to install this application."));
+    if (const auto refusal = rightsRefusal(page, QStringLiteral("Zorva Inside")))
+        return {false, Failed, {*refusal}};
     try {
         if (!acquireInstanceLock(QStringLiteral("SetupZI")))
             return {false, AlreadyRunning, {}};
@@ -57,9 +56,13 @@ SetupStart startSetup(const QString& page, const MessageSink& ask)
         if (installation.open(Machine::current().root(), retry) == 0)
             return {true, 0, {}};
     } catch (const std::exception& e) {
+        const QString cause = QString::fromUtf8(e.what());
+        if (const QString full = diskFullText(); !full.isEmpty()) {
+            installation.noteCause(cause);
+            return failed(page + QStringLiteral(".diskFull"), full);
+        }
         return failed(page + QStringLiteral(".journal"),
-                      QStringLiteral("Zorva Inside cannot be installed: %1")
-                          .arg(QString::fromUtf8(e.what())));
+                      QStringLiteral("Zorva Inside cannot be installed: %1").arg(cause));
     }
     return {true, 0, {recoveredNotice(installation.recoveryFailures())}};
 }

@@ -4,69 +4,87 @@
 #include "install/MachineFile.h"
 #include "install/ProgramResources.h"
 #include "machine/AnsiCodePage.h"
-#include "machine/Debug.h"
 #include "shell/ShellLinkFormat.h"
 
+#include <QtEndian>
+#include <algorithm>
 #include <stdexcept>
 
 namespace zrv::setup {
 namespace {
 
-// The template's fields: where each text's count and characters go, and how many
-// characters it has room for.
+// The template's layout: the item list's size, then its items; the last item, the web
+// folder, holds the display name's field and ends with the URL's count and characters.
+constexpr qsizetype ItemListSizeOffset = 76;
+constexpr qsizetype ItemListOffset = 78;
+constexpr qsizetype WebFolderItemOffset = 118;
 constexpr qsizetype DisplayNameCountOffset = 146;
 constexpr char DisplayNameCount = 21; // written whatever the name's length
 constexpr qsizetype DisplayNameOffset = 148;
 constexpr qsizetype DisplayNameRoom = 22; // up to offset 191
 constexpr qsizetype UrlCountOffset = 192;
 constexpr qsizetype UrlOffset = 194;
-constexpr qsizetype UrlRoom = 86; // the item list ends at offset 366
-constexpr qsizetype IconCountOffset = 368;
-constexpr qsizetype IconOffset = 370;
-constexpr qsizetype IconRoom = 255; // its count is one byte
+constexpr qsizetype TemplateUrlRoom = 86; // the template's item list ends at offset 366
+constexpr qsizetype TerminalIdSize = 2;
+constexpr qsizetype IconRoom = 255;
 constexpr qsizetype TerminalBlockSize = 4;
+// The item's and the list's sizes are 16-bit counts of bytes.
+constexpr qsizetype UrlRoom = (0xFFFF - TerminalIdSize - (UrlOffset - ItemListOffset)) / 2;
 
-class FieldError : public std::runtime_error
+void putUint16(QByteArray& bytes, qsizetype offset, qsizetype value)
 {
-public:
-    using std::runtime_error::runtime_error;
-};
+    qToLittleEndian(static_cast<quint16>(value), bytes.data() + offset);
+}
+
+void appendUint16(QByteArray& bytes, qsizetype value)
+{
+    bytes.append(2, '\0');
+    putUint16(bytes, bytes.size() - 2, value);
+}
 
 void putUtf16(QByteArray& bytes, qsizetype offset, const QString& text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        bytes[offset + 2 * i] = static_cast<char>(text[i].unicode() & 0xFF);
-        bytes[offset + 2 * i + 1] = static_cast<char>(text[i].unicode() >> 8);
-    }
+    for (qsizetype i = 0; i < text.size(); ++i)
+        putUint16(bytes, offset + 2 * i, text[i].unicode());
 }
 
 QByteArray ansiText(const QString& text, const char* field)
 {
     for (const QChar c : text) {
         if (ansi::charOf(ansi::codeOf(c)) != c)
-            throw FieldError(QStringLiteral("the %1 holds \"%2\", which the ANSI code page has not")
-                                 .arg(QLatin1String(field), c)
-                                 .toStdString());
+            throw ShellLinkFieldError(
+                QStringLiteral("the %1 holds \"%2\", which the ANSI code page has not")
+                    .arg(QLatin1String(field), c)
+                    .toStdString());
     }
     return ansi::fromUnicode(text);
 }
 
-QByteArray patchedTemplate(const QString& url, const QString& displayName, const QString& iconPath)
+QByteArray webFolderLink(const QString& url, const QString& displayName, const QString& iconPath)
 {
     requireShellLinkRoom(displayName, DisplayNameRoom, "display name");
     requireShellLinkRoom(url, UrlRoom, "URL");
     requireShellLinkRoom(iconPath, IconRoom, "icon path");
     const QByteArray icon = ansiText(iconPath, "icon path");
 
-    QByteArray bytes = programResource(QStringLiteral("BINARY"), QStringLiteral("WEBFOLDER"));
-    if (bytes.size() < IconOffset)
-        throw FieldError("the link template is too short");
+    const QByteArray linkTemplate =
+        programResource(QStringLiteral("BINARY"), QStringLiteral("WEBFOLDER"));
+    const qsizetype templateItemsEnd = UrlOffset + 2 * TemplateUrlRoom;
+    if (linkTemplate.size() < templateItemsEnd)
+        throw std::runtime_error("the link template is too short");
+    // A URL that fits the template's room leaves the template's bytes after it; a
+    // longer one lengthens the web folder item, and the sizes follow it.
+    QByteArray bytes = linkTemplate.left(templateItemsEnd);
+    bytes.append(std::max<qsizetype>(0, UrlOffset + 2 * url.size() - templateItemsEnd), '\0');
+    putUint16(bytes, WebFolderItemOffset, bytes.size() - WebFolderItemOffset);
+    putUint16(bytes, ItemListSizeOffset, bytes.size() + TerminalIdSize - ItemListOffset);
     bytes[DisplayNameCountOffset] = DisplayNameCount;
     putUtf16(bytes, DisplayNameOffset, displayName);
-    bytes[UrlCountOffset] = static_cast<char>(url.size());
+    putUint16(bytes, UrlCountOffset, url.size());
     putUtf16(bytes, UrlOffset, url);
-    bytes[IconCountOffset] = static_cast<char>(icon.size());
-    bytes.resize(IconOffset);
+
+    bytes.append(TerminalIdSize, '\0');
+    appendUint16(bytes, icon.size());
     bytes.append(icon);
     bytes.append(TerminalBlockSize, '\0');
     return bytes;
@@ -83,29 +101,26 @@ QString onlineDriveUrl(const Account& state)
            state.userName;
 }
 
-bool writeWebFolderLink(const QString& linkPath, const QString& url, const QString& displayName,
+void writeWebFolderLink(const QString& linkPath, const QString& url, const QString& displayName,
                         const QString& iconPath)
 {
     QByteArray content;
     try {
-        content = patchedTemplate(url, displayName, iconPath);
+        content = webFolderLink(url, displayName, iconPath);
     } catch (const std::exception& error) {
-        trace(QStringLiteral("no web folder link %1: %2")
-                  .arg(linkPath, QString::fromUtf8(error.what())));
-        return false;
+        throw std::runtime_error(QStringLiteral("the web folder link %1 cannot be made: %2")
+                                     .arg(linkPath, QString::fromUtf8(error.what()))
+                                     .toStdString());
     }
-    if (!writeMachineFile(linkPath, content)) {
-        trace(QStringLiteral("web folder link %1 not written").arg(linkPath));
-        return false;
-    }
-    return true;
+    if (!writeMachineFile(linkPath, content))
+        throw std::runtime_error(
+            QStringLiteral("the web folder link %1 was not written").arg(linkPath).toStdString());
 }
 
-bool writeDriveLink(const Account& account, const QString& installPath)
+void writeDriveLink(const Account& account, const QString& installPath)
 {
-    return writeWebFolderLink(installPath + QStringLiteral("myedrive.lnk"), onlineDriveUrl(account),
-                              QStringLiteral("my documents"),
-                              installPath + QStringLiteral("myDrive.ico"));
+    writeWebFolderLink(installPath + QStringLiteral("myedrive.lnk"), onlineDriveUrl(account),
+                       QStringLiteral("my documents"), installPath + QStringLiteral("myDrive.ico"));
 }
 
 } // namespace zrv::setup

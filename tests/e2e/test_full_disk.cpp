@@ -5,49 +5,17 @@
 #include "shell/ShellLinkFormat.h"
 #include "support/MachineSnapshot.h"
 #include "support/QtPrinters.h"
+#include "support/SmallDisk.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
-#include <sys/mount.h>
-#include <sys/statvfs.h>
 
 namespace zrv::test {
 namespace {
 
 const QByteArray Anna = "[Wizard]\nLanguage = English\nAccount = existing\n"
                         "[Existing]\nAddress = anna@zorva.co.uk\nPassword = anna-free-2004\n";
-
-// A disk of its own for a machine: a small memory file system.
-class SmallDisk
-{
-public:
-    explicit SmallDisk(qint64 kib) : m_path(m_dir.path().toStdString())
-    {
-        const std::string options = "size=" + std::to_string(kib) + "k";
-        m_mounted = ::mount("tmpfs", m_path.c_str(), "tmpfs", 0, options.c_str()) == 0;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(m_path.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-    QString machine() const { return QString::fromStdString(m_path) + QStringLiteral("/machine"); }
-    qint64 usedKib() const
-    {
-        struct statvfs disk
-        {
-        };
-        ::statvfs(m_path.c_str(), &disk);
-        return qint64(disk.f_blocks - disk.f_bfree) * qint64(disk.f_frsize) / 1024;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    std::string m_path;
-    bool m_mounted = false;
-};
 
 class FullDisk : public UnattendedInstallTest
 {
@@ -89,7 +57,7 @@ TEST_F(FullDisk, EndsWholeOrLeavesTheMachineAsBefore)
         ASSERT_EQ(installOn(roomy).exitCode, 0);
         installedKib = roomy.usedKib();
     }
-    constexpr int Steps = 8;
+    constexpr int Steps = 12;
     int succeeded = 0;
     int failed = 0;
     for (int step = 0; step <= Steps; ++step) {
@@ -109,6 +77,14 @@ TEST_F(FullDisk, EndsWholeOrLeavesTheMachineAsBefore)
             ++failed;
             EXPECT_EQ(result.exitCode, 1) << result.errText().toStdString();
             EXPECT_EQ(after.differencesFrom(before), QString());
+            // Whichever step ran out of room, the user is told that the disk is full.
+            const QString shown = result.outText() + result.errText();
+            EXPECT_TRUE(shown.contains(QLatin1String("The disk C: is full")) &&
+                        shown.contains(QLatin1String("needs at least")))
+                << shown.toStdString();
+            for (const char* misreading : {"don't have the rights", "connected to the Internet",
+                                           "Failure writing output", "does not match its sha256"})
+                EXPECT_FALSE(shown.contains(QLatin1String(misreading))) << misreading;
             continue;
         }
         ++succeeded;

@@ -5,6 +5,8 @@
 #include "net/UrlCache.h"
 #include "support/CertificateCases.h"
 #include "support/LocalHttpServer.h"
+#include "support/QtPrinters.h"
+#include "support/SmallDisk.h"
 #include "support/TestMachine.h"
 #include "support/WaitFor.h"
 
@@ -499,6 +501,36 @@ TEST_F(HttpRequestTest, ABodyThatOnlyTheConnectionClosingEndsIsNotTakenForAWhole
         EXPECT_EQ(std::filesystem::exists(target), c.accepted) << c.path;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), c.accepted ? 1 : 0)
             << c.path;
+    }
+}
+
+TEST_F(HttpRequestTest, ADownloadThatTheDiskCannotTakeFailsWithTheDisksReason)
+{
+    const SmallDisk disk(256);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no memory file system can be mounted here";
+    disk.fill();
+    const struct
+    {
+        const char* what;
+        qsizetype size;
+    } bodies[] = {
+        {"a body that the file's buffer holds until the end", 3000},
+        {"a body written as it arrives", 135000},
+    };
+    for (const auto& body : bodies) {
+        SCOPED_TRACE(body.what);
+        const QString path = QStringLiteral("body%1.dll").arg(body.size);
+        server.route(u'/' + path,
+                     HttpReply::text(QByteArray(body.size, 'b'), "application/octet-stream"));
+        const std::filesystem::path target = disk.path() + "/file.dll";
+        QString failure;
+        EXPECT_FALSE(HttpRequest::downloadToFile(
+            server.url(path), target, HttpRequest::Completeness::CheckedByCaller, &failure));
+        EXPECT_TRUE(failure.contains(QLatin1String("No space left on device")))
+            << failure.toStdString();
+        EXPECT_EQ(QDir(QString::fromStdString(disk.path())).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("fill")});
     }
 }
 

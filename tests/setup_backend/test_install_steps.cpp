@@ -7,6 +7,7 @@
 #include "config/ProductSettings.h"
 #include "install/ComponentRegistration.h"
 #include "install/InstallSteps.h"
+#include "install/Installation.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -151,4 +152,21 @@ TEST(InstallSteps, AFailedStepLeavesTheLaterStepsToRun)
     EXPECT_EQ(productValue("Auto logon"), number("Auto logon", 1));
     EXPECT_EQ(productValue("OutlookTB"), number("OutlookTB", 0));
     EXPECT_TRUE(list.locked);
+}
+
+TEST(InstallSteps, ADriveLinkThatCannotBeMadeIsAnExtraNotDone)
+{
+    AccountOnMachine account(1);
+    // Longer than any item of a link can hold.
+    account.account.userName = QString(40000, u'a');
+    RecordedMailClients list;
+    Installation::instance().reset();
+
+    runInstallSteps({}, list, account.parts());
+
+    EXPECT_EQ(Installation::instance().extrasNotDone(), QStringList{"online-drive link"});
+    EXPECT_TRUE(Installation::instance().failures().isEmpty());
+    EXPECT_FALSE(std::filesystem::exists(
+        account.hostPath(account.target.installPath + QStringLiteral("myedrive.lnk"))));
+    Installation::instance().reset();
 }

@@ -67,8 +67,9 @@ const Row Rows[] = {
      StepEnd::EndProgram, "languageFailure"},
     {"404", Server::Faulty, "/status/404/oi_setup.xml", false, false, "msgBoxFileNotFound", false,
      StepEnd::EndProgram, "languageFailure"},
+    // A server failure with no dictionary to word it is told in the install's language.
     {"500", Server::Faulty, "/status/500/oi_setup.xml", false, false, "msgBoxAccountNotFound",
-     false, StepEnd::EndProgram, "languageFailure"},
+     false, StepEnd::EndProgram, "serverFailure"},
     {"held beyond the time-out", Server::Faulty, "/held/oi_setup.xml", false, true, nullptr, false,
      StepEnd::EndProgram, "languageFailure"},
     {"cut short", Server::Faulty, "/app/zorvainside/oi_setup.xml", false, true, nullptr, false,

@@ -1,11 +1,15 @@
 #include "WebFolderTemplate.h"
 #include "WizardOnMachine.h"
+#include "config/ServiceProfileSetting.h"
 #include "install/ProgramResources.h"
 #include "install/WebFolderLink.h"
 #include "machine/Machine.h"
+#include "pages/SignupLimits.h"
 #include "support/LinkInfo.h"
 
 #include <QFile>
+#include <QtEndian>
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -62,7 +66,7 @@ TEST(WebFolderLink, TheTemplateIsAsTheLinkLayoutHasIt)
 TEST(WebFolderLink, TheDriveLinkIsTheTemplatePatchedAtItsFields)
 {
     WizardOnMachine wizard;
-    ASSERT_TRUE(writeDriveLink(wizard.account, wizard.target.installPath));
+    ASSERT_NO_THROW(writeDriveLink(wizard.account, wizard.target.installPath));
 
     const QString url = QStringLiteral("https://webdav.zorva.co.uk/anna.berg");
     EXPECT_EQ(onlineDriveUrl(wizard.account), url);
@@ -96,7 +100,6 @@ TEST(WebFolderLink, EveryTextThatFitsItsFieldGivesALinkAndNoOtherDoes)
         {"usual texts", url + QStringLiteral("anna"), name, icon, true},
         {"a URL of 86 characters, up to the end of the item list",
          url + QString(60, QLatin1Char('u')), name, icon, true},
-        {"a URL of 87 characters", url + QString(61, QLatin1Char('u')), name, icon, false},
         {"a display name of 22 characters", url, QString(22, QLatin1Char('n')), icon, true},
         {"a display name of 23 characters", url, QString(23, QLatin1Char('n')), icon, false},
         {"an icon path of 1 character", url, name, QStringLiteral("i"), true},
@@ -113,13 +116,15 @@ TEST(WebFolderLink, EveryTextThatFitsItsFieldGivesALinkAndNoOtherDoes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WizardOnMachine wizard;
-        EXPECT_EQ(writeWebFolderLink(LinkPath, c.url, c.displayName, c.iconPath), c.written);
         const fs::path file = wizard.hostPath(LinkPath);
         if (!c.written) {
+            EXPECT_THROW(writeWebFolderLink(LinkPath, c.url, c.displayName, c.iconPath),
+                         std::exception);
             std::error_code ec;
             EXPECT_FALSE(fs::exists(file, ec));
             continue;
         }
+        ASSERT_NO_THROW(writeWebFolderLink(LinkPath, c.url, c.displayName, c.iconPath));
         EXPECT_EQ(contentOf(file).toHex(), expectedLink(c.url, c.displayName, c.iconPath).toHex());
         const test::LinkReading link = test::readLink(file);
         ASSERT_TRUE(link.ok) << link.report.toStdString();
@@ -127,13 +132,73 @@ TEST(WebFolderLink, EveryTextThatFitsItsFieldGivesALinkAndNoOtherDoes)
     }
 }
 
-TEST(WebFolderLink, AUserNameTooLongForTheURLGivesNoLink)
+// The URL is "scheme://webdav." + the account's mail host (a dictionary's domain word
+// or a premium host, with the port) + "/" + the address's local part.
+TEST(WebFolderLink, EveryDriveUrlTheServiceCanMakeGivesALinkThatReadsBack)
+{
+    // A host name's longest, as the service profile and the dictionary's domain words
+    // take it: 253 characters in labels of up to 63.
+    const QString longestHost = QString(63, u'h') + u'.' + QString(63, u'o') + u'.' +
+                                QString(63, u's') + u'.' + QString(61, u't');
+    ASSERT_EQ(longestHost.size(), 253);
+    const QString hosts[] = {QStringLiteral("zorva.co.uk.localhost"),
+                             QStringLiteral("premiummail.quilmail.fr.localhost"), longestHost};
+    // An address of the sign-up's longest with the fewest characters after its "@".
+    const QString localParts[] = {QStringLiteral("anna"), QString(35, u'a'),
+                                  QString(AddressMaxLength - 1, u'a')};
+    const struct
+    {
+        const char* scheme;
+        quint16 port;
+    } services[] = {{"http", 80}, {"http", 8480}, {"https", 443}, {"https", 65535}};
+
+    struct KeptProfile
+    {
+        ServiceProfile kept = serviceProfile();
+        ~KeptProfile() { setServiceProfile(kept); }
+    } keptProfile;
+    WizardOnMachine wizard;
+    qsizetype longest = 0;
+    for (const auto& service : services) {
+        ServiceProfile profile = ServiceProfile::defaults();
+        profile.setScheme(QLatin1String(service.scheme));
+        profile.setPort(service.port);
+        setServiceProfile(profile);
+        for (const QString& host : hosts) {
+            for (const QString& localPart : localParts) {
+                wizard.account.serveurWEBDAV = u'@' + profile.authority(host);
+                wizard.account.userName = localPart;
+                const QString url = onlineDriveUrl(wizard.account);
+                SCOPED_TRACE(url.toStdString());
+                longest = std::max(longest, url.size());
+
+                ASSERT_NO_THROW(writeDriveLink(wizard.account, wizard.target.installPath));
+                const fs::path file = wizard.hostPath(LinkPath);
+                const QByteArray bytes = contentOf(file);
+                ASSERT_GE(bytes.size(), 194 + 2 * url.size());
+                EXPECT_EQ(qFromLittleEndian<quint16>(bytes.constData() + 192), url.size());
+                EXPECT_EQ(bytes.mid(194, 2 * url.size()),
+                          QByteArray(reinterpret_cast<const char*>(url.utf16()), 2 * url.size()));
+                // The reader finds the three items and, after the list, the icon path.
+                const test::LinkReading link = test::readLink(file);
+                ASSERT_TRUE(link.ok) << link.report.toStdString();
+                EXPECT_EQ(link["Number of items"], QStringLiteral("3"));
+                EXPECT_EQ(link["Icon location"],
+                          QStringLiteral("C:\\Program Files\\zorva\\myDrive.ico"));
+            }
+        }
+    }
+    EXPECT_EQ(longest, 324);
+}
+
+TEST(WebFolderLink, ALinkThatCannotBeMadeThrowsAndLeavesWhatWasThere)
 {
     WizardOnMachine wizard;
     std::ofstream(wizard.hostPath(LinkPath)) << "an earlier link";
-    wizard.account.userName = QString(61, QLatin1Char('a'));
 
-    EXPECT_FALSE(writeDriveLink(wizard.account, wizard.target.installPath));
+    EXPECT_THROW(writeWebFolderLink(LinkPath, QStringLiteral("http://webdav.zorva.co.uk/anna"),
+                                    QString(23, u'n'), QStringLiteral("C:\\d.ico")),
+                 std::exception);
     std::ifstream input(wizard.hostPath(LinkPath));
     std::string content;
     std::getline(input, content);
@@ -143,9 +208,9 @@ TEST(WebFolderLink, AUserNameTooLongForTheURLGivesNoLink)
 TEST(WebFolderLink, TextsBeyondLatinAreWrittenAsUtf16)
 {
     WizardOnMachine wizard;
-    ASSERT_TRUE(writeWebFolderLink(LinkPath, QStringLiteral("http://webdav.zorva.se/\u00e5sa"),
-                                   QStringLiteral("Min webbdisk \u20ac"),
-                                   QStringLiteral("C:\\d.ico")));
+    ASSERT_NO_THROW(writeWebFolderLink(LinkPath, QStringLiteral("http://webdav.zorva.se/\u00e5sa"),
+                                       QStringLiteral("Min webbdisk \u20ac"),
+                                       QStringLiteral("C:\\d.ico")));
     const QByteArray bytes = contentOf(wizard.hostPath(LinkPath));
     EXPECT_EQ(bytes.mid(148 + 2 * 13, 2).toHex(), QByteArray("ac20")); // the euro sign
     EXPECT_EQ(bytes.mid(194 + 2 * 23, 2).toHex(), QByteArray("e500"));

@@ -3,6 +3,7 @@
 #include "config/LanguageNext.h"
 #include "config/ServiceProfileSetting.h"
 #include "config/StartTexts.h"
+#include "install/Installation.h"
 #include "machine/MachineProfile.h"
 #include "pages/ShowMessage.h"
 #include "pages/Wizard.h"
@@ -13,6 +14,7 @@
 #include "ui/MessageBox.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace zrv::test {
@@ -163,6 +165,61 @@ TEST_F(LanguageNextTest, AServiceWithoutTheDescriptorEndsWithLanguageFailure)
     EXPECT_FALSE(result.proceed);
     ASSERT_FALSE(m_boxes.messages().isEmpty());
     EXPECT_EQ(m_boxes.messages().back().text, QStringLiteral("language failure"));
+}
+
+// A server failure is told in the install's language, whether the descriptor or the
+// dictionary fails; the status and the URL are the cause.
+TEST_F(LanguageNextTest, AFailingSetupServerIsToldInTheInstallsLanguage)
+{
+    const struct
+    {
+        const char* item;
+        const char* path;
+        int status;
+        const char* text; // the row of the install's language
+        const char* title;
+    } cases[] = {
+        {"English", "/app/zorvainside/oi_setup.xml", 500, setup::EnglishStartTexts::serverFailure,
+         "Zorva Inside"},
+        {"French", "/app/zorvainside/oi_setup.xml", 503, setup::startTextsOf(1036).serverFailure,
+         "QuilMail Inside"},
+        {"English", "/app/zorvainside/lang/english/FREE/outlookIntegration.xml", 500,
+         setup::EnglishStartTexts::serverFailure, "Zorva Inside"},
+    };
+    for (const auto& c : cases) {
+        const QString path = QLatin1String(c.path);
+        SCOPED_TRACE(path.toStdString());
+        ServiceProcess faulty(
+            {QStringLiteral("--fault"), QStringLiteral("%1:status=%2").arg(path).arg(c.status)}, {},
+            &m_service);
+        ASSERT_TRUE(faulty.running()) << faulty.errorOutput().constData();
+        ServiceProfile served = ServiceProfile::defaults();
+        served.setPort(faulty.port());
+        setup::setServiceProfile(served);
+        QStringList causes;
+        setup::Installation::instance().setCauseHandler(
+            [&causes](const QString& cause) { causes.append(cause); });
+        m_boxes.clear();
+        m_wizard.language.languageEngine = {};
+
+        const auto result = next(c.item);
+        setup::Installation::instance().setCauseHandler({});
+
+        EXPECT_FALSE(result.proceed);
+        EXPECT_EQ(result.status, PageFlow::Failed);
+        QList<RecordedMessage> wizardBoxes;
+        for (const RecordedMessage& box : m_boxes.messages())
+            if (box.id.startsWith(QLatin1String("FrmSelectLanguage.")))
+                wizardBoxes.append(box);
+        ASSERT_EQ(wizardBoxes.size(), 1);
+        EXPECT_EQ(wizardBoxes[0].id, QStringLiteral("FrmSelectLanguage.serverFailure"));
+        EXPECT_EQ(wizardBoxes[0].text, QString::fromUtf8(c.text));
+        EXPECT_EQ(wizardBoxes[0].title, QString::fromLatin1(c.title));
+        const QString cause = QStringLiteral("HTTP status %1").arg(c.status);
+        EXPECT_TRUE(std::any_of(causes.cbegin(), causes.cend(), [&](const QString& noted) {
+            return noted.contains(cause) && noted.contains(path);
+        })) << causes.join(u'\n').toStdString();
+    }
 }
 
 } // namespace
