@@ -4,8 +4,8 @@
 #include "ReleaseDestination.h"
 #include "com/ComError.h"
 #include "machine/Debug.h"
-#include "machine/InstallJournal.h"
 #include "machine/Machine.h"
+#include "machine/MachineDrive.h"
 #include "net/HttpRequest.h"
 #include "process/Processes.h"
 
@@ -36,8 +36,7 @@ bool createFolder(const QString& windowsPath)
         if (fs::is_directory(folder, error))
             return true;
         machine.requireWritable(folder);
-        journalFolderCreation(folder);
-        fs::create_directory(folder, error);
+        makeDriveFolder(folder, error);
         return fs::is_directory(folder, error);
     } catch (const std::exception& error) {
         trace(QStringLiteral("folder %1 not created: %2")
@@ -162,12 +161,11 @@ QString FileInstaller::installFile(const FileInfo& entry)
             unregisterFile(target);
         markProgram(fresh, entry.Name);
         try {
-            journalFileChange(hostTarget);
+            moveIntoDriveFile(fresh, hostTarget, error);
         } catch (const ComError& e) {
             fs::remove(fresh, error);
             return e.description();
         }
-        fs::rename(fresh, hostTarget, error);
         if (error) {
             failure = QString::fromStdString(error.message());
             trace(QStringLiteral("%1 not replaced: %2").arg(hostText(hostTarget), failure));

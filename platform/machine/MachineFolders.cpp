@@ -1,8 +1,8 @@
 #include "machine/MachineFolders.h"
 
 #include "com/ComError.h"
-#include "machine/InstallJournal.h"
 #include "machine/Machine.h"
+#include "machine/MachineDrive.h"
 
 #include <cerrno>
 #include <system_error>
@@ -43,9 +43,8 @@ fs::path writableFolder(const QString& windowsPath)
 void makeFolder(const QString& windowsPath)
 {
     const fs::path folder = writableFolder(windowsPath);
-    journalFolderCreation(folder);
     std::error_code error;
-    if (fs::create_directory(folder, error))
+    if (makeDriveFolder(folder, error))
         return;
     if (!error)
         fail(PathFileAccessError, windowsPath, QStringLiteral("it exists"));

@@ -3,14 +3,15 @@
 #include "com/ComError.h"
 #include "com/ComTypes.h"
 #include "machine/Debug.h"
-#include "machine/InstallJournal.h"
 #include "machine/Machine.h"
+#include "machine/MachineDrive.h"
 #include "machine/TextDecoding.h"
 #include "net/HttpTransfer.h"
 
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <cerrno>
+#include <memory>
 #include <system_error>
 
 namespace zrv {
@@ -165,15 +166,16 @@ bool HttpRequest::downloadToFile(const QString& url, const std::filesystem::path
             *failure = reason;
         return false;
     };
+    // Written beside the target and renamed only on commit; without a commit the
+    // temporary file goes.
+    std::unique_ptr<DriveFile> written;
     try {
         Machine::requireWritableOnCurrent(target);
-        journalFileChange(target);
+        written = std::make_unique<DriveFile>(target);
     } catch (const ComError& e) {
         return failed(e.description());
     }
-    // QSaveFile writes beside the target and renames only on commit; without a commit
-    // its destructor removes the temporary file.
-    QSaveFile file(QString::fromStdString(target.string()));
+    DriveFile& file = *written;
     if (!file.open(QIODevice::WriteOnly))
         return failed(file.errorString());
     QString writeFailure;

@@ -2,9 +2,8 @@
 
 #include "com/ComError.h"
 #include "com/ComTypes.h"
-#include "machine/InstallJournal.h"
 #include "machine/Machine.h"
-#include "machine/WholeFile.h"
+#include "machine/MachineDrive.h"
 #include "shell/ShellLinkFormat.h"
 
 #include <QFile>
@@ -148,8 +147,7 @@ void saveShortcut(const QString& linkPath, const ShortcutSettings& settings)
     std::error_code ec;
     if (!fs::is_directory(host.parent_path(), ec))
         fail(PathNotFound, linkPath, QStringLiteral("the folder does not exist"));
-    journalFileChange(host);
-    if (const QString reason = writeWholeFile(host, content); !reason.isEmpty())
+    if (const QString reason = writeDriveFile(host, content); !reason.isEmpty())
         fail(AccessDenied, linkPath, reason);
 }
 

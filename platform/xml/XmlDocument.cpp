@@ -2,9 +2,8 @@
 
 #include "com/ComError.h"
 #include "com/ComTypes.h"
-#include "machine/InstallJournal.h"
 #include "machine/Machine.h"
-#include "machine/WholeFile.h"
+#include "machine/MachineDrive.h"
 #include "xml/XmlDocumentData.h"
 #include "xml/XmlParser.h"
 
@@ -148,8 +147,7 @@ void XmlDocument::save(const std::filesystem::path& file) const
     xmlFree(bytes);
 
     Machine::requireWritableOnCurrent(file);
-    journalFileChange(file);
-    if (const QString reason = writeWholeFile(file, content); !reason.isEmpty())
+    if (const QString reason = writeDriveFile(file, content); !reason.isEmpty())
         fail(E_FAIL, QStringLiteral("Cannot save %1: %2").arg(displayName(file), reason));
 }
 

@@ -1,8 +1,7 @@
 #include "install/MachineFile.h"
 
-#include "machine/InstallJournal.h"
 #include "machine/Machine.h"
-#include "machine/WholeFile.h"
+#include "machine/MachineDrive.h"
 
 namespace zrv::setup {
 
@@ -12,8 +11,7 @@ bool writeMachineFile(const QString& targetPath, const QByteArray& content)
         const Machine& machine = Machine::current();
         const auto target = machine.mapPath(targetPath);
         machine.requireWritable(target);
-        journalFileChange(target);
-        return writeWholeFile(target, content).isEmpty();
+        return writeDriveFile(target, content).isEmpty();
     } catch (const std::exception&) {
         return false;
     }

@@ -3,8 +3,8 @@
 #include "install/ComponentRegistration.h"
 #include "install/MachineFile.h"
 #include "install/ResourceFile.h"
-#include "machine/InstallJournal.h"
 #include "machine/Machine.h"
+#include "machine/MachineDrive.h"
 
 #include <filesystem>
 
@@ -19,9 +19,7 @@ bool removeFile(const QString& path)
 {
     try {
         std::error_code ec;
-        const fs::path file = Machine::current().mapPath(path);
-        journalFileChange(file);
-        return fs::remove(file, ec);
+        return removeDriveFile(Machine::current().mapPath(path), ec);
     } catch (const std::exception&) {
         return false;
     }
