@@ -777,7 +777,7 @@ void InstallJournal::abandon(const Run& run)
             .arg(run.program, run.began, run.notUndone.join(QStringLiteral("; "))));
 }
 
-QStringList InstallJournal::uninstall(const std::function<bool(const InstallOperation&)>& last)
+QStringList InstallJournal::uninstall(const std::function<int(const InstallOperation&)>& order)
 {
     std::lock_guard lock(journalMutex);
     QStringList failures;
@@ -786,8 +786,11 @@ QStringList InstallJournal::uninstall(const std::function<bool(const InstallOper
         if (it->state != State::Committed)
             continue;
         // Undone from the end: what goes last comes first in the list.
-        if (last)
-            std::stable_partition(it->operations.begin(), it->operations.end(), last);
+        if (order)
+            std::stable_sort(it->operations.begin(), it->operations.end(),
+                             [&order](const InstallOperation& a, const InstallOperation& b) {
+                                 return order(a) > order(b);
+                             });
         const QStringList left = undo(*it);
         if (left.isEmpty()) {
             end(it->id, eventName(State::Uninstalled));
@@ -797,18 +800,6 @@ QStringList InstallJournal::uninstall(const std::function<bool(const InstallOper
         log(QStringLiteral("installation %1 (%2) uninstalled").arg(it->id).arg(it->began));
     }
     return failures;
-}
-
-void journalFileChange(const fs::path& hostPath)
-{
-    if (InstallJournal* journal = InstallJournal::active())
-        journal->recordFileChange(hostPath);
-}
-
-void journalFolderCreation(const fs::path& hostPath)
-{
-    if (InstallJournal* journal = InstallJournal::active())
-        journal->recordFolderCreation(hostPath);
 }
 
 void journalProgramStart(const QString& commandLine)

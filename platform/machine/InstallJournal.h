@@ -86,16 +86,17 @@ public:
     // says whether to try again (true) or to abandon it (false); without it, it waits.
     int recover(QStringList* failures = nullptr,
                 const std::function<bool(const QStringList&)>& retryTold = {});
-    // Undoes every committed run, latest first; what could not be undone, in words. The
-    // changes for which last is true are undone at the end of their run, folders after
-    // what they held: an uninstaller killed half way must still be there to finish.
-    QStringList uninstall(const std::function<bool(const InstallOperation&)>& last = {});
+    // Undoes every committed run, latest first; what could not be undone, in words. Within
+    // a run, changes go latest first, and, when order is given, those of a lower order
+    // before all of a higher one: an uninstaller killed half way must still be there to
+    // finish the job.
+    QStringList uninstall(const std::function<int(const InstallOperation&)>& order = {});
 
     // Receives one line for each change recorded and each change undone. Programs started
     // while the run is open tell theirs in logFile (a host path) when one is given.
     void setLog(std::function<void(const QString&)> log, const QString& logFile = {});
 
-    // The writers' records (see the free functions below).
+    // The records of the machine's drive (MachineDrive.h) and of programs started.
     void recordFileChange(const std::filesystem::path& hostPath);
     void recordFolderCreation(const std::filesystem::path& hostPath);
     void recordProgramStart(const QString& commandLine);
@@ -150,11 +151,10 @@ private:
     std::function<void(const QString&)> m_log;
 };
 
-// What every writer on the machine's behalf calls before it changes it; each does
-// nothing unless the process has an open journal, and throws ComError 75 when the
-// change cannot be recorded (then the writer must not make it).
-void journalFileChange(const std::filesystem::path& hostPath);     // created, replaced or removed
-void journalFolderCreation(const std::filesystem::path& hostPath); // with missing parents
+// What a starter of programs on the machine's behalf calls before it starts one; it does
+// nothing unless the process has an open journal, and throws ComError 75 when the start
+// cannot be recorded (then the program must not be started). Files and folders are
+// recorded by the machine's drive (MachineDrive.h), through which every change goes.
 void journalProgramStart(const QString& commandLine);
 
 } // namespace zrv

@@ -85,6 +85,15 @@ TEST_F(FullDisk, EndsWholeOrLeavesTheMachineAsBefore)
             for (const char* misreading : {"don't have the rights", "connected to the Internet",
                                            "Failure writing output", "does not match its sha256"})
                 EXPECT_FALSE(shown.contains(QLatin1String(misreading))) << misreading;
+            // Nothing said it was installed, and nothing installed was started.
+            EXPECT_FALSE(result.outText().contains(QLatin1String("FrmSuccess.notDone")));
+            QFile started(QString::fromStdString(
+                Machine(disk.machine().toStdString())
+                    .mapPath(QStringLiteral("C:\\WINDOWS\\Temp\\started.log"))
+                    .string()));
+            const QByteArray starts = started.open(QIODevice::ReadOnly) ? started.readAll() : "";
+            for (const char* program : {"Zrv_SysTray.exe", "msimn", "outlook"})
+                EXPECT_FALSE(starts.contains(program)) << program;
             continue;
         }
         ++succeeded;

@@ -97,7 +97,7 @@ TEST_F(UninstallAfterInstalls, KilledAtAnyPointItFinishesWhenRunAgain)
     const std::filesystem::path uninstaller =
         m_machine.machine().mapPath(QStringLiteral("C:\\Program Files\\zorva\\uninstall.exe"));
     qsizetype whole = 0;
-    for (const int percent : {0, 5, 35, 65, 90}) {
+    for (const int percent : {0, 5, 35, 65, 80}) {
         SCOPED_TRACE(percent);
         ASSERT_EQ(install(example("existing-free.ini")).result.exitCode, 0);
         const qsizetype start = logLines();

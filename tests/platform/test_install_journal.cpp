@@ -352,8 +352,9 @@ TEST(InstallJournal, WhatAnUninstallKeepsForLastGoesLast)
             undone << line.mid(8);
     });
     EXPECT_EQ(uninstaller.uninstall([](const InstallOperation& operation) {
-        return operation.kind == InstallOperation::Kind::FolderCreate ||
-               operation.target.endsWith(QLatin1String("last.xml"));
+        return operation.kind == InstallOperation::Kind::FolderCreate ? 2
+               : operation.target.endsWith(QLatin1String("last.xml")) ? 1
+                                                                      : 0;
     }),
               QStringList());
     ASSERT_GE(undone.size(), 4);

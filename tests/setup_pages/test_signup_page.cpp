@@ -326,7 +326,8 @@ TEST_F(SignupWithoutPremiumDictionaryTest, AFailedReloadKeepsTheDictionaryAndThe
     signUp(*page, QStringLiteral("ben@zorvamax.co.uk"), QStringLiteral("ben-max-2004"));
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->isVisible());
-    EXPECT_TRUE(messageIds(m_boxes).contains(QStringLiteral("Frmsignup.dictionaryFailed")))
+    // The server that fails the dictionary is told as such, not as a lost connection.
+    EXPECT_TRUE(messageIds(m_boxes).contains(QStringLiteral("Frmsignup.serverFailure")))
         << messageIds(m_boxes).join(u' ').toStdString();
     EXPECT_EQ(words.languageEngine.get(), before);
     EXPECT_EQ(words.languageFile, fileBefore);

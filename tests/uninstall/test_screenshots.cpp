@@ -1,4 +1,5 @@
 #include "Uninstaller.h"
+#include "machine/InstallJournal.h"
 #include "registry/RegistryStore.h"
 #include "support/PageScreenshot.h"
 #include "support/TestApplication.h"
@@ -22,10 +23,13 @@ TEST(UninstallScreenshots, SavesTheConfirmationInThreeLanguages)
     for (const char* language : {"english", "french", "swedish"}) {
         SCOPED_TRACE(language);
         test::TestMachine tm;
+        InstallJournal installation(tm.root());
+        installation.open(QStringLiteral("SetupZI"));
         ASSERT_EQ(tm.machine().registry().createKeyAndSetValue(
                       HKEY_CURRENT_USER, "Software\\Zorva",
                       RegValue::string("language", QString::fromLatin1(language))),
                   0);
+        installation.commit();
         MessageBoxRecorder boxes;
         ASSERT_EQ(tools::Uninstaller(false).run(), tools::Uninstaller::Declined);
         ASSERT_EQ(boxes.messages().size(), 1);

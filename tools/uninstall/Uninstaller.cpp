@@ -95,7 +95,16 @@ Uninstaller::Status Uninstaller::run()
         endPrograms(folder);
     journal.setLog([this](const QString& line) { m_log.write(line); });
     try {
-        m_failures += journal.uninstall(isUninstallerPiece);
+        QStringList uninstallers;
+        for (const InstallJournal::Run& run : runs)
+            for (const InstallOperation& operation : run.operations)
+                if (operation.kind == InstallOperation::Kind::FileWrite &&
+                    operation.target.endsWith(QLatin1String("\\uninstall.exe"),
+                                              Qt::CaseInsensitive))
+                    uninstallers.append(operation.target);
+        m_failures += journal.uninstall([&uninstallers](const InstallOperation& operation) {
+            return undoingOrder(operation, uninstallers);
+        });
         // The stored credentials it deleted must not stay in the registry's old pages.
         if (!m_machine.registry().forgetOldPages())
             m_log.write(
@@ -108,23 +117,35 @@ Uninstaller::Status Uninstaller::run()
                                 : report(Failed, m_texts.failed.arg(m_texts.product));
 }
 
-bool Uninstaller::isUninstallerPiece(const InstallOperation& operation)
+// The order of undoing that keeps the uninstaller runnable, and findable, until the last
+// moment: first what the product is, then the uninstaller's links and the folders that
+// do not hold it, then its Uninstall entry, then itself, then the folders that hold it.
+// By name: a run cut short may have taken the product's settings already.
+int Uninstaller::undoingOrder(const InstallOperation& operation, const QStringList& uninstallers)
 {
+    const auto named = [&operation](const char* name) {
+        return operation.target.endsWith(QLatin1String(name), Qt::CaseInsensitive);
+    };
     switch (operation.kind) {
-    case InstallOperation::Kind::FolderCreate:
-        return true;
     case InstallOperation::Kind::FileWrite:
-        // By name: a run cut short may have taken the product's settings already.
-        return operation.target.endsWith(QStringLiteral("\\uninstall.exe"), Qt::CaseInsensitive) ||
-               operation.target.endsWith(QStringLiteral("\\uninstall.lnk"), Qt::CaseInsensitive);
+        return named("\\uninstall.exe") ? 4 : named("\\uninstall.lnk") ? 1 : 0;
+    case InstallOperation::Kind::FolderCreate: {
+        const QString inside = operation.target + u'\\';
+        return std::any_of(uninstallers.cbegin(), uninstallers.cend(),
+                           [&inside](const QString& uninstaller) {
+                               return uninstaller.startsWith(inside, Qt::CaseInsensitive);
+                           })
+                   ? 5
+                   : 2;
+    }
     case InstallOperation::Kind::KeyCreate:
     case InstallOperation::Kind::ValueWrite:
     case InstallOperation::Kind::TreeDelete:
-        return operation.target.startsWith(UninstallEntries, Qt::CaseInsensitive);
+        return operation.target.startsWith(UninstallEntries, Qt::CaseInsensitive) ? 3 : 0;
     case InstallOperation::Kind::ProcessStart:
         break;
     }
-    return false;
+    return 0;
 }
 
 Uninstaller::Status Uninstaller::refuse(const QString& text, const QString& id,

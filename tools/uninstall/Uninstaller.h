@@ -36,7 +36,7 @@ private:
     // The installation folder the product names, unless it holds the system's folders.
     std::filesystem::path installFolder(const QString& path);
     void endPrograms(const std::filesystem::path& folder);
-    static bool isUninstallerPiece(const InstallOperation& operation);
+    static int undoingOrder(const InstallOperation& operation, const QStringList& uninstallers);
     void tellLeftovers(const std::filesystem::path& folder);
     Status refuse(const QString& text, const QString& id, const InstallJournal& journal);
     Status report(Status status, const QString& text, const QString& id = {});
