@@ -614,9 +614,9 @@ void InstallJournal::compact() const
     const Descriptor folder{::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (folder.fd >= 0)
         ::fsync(folder.fd);
+    // Names that leave the folder were refused as damage when the records were read.
     for (const QString& backup : compaction->backups)
-        if (!backup.contains(u'/') && !backup.startsWith(u'.'))
-            fs::remove(backupFolder() / backup.toStdString(), ec);
+        fs::remove(backupFolder() / backup.toStdString(), ec);
 }
 
 void InstallJournal::removeBackups(int runId) const

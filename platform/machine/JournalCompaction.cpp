@@ -1,5 +1,7 @@
 #include "machine/JournalCompaction.h"
 
+#include "machine/InstallOperation.h"
+
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -7,6 +9,8 @@
 
 namespace zrv {
 namespace {
+
+using Kind = InstallOperation::Kind;
 
 // What a committed run's records set back when it is undone, upper-cased as the
 // machine compares names.
@@ -17,23 +21,31 @@ struct Covered
     QSet<QString> files;
     QSet<QString> folders;
 
-    static QString valueId(const QString& key, const QString& name)
+    static QString valueId(const InstallOperation& operation)
     {
-        return key + u'\n' + name.toUpper();
+        return operation.target.toUpper() + u'\n' + operation.valueName.toUpper();
     }
 
-    void add(const QJsonObject& op)
+    void add(const InstallOperation& operation)
     {
-        const QString kind = op.value(QStringLiteral("kind")).toString();
-        const QString target = op.value(QStringLiteral("target")).toString().toUpper();
-        if (kind == QLatin1String("key-create"))
+        const QString target = operation.target.toUpper();
+        switch (operation.kind) {
+        case Kind::KeyCreate:
             keys.insert(target);
-        else if (kind == QLatin1String("value-write"))
-            values.insert(valueId(target, op.value(QStringLiteral("value")).toString()));
-        else if (kind == QLatin1String("file-write"))
+            break;
+        case Kind::ValueWrite:
+            values.insert(valueId(operation));
+            break;
+        case Kind::FileWrite:
             files.insert(target);
-        else if (kind == QLatin1String("folder-create"))
+            break;
+        case Kind::FolderCreate:
             folders.insert(target);
+            break;
+        case Kind::TreeDelete:
+        case Kind::ProcessStart:
+            break;
+        }
     }
 
     bool keyOrParentCreated(QString key) const
@@ -48,19 +60,22 @@ struct Covered
         }
     }
 
-    bool covers(const QJsonObject& op) const
+    bool covers(const InstallOperation& operation) const
     {
-        const QString kind = op.value(QStringLiteral("kind")).toString();
-        const QString target = op.value(QStringLiteral("target")).toString().toUpper();
-        if (kind == QLatin1String("key-create") || kind == QLatin1String("tree-delete"))
+        const QString target = operation.target.toUpper();
+        switch (operation.kind) {
+        case Kind::KeyCreate:
+        case Kind::TreeDelete:
             return keyOrParentCreated(target);
-        if (kind == QLatin1String("value-write"))
-            return keyOrParentCreated(target) ||
-                   values.contains(valueId(target, op.value(QStringLiteral("value")).toString()));
-        if (kind == QLatin1String("file-write"))
+        case Kind::ValueWrite:
+            return keyOrParentCreated(target) || values.contains(valueId(operation));
+        case Kind::FileWrite:
             return files.contains(target);
-        if (kind == QLatin1String("folder-create"))
+        case Kind::FolderCreate:
             return folders.contains(target);
+        case Kind::ProcessStart:
+            break;
+        }
         return false;
     }
 };
@@ -68,7 +83,7 @@ struct Covered
 struct Record
 {
     int run;
-    QJsonObject object;
+    std::optional<InstallOperation> operation; // none for a run's own lines
 };
 
 } // namespace
@@ -91,7 +106,16 @@ std::optional<JournalCompaction> compactJournal(const QList<QByteArray>& lines)
         else if (event == QLatin1String("commit") || event == QLatin1String("rollback") ||
                  event == QLatin1String("uninstall"))
             ends.insert(run, event);
-        records.append({run, object});
+        Record record{run, std::nullopt};
+        if (object.contains(QStringLiteral("op"))) {
+            try {
+                record.operation =
+                    InstallOperation::fromJson(object.value(QStringLiteral("op")).toObject());
+            } catch (const InstallJournalError&) {
+                return std::nullopt;
+            }
+        }
+        records.append(record);
     }
     const auto committed = [&ends](int run) { return ends.value(run) == QLatin1String("commit"); };
     const auto over = [&ends](int run) {
@@ -105,25 +129,23 @@ std::optional<JournalCompaction> compactJournal(const QList<QByteArray>& lines)
         earlier.insert(run, sofar);
         if (committed(run))
             for (const Record& record : records)
-                if (record.run == run && record.object.contains(QStringLiteral("op")))
-                    sofar.add(record.object.value(QStringLiteral("op")).toObject());
+                if (record.run == run && record.operation)
+                    sofar.add(*record.operation);
     }
 
     JournalCompaction compaction;
     for (qsizetype i = 0; i < records.size(); ++i) {
         const Record& record = records[i];
-        const QJsonObject op = record.object.value(QStringLiteral("op")).toObject();
-        const bool needless =
-            record.object.contains(QStringLiteral("op")) &&
-            (over(record.run) || (committed(record.run) && earlier[record.run].covers(op)));
+        const bool needless = record.operation &&
+                              (over(record.run) || (committed(record.run) &&
+                                                    earlier[record.run].covers(*record.operation)));
         if (!needless) {
             compaction.records.append(lines[i]);
             continue;
         }
         ++compaction.dropped;
-        const QString backup = op.value(QStringLiteral("backup")).toString();
-        if (!backup.isEmpty())
-            compaction.backups.append(backup);
+        if (!record.operation->backup.isEmpty())
+            compaction.backups.append(record.operation->backup);
     }
     return compaction;
 }
